@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Vesperly need.
+# Quick no-op when everything is already present.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libimgui-dev libsdl2-dev libgl-dev libfreetype-dev
+  libasound2-dev libvorbis-dev libogg-dev libpng-dev
+  nlohmann-json3-dev libfmt-dev libutf8proc-dev
+  fonts-inter
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-utils xauth imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

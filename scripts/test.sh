@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test: the release build (unit, sound, headless frames and the
+# real window under Xvfb), then the same logic and frames again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+ctest --test-dir build --output-on-failure
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVESPERLY_SANITIZE=ON -DVESPERLY_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+  ctest --test-dir build-asan --output-on-failure

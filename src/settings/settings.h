@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/alarm.h"
+#include "model/timer.h"
+#include "pomodoro/records.h"
+
+namespace settings {
+
+// Everything the program persists, as one value. Members are in the document's written order.
+struct Settings {
+    std::uint64_t active_tab = 0;
+    std::vector<model::Alarm> alarms;
+    std::uint64_t next_alarm_id = 1;
+    std::vector<model::Timer> timers;
+    std::uint64_t next_timer_id = 1;
+    pomodoro::Pomodoro pomodoro;
+    pomodoro::Configs pomodoro_configs = pomodoro::default_configs();
+    bool pomodoro_autostart = false;
+    pomodoro::Chain pomodoro_chain = pomodoro::default_chain();
+    float audio_volume = 0.8f;
+    bool audio_muted = false;
+
+    bool operator==(const Settings&) const = default;
+};
+
+}  // namespace settings
