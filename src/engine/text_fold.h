@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Removes Unicode white space from both ends of UTF-8 text. Bytes that do not form valid
+// UTF-8 are not white space and stop the trimming.
+std::string_view trim_white(std::string_view text);
+
+// Writes the lower-cased form of UTF-8 text into `out` (replacing its content, keeping its
+// capacity). Each code point is mapped on its own; runs of ASCII are mapped byte by byte
+// without decoding, and bytes that do not form valid UTF-8 are copied unchanged.
+void lower_into(std::string_view text, std::string& out);
+
+std::string to_lower(std::string_view text);
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/timer.h"
+
+namespace engine {
+
+// Pauses a running timer; otherwise starts it, first loading the full duration when nothing
+// remains (a finished timer runs its whole duration again). The caller sets save_now.
+void start_or_pause(model::Timer& timer);
+
+// Back to Idle with the full duration. The caller sets save_now.
+void reset(model::Timer& timer);
+
+}  // namespace engine
