@@ -1,0 +1,239 @@
+#include "app/shell.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/platform.h"
+#include "ui/kit/ui.h"
+
+namespace app {
+
+namespace {
+
+struct SdlDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, SdlDeleter>;
+
+// SDL itself, started for video only (its audio is never used).
+class SdlSession {
+public:
+    SdlSession() = default;
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    ~SdlSession() {
+        if (started_) SDL_Quit();
+    }
+    bool start() {
+        started_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        return started_;
+    }
+
+private:
+    bool started_ = false;
+};
+
+class GlContext {
+public:
+    explicit GlContext(SDL_Window* window) : context_(SDL_GL_CreateContext(window)) {}
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+    ~GlContext() {
+        if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    }
+    SDL_GLContext get() const { return context_; }
+
+private:
+    SDL_GLContext context_;
+};
+
+class ImGuiSession {
+public:
+    ImGuiSession() { ImGui::CreateContext(); }
+    ImGuiSession(const ImGuiSession&) = delete;
+    ImGuiSession& operator=(const ImGuiSession&) = delete;
+    ~ImGuiSession() { ImGui::DestroyContext(); }
+};
+
+class Backends {
+public:
+    Backends(SDL_Window* window, SDL_GLContext context) {
+        sdl_ = ImGui_ImplSDL2_InitForOpenGL(window, context);
+        gl_ = sdl_ && ImGui_ImplOpenGL3_Init("#version 130");
+    }
+    Backends(const Backends&) = delete;
+    Backends& operator=(const Backends&) = delete;
+    ~Backends() {
+        if (gl_) ImGui_ImplOpenGL3_Shutdown();
+        if (sdl_) ImGui_ImplSDL2_Shutdown();
+    }
+    bool ok() const { return sdl_ && gl_; }
+
+private:
+    bool sdl_ = false;
+    bool gl_ = false;
+};
+
+// The real window's side of the frame cycle.
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform() : start_(SDL_GetPerformanceCounter()), frequency_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+    ~SdlPlatform() override {
+        if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    }
+
+    void begin_frame() {
+        now_ = static_cast<double>(SDL_GetPerformanceCounter() - start_) / frequency_;
+        repaint_ = false;
+    }
+    bool repaint_requested() const { return repaint_; }
+
+    double input_time() const override { return now_; }
+    void request_repaint() override { repaint_ = true; }
+    void open_url(const std::string& address) override { SDL_OpenURL(address.c_str()); }
+    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        textures_.push_back(texture);
+        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+    }
+
+private:
+    Uint64 start_;
+    double frequency_;
+    double now_ = 0.0;
+    bool repaint_ = true;
+    std::vector<GLuint> textures_;
+};
+
+bool has_value(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] != '\0';
+}
+
+bool closes_window(const SDL_Event& event, SDL_Window* window) {
+    if (event.type == SDL_QUIT) return true;
+    return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+           event.window.windowID == SDL_GetWindowID(window);
+}
+
+}  // namespace
+
+std::optional<std::string> run_native(const WindowOptions& options, const Creator& creator) {
+    // Only a real display counts: never SDL's offscreen or dummy drivers, whatever the environment
+    // says. A display server that is not announced is not tried (Wayland's client library would
+    // complain on standard error).
+    std::string drivers;
+    if (has_value("DISPLAY")) drivers = "x11";
+    if (has_value("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) return std::string("no display server found (neither X11 nor Wayland)");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.app_name.c_str());
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name.c_str());
+    SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+
+    SdlSession sdl;
+    if (!sdl.start()) return std::string(SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    WindowHandle window(SDL_CreateWindow(options.app_name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                         options.width, options.height,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) return std::string(SDL_GetError());
+    SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
+    GlContext gl(window.get());
+    if (gl.get() == nullptr) return std::string(SDL_GetError());
+    SDL_GL_MakeCurrent(window.get(), gl.get());
+    const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window.get()), &mode) == 0 && mode.refresh_rate > 0
+                            ? mode.refresh_rate
+                            : 60;
+
+    ImGuiSession imgui;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of the toolkit's is stored
+    io.LogFilename = nullptr;
+    Backends backends(window.get(), gl.get());
+    if (!backends.ok()) return std::string("the OpenGL renderer could not be started");
+
+    int window_w = 0;
+    int window_h = 0;
+    int drawable_w = 0;
+    int drawable_h = 0;
+    SDL_GetWindowSize(window.get(), &window_w, &window_h);
+    SDL_GL_GetDrawableSize(window.get(), &drawable_w, &drawable_h);
+    const float scale = window_w > 0 && drawable_w > window_w ? static_cast<float>(drawable_w) / static_cast<float>(window_w) : 1.0f;
+
+    SdlPlatform platform;
+    CreationContext context{*io.Fonts, scale};
+    Created created = creator(context);
+
+    using Clock = std::chrono::steady_clock;
+    const auto frame_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
+    auto next_frame = Clock::now();
+    bool running = true;
+    while (running) {
+        SDL_Event event;
+        const bool wait = !platform.repaint_requested();
+        if (wait && SDL_WaitEventTimeout(&event, 500) != 0) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (closes_window(event, window.get())) running = false;
+        }
+        while (SDL_PollEvent(&event) != 0) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (closes_window(event, window.get())) running = false;
+        }
+        if (!running) break;
+
+        platform.begin_frame();
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        {
+            ui::kit::Ui ui(created.fonts, platform);
+            created.app->ui(ui);
+        }
+        ImGui::Render();
+        glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+                   static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+        glClearColor(8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window.get());
+
+        if (!vsync) {
+            // Without vertical sync the loop paces itself to the display's refresh rate.
+            next_frame += frame_period;
+            const auto now = Clock::now();
+            if (next_frame < now) next_frame = now;
+            std::this_thread::sleep_until(next_frame);
+        }
+    }
+    created.app->on_exit();
+    created.app.reset();
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+namespace ui::kit {
+
+// Captions and rectangles of the interactive items of one frame, kept when a test asks for them,
+// so that tests click captions rather than coordinates.
+class Recorder {
+public:
+    struct Item {
+        std::string caption;
+        ImVec2 min;
+        ImVec2 max;
+        bool enabled = true;
+        bool selected = false;
+        ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+    };
+
+    void clear() { items_.clear(); }
+    void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected) {
+        items_.push_back({std::string(caption), min, max, enabled, selected});
+    }
+    const std::vector<Item>& items() const { return items_; }
+    // The nth item (0-based) with this caption, or nullptr.
+    const Item* find(std::string_view caption, std::size_t nth = 0) const {
+        for (const Item& item : items_) {
+            if (item.caption == caption && nth-- == 0) return &item;
+        }
+        return nullptr;
+    }
+    std::size_t count(std::string_view caption) const {
+        std::size_t n = 0;
+        for (const Item& item : items_) n += item.caption == caption ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::vector<Item> items_;
+};
+
+}  // namespace ui::kit

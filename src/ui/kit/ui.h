@@ -1,0 +1,184 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/platform.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/recorder.h"
+#include "ui/kit/style.h"
+
+namespace ui::kit {
+
+class Ui;
+
+// Ends a layout scope (row, column, frame, window, ...) when it goes out of scope.
+class [[nodiscard]] Scope {
+public:
+    explicit Scope(Ui* ui) : ui_(ui) {}
+    Scope(Scope&& other) noexcept : ui_(other.ui_) { other.ui_ = nullptr; }
+    Scope& operator=(Scope&&) = delete;
+    Scope(const Scope&) = delete;
+    ~Scope();
+
+private:
+    Ui* ui_;
+};
+
+// What the pointer did to an item this frame.
+struct Response {
+    ImRect rect;
+    bool hovered = false;
+    bool clicked = false;  // primary click, or keyboard activation
+    bool dragging = false;
+    ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging
+    ImVec2 click_pos{0.0f, 0.0f};
+};
+
+// The layout layer over Dear ImGui. Views describe panels, frames, rows that centre their items
+// vertically, right-to-left groups, bottom-up scopes and the theme's widgets; the layer places
+// them, draws them in the theme's looks and senses the pointer. One Ui lives for one frame.
+class Ui {
+public:
+    Ui(const Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr);
+    ~Ui();
+    Ui(const Ui&) = delete;
+    Ui& operator=(const Ui&) = delete;
+
+    app::Platform& platform() { return platform_; }
+    const Fonts& fonts() const { return fonts_; }
+    // Input time of this frame, seconds.
+    double time() const { return platform_.input_time(); }
+    // The window's content rectangle.
+    ImVec2 screen_size() const;
+    // Wider than tall (a square window counts as portrait).
+    bool landscape() const;
+
+    // ---- layout ------------------------------------------------------------------------------
+    // Space left in the current layout: width to the right edge, height to the bottom edge (in a
+    // row: the row's height).
+    ImVec2 available() const;
+    // An empty advance of n points along the current layout direction.
+    void space(float n);
+    // A left-to-right row as wide as the space left; items are centred vertically.
+    Scope row(const RowStyle& style = {});
+    // The rest of the current row, filled from its right edge leftwards.
+    Scope right_to_left(float spacing = kItemSpacing);
+    // A top-to-bottom column. Inside a row it is one item of the row, as wide as its content;
+    // elsewhere it takes the full width, with its items aligned left or centred.
+    Scope column(Align align = Align::Left, float spacing = kItemSpacing);
+    // The space left, filled from the bottom upwards, items centred horizontally.
+    Scope bottom_up(float spacing = kItemSpacing);
+    // A frame drawn behind its content: fill, inner margin, outline, corner radius. It is as wide
+    // as the space left (or `width` when given).
+    Scope frame(const FrameStyle& style, float width = -1.0f);
+    // A top-to-bottom layout inside an explicit rectangle (its own clip and identity).
+    Scope region(const char* id, const ImRect& rect);
+    // A vertical scroll area over the space left. max_height < 0 fills the height left; otherwise
+    // it is at most that high and no higher than its content. The margin pads its content.
+    Scope scroll_area(const char* id, float max_height = -1.0f, Margin content_margin = {});
+    // The content of the innermost window or scroll area is at least this wide.
+    void min_content_width(float width);
+    // Builds only the rows of a long list that intersect the visible part of the current scroll
+    // area: `build(r)` lays out row r; every row is `row_height` high plus the item spacing.
+    void virtual_rows(int count, float row_height, const std::function<void(int)>& build);
+    // Widget identity scope for lists of similar items.
+    Scope push_id(int id);
+    Scope push_id(const char* id);
+
+    // ---- windows -----------------------------------------------------------------------------
+    // A fixed panel over `rect` with the frame's fill, inner margin and outline.
+    Scope panel(const char* id, const ImRect& rect, const FrameStyle& style);
+    // A dialog window: title bar with a close button, not collapsible, not resizable, its centre
+    // pinned to the centre of the window. `open` is cleared when the close button is used.
+    Scope dialog(const char* title, bool* open);
+    // A borderless area on top of everything, its top-left corner at `pos`.
+    Scope foreground_area(const char* id, ImVec2 pos);
+
+    // ---- items -------------------------------------------------------------------------------
+    // Reserves a rectangle of this size in the current layout.
+    ImRect allocate(ImVec2 size);
+    // The rectangle of the item or scope placed last (a frame or row once it has closed).
+    ImRect last_rect() const { return last_rect_; }
+    // Senses clicks (and drags) on a rectangle reserved with allocate.
+    Response interact(const ImRect& rect, std::string_view id, bool sense_drag = false);
+    void label(std::string_view text, const TextStyle& style = {});
+    void label_wrapped(std::string_view text, const TextStyle& style = {});
+    // A button; the caption may carry an identity suffix after "##". True when clicked.
+    bool button(std::string_view caption, const ButtonStyle& style = {});
+    // A caption-less check box bound to `value`; true when clicked.
+    bool checkbox(std::string_view id, bool& value);
+    // A horizontal slider over [min, max] without a read-out; true when the value changed.
+    bool slider(std::string_view id, float& value, float min, float max);
+    void progress_bar(float fraction, Color fill = rgb(palette::kAccent), float height = kInteractiveHeight);
+    // A single-line text field with hint text; true in the frame Enter was pressed in it.
+    bool text_field(std::string_view id, std::string& text, const char* hint, const TextFieldStyle& style = {});
+    // An address shown as a link; a click asks the desktop to open it.
+    void hyperlink(const std::string& address, float size = kBodySize);
+
+    // ---- painting ----------------------------------------------------------------------------
+    ImDrawList& painter();
+    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional) const;
+    // Draws one line of text centred on a point.
+    void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
+
+    // ---- used by scopes ----------------------------------------------------------------------
+    void end_scope();
+
+private:
+    enum class Kind : unsigned char { Vertical, Row, RightToLeft, BottomUp };
+    enum class Closing : unsigned char {
+        None, Row, RightToLeft, ColumnInRow, Column, BottomUp, Frame, Region, ScrollArea, Window, Id,
+    };
+    struct Layout {
+        Kind kind = Kind::Vertical;
+        Closing closing = Closing::None;
+        Align align = Align::Left;
+        float left = 0, right = 0, top = 0, bottom = 0;
+        ImVec2 cursor{0, 0};
+        float spacing = kItemSpacing;
+        bool first = true;
+        float height = 0;    // row: the height items are centred in
+        float measured = 0;  // row: tallest item; vertical: right-most extent
+        ImGuiID id = 0;
+        int seq = 0;  // identities of the scopes opened inside
+        // frames
+        FrameStyle frame;
+        ImVec2 frame_min{0, 0};
+        float frame_width = 0;
+        int splitter = -1;
+        // scroll areas
+        Margin margin;
+        float max_height = -1;
+        float min_width = 0;
+    };
+
+    Layout& top();
+    const Layout& top() const;
+    Layout& base_for_window(Closing closing);
+    ImVec2 peek(const Layout& l, ImVec2 size) const;
+    ImRect next(ImVec2 size);
+    ImRect next_in(Layout& l, ImVec2 size);
+    void register_item(const ImRect& rect);
+    ImGuiID child_id();
+    float remembered(ImGuiID id, float fallback) const;
+    void remember(ImGuiID id, float value);
+    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected);
+    static std::string_view display_part(std::string_view caption);
+
+    const Fonts& fonts_;
+    app::Platform& platform_;
+    Recorder* recorder_;
+    std::vector<Layout> stack_;
+    std::deque<ImDrawListSplitter> splitters_;
+    int splitters_used_ = 0;
+    ImRect last_rect_;
+};
+
+}  // namespace ui::kit

@@ -1,0 +1,44 @@
+#include "ui/top_bar.h"
+
+#include <fmt/format.h>
+
+#include "ui/chrome.h"
+
+namespace ui {
+
+namespace {
+const std::string& title(const labels::Labels& labels, std::uint64_t tab) {
+    switch (tab) {
+        case app::kPomodoroTab: return labels.pomodoro;
+        case app::kTimersTab: return labels.timers;
+        case app::kAlarmsTab: return labels.alarms;
+        default: return labels.stopwatch;
+    }
+}
+}  // namespace
+
+void show_top_bar(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
+    const ImVec2 screen = ui.screen_size();
+    kit::FrameStyle frame;
+    frame.fill = kit::rgb(kit::palette::kBackground);
+    frame.inner_margin = {16.0f, 16.0f, 10.0f, 10.0f};
+    auto panel = ui.panel("##top_bar", ImRect(0.0f, 0.0f, screen.x, kTopBarHeight), frame);
+    auto row = ui.row();
+    ui.label(title(labels, app.active_tab), {20.0f, kit::rgb(kit::palette::kText)});
+
+    auto right = ui.right_to_left();
+    if (ui.landscape() && app.active_tab == app::kPomodoroTab) {
+        ui.label(fmt::format("\u00B7 {} \u00B7", pomodoro::display_name(app.pomodoro.phase)),
+                 {15.0f, kit::rgb(kit::palette::kMuted)});
+        ui.space(10.0f);
+    }
+    kit::ButtonStyle link;
+    link.min_size = ImVec2(0.0f, 40.0f);
+    link.text_size = 13.0f;
+    link.text_color = kit::rgb(kit::palette::kMuted);
+    link.frameless = true;
+    if (ui.button("Credits", link)) app.open_dialog = app::kCreditsDialog;
+    if (app.active_tab == app::kPomodoroTab && ui.button("Settings", link)) app.open_dialog = app::kSettingsDialog;
+}
+
+}  // namespace ui

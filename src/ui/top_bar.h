@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/app.h"
+#include "labels/labels.h"
+#include "ui/kit/ui.h"
+
+namespace ui {
+
+// The top panel: the active tab's title, and the Credits and Settings buttons.
+void show_top_bar(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
+
+}  // namespace ui

@@ -1,0 +1,119 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include "theme/visuals.h"
+#include "ui/kit/ui.h"
+
+namespace testing_support {
+
+namespace {
+
+constexpr int kEnterKey = 13;
+
+// One atlas for the whole test program: baking the fonts is the slow part of start-up.
+struct SharedFonts {
+    ImFontAtlas atlas;
+    ui::kit::Fonts fonts;
+    SharedFonts() : fonts(ui::kit::Fonts::add_to_atlas(atlas, 1.0f)) {
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+        atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+    }
+};
+
+SharedFonts& shared_fonts() {
+    static SharedFonts fonts;
+    return fonts;
+}
+
+}  // namespace
+
+Harness::Harness(const settings::Settings& loaded, ImVec2 size) : size_(size) {
+    SharedFonts& shared = shared_fonts();
+    context_ = ImGui::CreateContext(&shared.atlas);
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.KeyMap[ImGuiKey_Enter] = kEnterKey;
+    io.KeyMap[ImGuiKey_Backspace] = 8;
+    io.FontDefault = shared.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
+    theme::setup_visuals(ImGui::GetStyle());
+    app_ = std::make_unique<app::VesperlyApp>(loaded, [this](const settings::Settings& s) { writes_.push_back(s); });
+}
+
+Harness::~Harness() {
+    app_.reset();
+    ImGui::DestroyContext(context_);
+}
+
+void Harness::frame(double dt) {
+    ImGui::SetCurrentContext(context_);
+    platform_.now += dt;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = size_;
+    io.DeltaTime = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
+    recorder_.clear();
+    ImGui::NewFrame();
+    {
+        ui::kit::Ui ui(shared_fonts().fonts, platform_, &recorder_);
+        app_->ui(ui);
+    }
+    ImGui::Render();
+    io.MouseWheel = 0.0f;
+    for (bool& key : io.KeysDown) key = false;
+}
+
+void Harness::click_at(ImVec2 pos) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pos;
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+}
+
+void Harness::click(std::string_view caption, std::size_t nth) {
+    const auto* found = recorder_.find(caption, nth);
+    ASSERT_NE(found, nullptr) << "no item \"" << caption << "\" in the last frame";
+    click_at(found->centre());
+}
+
+void Harness::drag(ImVec2 from, ImVec2 to, int steps) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = from;
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        io.MousePos = ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        frame();
+    }
+    io.MouseDown[0] = false;
+    frame();
+}
+
+void Harness::scroll_at(ImVec2 pos, float wheel) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pos;
+    frame();
+    io.MouseWheel = wheel;
+    frame();
+}
+
+void Harness::type(std::string_view text) {
+    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+    frame();
+}
+
+void Harness::press_enter() {
+    ImGui::GetIO().KeysDown[kEnterKey] = true;
+    frame();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "app/platform.h"
+#include "settings/settings.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/recorder.h"
+
+namespace testing_support {
+
+// The window's side of the frame cycle, played by the test: input time is whatever the test says.
+class HeadlessPlatform final : public app::Platform {
+public:
+    double now = 0.0;
+    int repaints = 0;
+    std::vector<std::string> opened;
+    int textures = 0;
+
+    double input_time() const override { return now; }
+    void request_repaint() override { ++repaints; }
+    void open_url(const std::string& address) override { opened.push_back(address); }
+    ImTextureID create_texture(std::span<const std::uint8_t>, int, int) override {
+        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(++textures));
+    }
+};
+
+// Whole frames of the real application with a real ImGui context and the real font atlas, no
+// window and no GPU. Pointer and keys are synthetic; interactive items are found by caption.
+class Harness {
+public:
+    explicit Harness(const settings::Settings& loaded = {}, ImVec2 size = ImVec2(420.0f, 820.0f));
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    app::VesperlyApp& app() { return *app_; }
+    HeadlessPlatform& platform() { return platform_; }
+    const ui::kit::Recorder& items() const { return recorder_; }
+    void resize(ImVec2 size) { size_ = size; }
+
+    // Runs one frame `dt` seconds after the previous one.
+    void frame(double dt = 1.0 / 60.0);
+    // Moves the pointer onto the caption's item of the last frame and clicks it (three frames).
+    // Fails the test when there is no such item.
+    void click(std::string_view caption, std::size_t nth = 0);
+    void click_at(ImVec2 pos);
+    void drag(ImVec2 from, ImVec2 to, int steps = 6);
+    void scroll_at(ImVec2 pos, float wheel);
+    void type(std::string_view text);
+    void press_enter();
+    bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }
+    const ui::kit::Recorder::Item* item(std::string_view caption, std::size_t nth = 0) const {
+        return recorder_.find(caption, nth);
+    }
+
+    // Every document the application wrote, in order.
+    const std::vector<settings::Settings>& writes() const { return writes_; }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    HeadlessPlatform platform_;
+    ui::kit::Recorder recorder_;
+    ImVec2 size_;
+    std::vector<settings::Settings> writes_;
+    std::unique_ptr<app::VesperlyApp> app_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real executable in a real window under Xvfb: a first run opens "VESPERLY" at 420 x 820,
+# closes on SIGTERM with status 0 and leaves the default settings document beside itself.
+set -euo pipefail
+
+exe="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+cp "$exe" "$work/vesperly"
+# A display number of our own.
+display=":$(( 90 + RANDOM % 400 ))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY="$display"
+
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^VESPERLY$' 2>/dev/null | head -1 || true)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no VESPERLY window appeared"; exit 1; }
+
+geometry="$(xdotool getwindowgeometry "$window")"
+echo "$geometry" | grep -q "Geometry: 420x820" || { echo "unexpected geometry: $geometry"; exit 1; }
+[ ! -e "$work/settings.json" ] || { echo "settings.json written before anything changed"; exit 1; }
+
+sleep 1
+if [ -n "${VESPERLY_SCREENSHOT:-}" ] && command -v import >/dev/null; then
+  import -window "$window" "$VESPERLY_SCREENSHOT" || true
+fi
+
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }
+[ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || { echo "unexpected output:"; cat "$work/stdout" "$work/stderr"; exit 1; }
+cmp "$work/settings.json" "$here/default_settings.json" || { echo "settings.json differs from the default document"; exit 1; }
+[ "$(ls "$work")" = "$(printf 'settings.json\nstderr\nstdout\nvesperly')" ] || { echo "extra files: $(ls "$work")"; exit 1; }
+
+# Without a display the program says why and exits with status 1.
+status=0
+DISPLAY= WAYLAND_DISPLAY= "$work/vesperly" >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || { echo "no display: exit status $status"; exit 1; }
+grep -q '^Error: ' "$work/stderr" || { echo "no display: no error line"; exit 1; }
+[ "$(wc -l < "$work/stderr")" -eq 1 ] || { echo "no display: more than one line"; cat "$work/stderr"; exit 1; }
+echo "window test passed"
