@@ -1,0 +1,27 @@
+#include "ui/credits.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ui/credits_content.h"
+
+namespace ui {
+
+void show_credits(app::VesperlyApp&, kit::Ui& ui) {
+    const float max_height = std::max(0.7f * ui.screen_size().y, 220.0f);
+    auto scroll = ui.scroll_area("##credits", max_height);
+    ui.min_content_width(320.0f);
+    const kit::TextStyle body{kit::kBodySize, kit::rgb(kit::palette::kText)};
+    for (const credits::Section& section : credits::sections()) {
+        ui.label(section.heading, body);
+        ui.space(4.0f);
+        for (std::size_t i = 0; i < section.entries.size(); ++i) {
+            const credits::Entry& entry = section.entries[i];
+            ui.label_wrapped(entry.text, body);
+            ui.hyperlink(std::string(entry.address));
+            ui.space(i + 1 < section.entries.size() ? section.gap_between : section.gap_after);
+        }
+    }
+}
+
+}  // namespace ui
