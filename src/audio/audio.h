@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/sound_library.h"
+#include "pomodoro/records.h"
+
+namespace audio {
+
+// The program's single holder of sound output: the open output, the background-music voice,
+// volume and mute. Lives in the application record; everything here runs on the GUI thread.
+class Audio {
+public:
+    Audio(float volume, bool muted);
+    Audio(float volume, bool muted, SoundLibrary library);
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    float audio_volume = 0.8f;
+    bool audio_muted = false;
+
+    // Plays a block of mono 48 kHz samples once, at the current volume; silent while muted
+    // or without an output.
+    void play_pcm(std::vector<float> samples);
+
+    // The click sound of the scene for an activity (the synthesised bowl for Meditation).
+    void play_click(pomodoro::Activity activity);
+
+    // Frame-cycle upkeep. device_check runs the once-a-second device watch and, when it keeps the
+    // output, tops up the music queue; music_control keeps the activity's track playing while the
+    // cycle runs and sound is on.
+    void device_check(double now);
+    void music_control(bool running, pomodoro::Activity activity);
+
+    bool has_output() const;
+
+    // For tests and diagnostics.
+    std::optional<std::string> output_key() const;
+    // The activity whose track the music voice plays, if any.
+    std::optional<pomodoro::Activity> music_activity() const;
+    // Copies of the track still queued on the music voice (0 without music).
+    std::size_t music_queue_len() const;
+    // Voices the open output is still mixing (0 without output).
+    std::size_t playing_voices() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace audio

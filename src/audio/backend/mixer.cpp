@@ -1,0 +1,39 @@
+#include "audio/backend/mixer.h"
+
+#include <algorithm>
+
+namespace audio::backend {
+
+Voice Mixer::create_voice() {
+    auto state = std::make_shared<VoiceState>();
+    std::lock_guard lock(mutex_);
+    voices_.push_back(state);
+    return Voice(std::move(state));
+}
+
+void Mixer::mix(std::span<float> out, std::uint32_t rate) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    {
+        std::lock_guard lock(mutex_);
+        rendering_.assign(voices_.begin(), voices_.end());
+    }
+    finished_.clear();
+    for (const auto& voice : rendering_) {
+        if (!voice->render(out, rate)) finished_.push_back(voice.get());
+    }
+    if (!finished_.empty()) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(voices_, [this](const std::shared_ptr<VoiceState>& v) {
+            return std::find(finished_.begin(), finished_.end(), v.get()) != finished_.end();
+        });
+    }
+    // Sources of released voices are freed here, on the output thread, outside the lock.
+    rendering_.clear();
+}
+
+std::size_t Mixer::voice_count() const {
+    std::lock_guard lock(mutex_);
+    return voices_.size();
+}
+
+}  // namespace audio::backend

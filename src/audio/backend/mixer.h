@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "audio/backend/voice.h"
+
+namespace audio::backend {
+
+// Adds up any number of voices. Voices are created on the GUI thread and rendered on the output
+// thread; finished voices (dropped, or detached and played out) are released by the mixer.
+class Mixer {
+public:
+    Voice create_voice();
+
+    // Output thread: overwrites `out` with the sum of all voices at `rate`.
+    void mix(std::span<float> out, std::uint32_t rate);
+
+    // Voices the mixer still holds.
+    std::size_t voice_count() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<VoiceState>> voices_;  // guarded by mutex_
+
+    // Output thread only: the voices of the current block, and those that finished in it.
+    std::vector<std::shared_ptr<VoiceState>> rendering_;
+    std::vector<VoiceState*> finished_;
+};
+
+}  // namespace audio::backend

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+#include "assets/assets.h"
+#include "pomodoro/records.h"
+
+namespace audio {
+
+// Where the recorded sounds come from: by default the tracks and clips compiled into the program.
+// The bytes must stay valid for as long as the Audio that plays them.
+struct SoundLibrary {
+    std::function<assets::Bytes(pomodoro::Activity)> music = assets::music_track;
+    std::function<assets::Bytes(pomodoro::Activity)> click = assets::click_sound;
+};
+
+}  // namespace audio

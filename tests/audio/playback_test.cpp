@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "audio/audio.h"
+#include "audio/backend/device_list.h"
+#include "audio/backend/selection.h"
+#include "audio/tones.h"
+#include "capture_device.h"
+
+namespace {
+
+using audio::Audio;
+using audio::Tone;
+using pomodoro::Activity;
+using namespace std::chrono_literals;
+
+std::vector<unsigned char> fixture(const char* name) {
+    std::ifstream in(std::string(VESPERLY_TEST_DATA "/fixtures/") + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Waits (bounded) until every detached voice has played out, then a little longer so that the
+// output thread writes the last block before the output is closed.
+void wait_until_played(const Audio& audio) {
+    for (int i = 0; i < 1000 && audio.playing_voices() > 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(audio.playing_voices(), 0u);
+    std::this_thread::sleep_for(150ms);
+}
+
+std::optional<std::size_t> first_nonzero(const std::vector<float>& s, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (s[i] != 0.0f) return i;
+    }
+    return std::nullopt;
+}
+
+// Checks that `expected` (which starts with an exact zero) appears in `captured` from
+// `start`, sample for sample, and returns the number of mismatches.
+std::size_t mismatches(const std::vector<float>& captured, std::size_t start, const std::vector<float>& expected,
+                       float tolerance) {
+    std::size_t bad = 0;
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+        if (start + n >= captured.size() || std::abs(captured[start + n] - expected[n]) > tolerance) ++bad;
+    }
+    return bad;
+}
+
+std::vector<float> scaled(std::vector<float> s, float gain) {
+    for (float& v : s) v *= gain;
+    return s;
+}
+
+float peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    float p = 0.0f;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(s[i]));
+    return p;
+}
+
+std::size_t rising_zero_crossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    for (std::size_t i = from + 1; i < std::min(to, s.size()); ++i) count += (s[i - 1] < 0.0f && s[i] >= 0.0f);
+    return count;
+}
+
+TEST(CaptureDevice, IsTheFirstDeviceAndQualifiesAsOutput) {
+    CaptureDevice capture("unused.raw");
+    const std::vector<audio::backend::Device> list = audio::backend::list_devices();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().name, "vesperly_capture");
+    EXPECT_EQ(list.front().direction, audio::backend::Direction::Playback);
+
+    const auto best = audio::backend::pick_best();
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(audio::backend::device_key(*best), "alsa:vesperly_capture|Vesperly capture");
+}
+
+TEST(Playback, EachToneArrivesWhole) {
+    struct Case {
+        const char* name;
+        Tone tone;
+        std::function<void(Audio&)> play;
+    };
+    const Case cases[] = {
+        {"work end", Tone::WorkEnd, [](Audio& a) { a.play_pcm(audio::synthesize(Tone::WorkEnd)); }},
+        {"break end", Tone::BreakEnd, [](Audio& a) { a.play_pcm(audio::synthesize(Tone::BreakEnd)); }},
+        {"bowl by a meditation click", Tone::Bowl, [](Audio& a) { a.play_click(Activity::Meditation); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureDevice capture("out.raw");
+        {
+            Audio audio(0.8f, false);
+            c.play(audio);
+            EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture");
+            wait_until_played(audio);
+        }
+        const std::vector<float> captured = capture.read_left("out.raw");
+        const std::vector<float> expected = scaled(audio::synthesize(c.tone), 0.8f);
+        // The tone's first sample is an exact zero, so it starts just before the first sound.
+        const auto onset = first_nonzero(captured);
+        ASSERT_TRUE(onset.has_value());
+        const std::size_t start = *onset - 1;
+        // Length, pitch and gain at once: every sample as synthesised, at the volume.
+        EXPECT_EQ(mismatches(captured, start, expected, 0.0f), 0u);
+        EXPECT_FALSE(first_nonzero(captured, start + expected.size()).has_value()) << "sound after the tone's end";
+    }
+}
+
+TEST(Playback, OverlappingSoundsAreMixedAndNeitherIsCutOff) {
+    CaptureDevice capture("out.raw");
+    {
+        Audio audio(0.6f, false);
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        std::this_thread::sleep_for(300ms);
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        EXPECT_EQ(audio.playing_voices(), 2u);
+        wait_until_played(audio);
+    }
+    std::vector<float> captured = capture.read_left("out.raw");
+    const std::vector<float> first = scaled(audio::synthesize(Tone::WorkEnd), 0.6f);
+    const std::vector<float> second = scaled(audio::synthesize(Tone::BreakEnd), 0.6f);
+
+    const auto onset = first_nonzero(captured);
+    ASSERT_TRUE(onset.has_value());
+    const std::size_t start = *onset - 1;
+    ASSERT_GE(captured.size(), start + first.size());
+    for (std::size_t n = 0; n < first.size(); ++n) captured[start + n] -= first[n];
+
+    // What is left is the second sound alone, starting while the first still played.
+    const auto second_onset = first_nonzero(captured);
+    ASSERT_TRUE(second_onset.has_value());
+    const std::size_t second_start = *second_onset - 1;
+    EXPECT_GT(second_start, start);
+    EXPECT_LT(second_start, start + first.size());
+    EXPECT_EQ(mismatches(captured, second_start, second, 1e-6f), 0u);
+    EXPECT_FALSE(first_nonzero(captured, second_start + second.size()).has_value());
+}
+
+TEST(Playback, MutedPlaysNothingAndOpensNoOutput) {
+    CaptureDevice capture("out.raw");
+    const std::vector<unsigned char> clip = fixture("sine660_0.3s.ogg");
+    audio::SoundLibrary library{[&clip](Activity) { return assets::Bytes(clip); },
+                                [&clip](Activity) { return assets::Bytes(clip); }};
+    Audio audio(0.8f, true, library);
+    audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+    audio.play_click(Activity::Work);
+    audio.play_click(Activity::Meditation);
+    audio.music_control(true, Activity::Work);
+    audio.device_check(0.0);
+    EXPECT_FALSE(audio.has_output());
+    EXPECT_FALSE(audio.music_activity().has_value());
+    EXPECT_FALSE(std::filesystem::exists(capture.path("out.raw")));
+}
+
+TEST(Playback, ZeroVolumeStillOpensTheOutputButIsSilent) {
+    CaptureDevice capture("out.raw");
+    {
+        Audio audio(0.0f, false);
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        EXPECT_TRUE(audio.has_output());
+        wait_until_played(audio);
+    }
+    const std::vector<float> captured = capture.read_left("out.raw");
+    EXPECT_GT(captured.size(), 48000u);
+    EXPECT_FALSE(first_nonzero(captured).has_value());
+}
+
+TEST(Playback, ClickPlaysTheActivityClipAtFullVolumeWithAShortFadeIn) {
+    CaptureDevice capture("out.raw");
+    const std::vector<unsigned char> clip = fixture("sine660_0.3s.ogg");
+    const std::vector<unsigned char> garbage(3000, 0x33);
+    audio::SoundLibrary library{[](Activity) { return assets::Bytes{}; },
+                                [&](Activity a) { return assets::Bytes(a == Activity::Rest ? garbage : clip); }};
+    {
+        Audio audio(0.8f, false, library);
+        audio.play_click(Activity::Rest);  // undecodable: nothing
+        EXPECT_EQ(audio.playing_voices(), 0u);
+        audio.play_click(Activity::Work);
+        wait_until_played(audio);
+    }
+    const std::vector<float> captured = capture.read_left("out.raw");
+    const auto onset = first_nonzero(captured);
+    ASSERT_TRUE(onset.has_value());
+    std::size_t end = *onset;
+    for (std::size_t i = *onset; i < captured.size(); ++i) {
+        if (captured[i] != 0.0f) end = i + 1;
+    }
+    EXPECT_NEAR(static_cast<double>(end - *onset), 14400.0, 100.0);  // 0.3 s
+    EXPECT_NEAR(peak(captured, *onset + 2400, end), 0.4f, 0.04f);    // 0.5 in the clip, volume 0.8
+    EXPECT_LT(peak(captured, *onset, *onset + 60), 0.15f);            // first quarter of the 5 ms ramp
+    EXPECT_NEAR(static_cast<double>(rising_zero_crossings(captured, *onset, *onset + 9600)), 132.0, 2.0);
+}
+
+TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
+    CaptureDevice capture("out.raw");
+    const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
+    const std::vector<unsigned char> empty;
+    audio::SoundLibrary library{[&](Activity a) { return assets::Bytes(a == Activity::Work ? track : empty); },
+                                [](Activity) { return assets::Bytes{}; }};
+    {
+        Audio audio(0.8f, false, library);
+        // A track that cannot be decoded starts nothing.
+        audio.music_control(true, Activity::Reading);
+        EXPECT_FALSE(audio.music_activity().has_value());
+
+        audio.music_control(true, Activity::Work);
+        EXPECT_EQ(audio.music_activity(), Activity::Work);
+        EXPECT_EQ(audio.music_queue_len(), 2u);
+
+        // Frames at 100 Hz for 2 s of a 0.5 s track: the device watch tops the queue up.
+        const auto begin = std::chrono::steady_clock::now();
+        double now = 0.0;
+        bool topped_up = false;
+        bool volume_changed = false;
+        while (now < 2.0) {
+            now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            if (!volume_changed && now >= 1.5) {
+                audio.audio_volume = 0.4f;
+                volume_changed = true;
+            }
+            audio.device_check(now);
+            topped_up = topped_up || audio.music_queue_len() == 3;
+            audio.music_control(true, Activity::Work);
+            EXPECT_GE(audio.music_queue_len(), 1u);
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(topped_up);
+        EXPECT_TRUE(audio.has_output());
+
+        audio.music_control(false, Activity::Work);
+        EXPECT_FALSE(audio.music_activity().has_value());
+        EXPECT_EQ(audio.music_queue_len(), 0u);
+        std::this_thread::sleep_for(300ms);
+    }
+    const std::vector<float> captured = capture.read_left("out.raw");
+    const auto onset = first_nonzero(captured);
+    ASSERT_TRUE(onset.has_value());
+    std::size_t end = *onset;
+    for (std::size_t i = *onset; i < captured.size(); ++i) {
+        if (captured[i] != 0.0f) end = i + 1;
+    }
+    // Played through the 2 s of frames, well past one copy of the track, then stopped.
+    EXPECT_GT(static_cast<double>(end - *onset) / 48000.0, 1.8);
+    EXPECT_GT(captured.size() - end, 4800u) << "silence after the stop";
+    // Continuous: 440 Hz throughout, with no gap between the copies.
+    const std::size_t s = *onset;
+    const std::size_t looped = s + 48000 * 17 / 10;
+    EXPECT_NEAR(static_cast<double>(rising_zero_crossings(captured, s, looped)), 440.0 * 1.7, 6.0);
+    for (std::size_t at = s; at + 480 < looped; at += 480) {
+        ASSERT_GT(peak(captured, at, at + 480), 0.02f) << "gap at " << (at - s) / 48 << " ms";
+    }
+    // Half the volume: 0.5 in the track at 0.4, then at 0.2 after the change; 20 ms fade-in.
+    EXPECT_NEAR(peak(captured, s + 4800, s + 48000), 0.2f, 0.02f);
+    EXPECT_NEAR(peak(captured, end - 12000, end), 0.1f, 0.01f);
+    EXPECT_LT(peak(captured, s, s + 240), 0.06f);
+}
+
+TEST(Music, MutingStopsItAndUnmutingStartsItAgain) {
+    CaptureDevice capture("out.raw");
+    const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
+    audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
+    Audio audio(0.8f, false, library);
+    audio.music_control(true, Activity::Study);
+    EXPECT_EQ(audio.music_activity(), Activity::Study);
+    audio.audio_muted = true;
+    audio.music_control(true, Activity::Study);
+    EXPECT_FALSE(audio.music_activity().has_value());
+    audio.audio_muted = false;
+    audio.music_control(true, Activity::Study);
+    EXPECT_EQ(audio.music_queue_len(), 2u);
+    // A change of activity while running restarts on the new track.
+    audio.music_control(true, Activity::Rest);
+    EXPECT_EQ(audio.music_activity(), Activity::Rest);
+    EXPECT_EQ(audio.music_queue_len(), 2u);
+}
+
+TEST(DeviceWatch, KeepsTheOutputWhileTheKeyHoldsAndReopensOnANewOne) {
+    CaptureDevice capture("first.raw");
+    const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
+    audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
+    {
+        Audio audio(0.8f, false, library);
+        audio.device_check(0.0);  // nothing open yet: only the time is recorded
+        EXPECT_FALSE(audio.has_output());
+
+        audio.music_control(true, Activity::Work);
+        ASSERT_TRUE(audio.has_output());
+        audio.device_check(1.0);  // same best device
+        EXPECT_TRUE(audio.has_output());
+        EXPECT_EQ(audio.music_activity(), Activity::Work);
+
+        capture.reconfigure("second.raw", "Vesperly capture B");
+        audio.device_check(1.5);  // not due yet
+        EXPECT_TRUE(audio.has_output());
+        audio.device_check(2.0);
+        EXPECT_FALSE(audio.has_output());
+        EXPECT_FALSE(audio.output_key().has_value());
+        EXPECT_FALSE(audio.music_activity().has_value());
+
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture B");
+        wait_until_played(audio);
+    }
+    const std::vector<float> captured = capture.read_left("second.raw");
+    const auto onset = first_nonzero(captured);
+    ASSERT_TRUE(onset.has_value());
+    EXPECT_EQ(mismatches(captured, *onset - 1, scaled(audio::synthesize(Tone::BreakEnd), 0.8f), 0.0f), 0u);
+}
+
+}  // namespace
