@@ -1,0 +1,29 @@
+#include "ui/pomodoro.h"
+
+#include "ui/pomodoro_layout.h"
+#include "ui/pomodoro_settings.h"
+
+namespace ui {
+
+void show_pomodoro_tab(app::VesperlyApp& app, kit::Ui& ui) {
+    // The settings window reads the durations as they stood when this frame's content began.
+    const pomodoro::Activity activity = app.pomodoro.activity;
+    const std::size_t i = pomodoro::index(activity);
+    const pomodoro::PomodoroConfig config = i < app.pomodoro_configs.size() ? app.pomodoro_configs[i]
+                                                                            : pomodoro::PomodoroConfig{};
+    if (ui.landscape()) {
+        show_pomodoro_landscape(app, ui);
+    } else {
+        show_pomodoro(app, ui);
+    }
+    if (app.open_dialog == app::kSettingsDialog) {
+        bool open = true;
+        {
+            auto window = ui.dialog("Pomodoro settings", &open);
+            show_pomodoro_settings(app, ui, activity, config);
+        }
+        if (!open) app.open_dialog = app::kNoDialog;
+    }
+}
+
+}  // namespace ui

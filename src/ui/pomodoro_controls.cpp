@@ -1,0 +1,44 @@
+#include "ui/pomodoro_controls.h"
+
+#include "pomodoro/engine.h"
+
+namespace ui {
+
+namespace {
+constexpr float kRowHeight = 46.0f;
+constexpr float kGap = 10.0f;
+}  // namespace
+
+void main_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_size) {
+    kit::ButtonStyle style;
+    style.size = size;
+    style.text_size = text_size;
+    style.fill = kit::rgb(kit::palette::kAccent);
+    style.text_color = kit::rgb(kit::palette::kWhite);
+    const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
+    if (ui.button(running ? "Pause" : "Start", style)) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+}
+
+void skip_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
+    kit::ButtonStyle style;
+    style.size = size;
+    if (ui.button("Skip", style)) pomodoro::skip_phase(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart);
+}
+
+void reset_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
+    kit::ButtonStyle style;
+    style.size = size;
+    if (ui.button("Reset", style)) pomodoro::reset_cycle(app.pomodoro, app.pomodoro_configs);
+}
+
+void controls_row(app::VesperlyApp& app, kit::Ui& ui) {
+    auto row = ui.row({kRowHeight, 0.0f});
+    const float w = ui.available().x - 2.0f * kGap;
+    main_button(app, ui, ImVec2(0.5f * w, kRowHeight), 16.0f);
+    ui.space(kGap);
+    skip_button(app, ui, ImVec2(0.25f * w, kRowHeight));
+    ui.space(kGap);
+    reset_button(app, ui, ImVec2(0.25f * w, kRowHeight));
+}
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "app/app.h"
+#include "pomodoro/records.h"
+#include "ui/kit/ui.h"
+
+namespace ui {
+
+// The content of the "Pomodoro settings" window: durations and rounds of the current activity,
+// auto-start, volume, mute, scene and the activity chain. `edited` and `config` are the activity
+// and its durations as they stood when the frame's content began (the switcher may have changed
+// the activity since). Edits are applied after the whole content is laid out.
+void show_pomodoro_settings(app::VesperlyApp& app, kit::Ui& ui, pomodoro::Activity edited,
+                            const pomodoro::PomodoroConfig& config);
+
+namespace settings_window {
+
+// What the window's controls asked for in one frame.
+struct Edits {
+    pomodoro::Activity edited = pomodoro::Activity::Work;  // whose durations the steppers show
+    std::uint32_t work_minutes = 0;
+    std::uint32_t break_minutes = 0;
+    std::uint32_t long_minutes = 0;
+    std::uint32_t rounds = 0;
+    bool autostart = false;
+    float volume = 0.0f;
+    bool muted = false;
+    std::optional<std::size_t> move_up;
+    std::optional<std::size_t> move_down;
+    std::optional<std::size_t> remove;
+    std::optional<pomodoro::Activity> add;
+};
+
+// The working values of a frame, before any control is used.
+Edits start_edits(const app::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config);
+
+// Applies a frame's edits in their fixed order: chain moves, removal, addition, a return to the
+// chain's first activity when the current one has left it, durations, then auto-start, volume and
+// mute.
+void apply(app::VesperlyApp& app, const Edits& edits);
+
+}  // namespace settings_window
+
+}  // namespace ui

@@ -1,0 +1,125 @@
+#include "ui/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "assets/assets.h"
+#include "engine/timer_text.h"
+#include "pomodoro/engine.h"
+#include "ui/pomodoro_controls.h"
+#include "ui/scene_animation.h"
+#include "ui/scene_texture.h"
+
+namespace ui {
+
+namespace scene {
+
+namespace {
+constexpr float kRadius = 18.0f;
+constexpr float kMinHeight = 40.0f;
+constexpr float kRingWidth = 8.0f;
+constexpr float kPulseSeconds = 0.9f;
+}  // namespace
+
+Crop centre_crop(float w, float h) {
+    const float a = w / std::max(h, 1.0f);
+    if (a < 1.0f) return {ImVec2((1.0f - a) * 0.5f, 0.0f), ImVec2((1.0f + a) * 0.5f, 1.0f)};
+    return {ImVec2(0.0f, (1.0f - 1.0f / a) * 0.5f), ImVec2(1.0f, (1.0f + 1.0f / a) * 0.5f)};
+}
+
+float ring_radius(float w, float h) { return std::max(0.32f * std::min(w, h), 34.0f); }
+
+float time_text_size(float w, float h) { return std::clamp(0.16f * std::min(w, h), 20.0f, 46.0f); }
+
+std::array<ImVec2, kArcPoints> arc_points(ImVec2 centre, float radius, float progress) {
+    std::array<ImVec2, kArcPoints> points;
+    const float sweep = progress * 2.0f * std::numbers::pi_v<float>;
+    const float steps = static_cast<float>(kArcPoints - 1);
+    for (std::size_t j = 0; j < kArcPoints; ++j) {
+        const float theta = static_cast<float>(j) * sweep / steps - std::numbers::pi_v<float> * 0.5f;
+        points[j] = ImVec2(centre.x + radius * std::cos(theta), centre.y + radius * std::sin(theta));
+    }
+    return points;
+}
+
+std::optional<Pulse> tap_pulse(float t, float tap_time, float width) {
+    const float d = t - tap_time;
+    if (!(d >= 0.0f && d < kPulseSeconds)) return std::nullopt;
+    const float p = d / kPulseSeconds;
+    return Pulse{p * width * 0.35f, (1.0f - p) * 180.0f};
+}
+
+std::uint32_t accent(pomodoro::Phase phase) {
+    return phase == pomodoro::Phase::Work ? kit::palette::kAccent : kit::palette::kTeal;
+}
+
+void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
+    const pomodoro::Pomodoro& p = app.pomodoro;
+    const ImVec2 avail = ui.available();
+    const ImRect r = ui.allocate(ImVec2(std::max(avail.x, 0.0f), std::max(avail.y, kMinHeight)));
+    const kit::Response response = ui.interact(r, "scene");
+    const float w = r.GetWidth();
+    const float h = r.GetHeight();
+    const ImVec2 c = r.GetCenter();
+    const std::uint32_t tint = accent(p.phase);
+
+    ImDrawList& painter = ui.painter();
+    painter.PushClipRect(r.Min, r.Max, true);
+
+    const ImTextureID texture =
+        scene_texture(*ImGui::GetStateStorage(), ui.platform(), p.scene, assets::scene_picture(p.scene));
+    if (texture != nullptr) {
+        const Crop crop = centre_crop(w, h);
+        painter.AddImageRounded(texture, r.Min, r.Max, crop.uv0, crop.uv1, IM_COL32_WHITE, kRadius);
+    }
+    painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, 110.0f), kRadius);
+
+    paint(painter, animate(p.scene, r, in.t, tint));
+
+    if (const auto pulse = tap_pulse(in.t, app.scene_tap_time, w)) {
+        painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);
+    }
+
+    painter.AddRect(ImVec2(r.Min.x + 0.5f, r.Min.y + 0.5f), ImVec2(r.Max.x - 0.5f, r.Max.y - 0.5f),
+                    kit::rgb(kit::palette::kBorder), kRadius, 0, 1.0f);
+
+    if (response.clicked) {
+        app.scene_tap_time = in.t;
+        app.audio.play_click(p.activity);
+    }
+
+    const float radius = ring_radius(w, h);
+    painter.AddCircle(c, radius, kit::rgb(kit::palette::kBorder), 0, kRingWidth);
+    const auto arc = arc_points(c, radius, in.progress);
+    painter.AddPolyline(arc.data(), static_cast<int>(arc.size()), in.ring_color, ImDrawFlags_None, kRingWidth);
+
+    if (in.portrait) {
+        ui.text_centred(ImVec2(c.x, c.y - 0.56f * radius), pomodoro::display_name(p.phase),
+                        {14.0f, kit::rgb(kit::palette::kSecondary)});
+    }
+    ui.text_centred(c, engine::countdown_text(p.remaining_secs),
+                    {time_text_size(w, h), kit::rgb(kit::palette::kText)});
+    ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
+                    {12.0f, kit::rgb(kit::palette::kMuted)});
+
+    painter.PopClipRect();
+}
+
+}  // namespace scene
+
+void scene_with_ring(app::VesperlyApp& app, kit::Ui& ui, bool portrait) {
+    scene::SceneInput in;
+    in.t = static_cast<float>(ui.time());
+    in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);
+    in.ring_color = kit::rgb(app.pomodoro.phase == pomodoro::Phase::Work ? kit::palette::kText : kit::palette::kTeal);
+    in.portrait = portrait;
+
+    auto up = ui.bottom_up(0.0f);
+    ui.space(8.0f);
+    controls_row(app, ui);
+    ui.space(8.0f);
+    scene::show_scene(app, ui, in);
+}
+
+}  // namespace ui

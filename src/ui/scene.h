@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include <imgui.h>
+
+#include "app/app.h"
+#include "pomodoro/records.h"
+#include "ui/kit/ui.h"
+
+namespace ui {
+
+// The scene area: from the bottom up a gap, the controls row, a gap, then the scene with its
+// progress ring over the rest. `portrait` adds the phase name inside the ring. Everything is read
+// from the record, so a switch of activity earlier in the frame already shows here.
+void scene_with_ring(app::VesperlyApp& app, kit::Ui& ui, bool portrait);
+
+namespace scene {
+
+// What the scene needs from the area around it.
+struct SceneInput {
+    float t = 0.0f;         // toolkit seconds
+    float progress = 0.0f;  // share of the phase run, 0..1
+    kit::Color ring_color = 0;
+    bool portrait = true;
+};
+
+// The picture, shade, animation, tap pulse, frame, ring and texts over the space left; a click
+// marks the tap time and plays the activity's click sound.
+void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in);
+
+// Texture coordinates of the middle part of a square picture that has the aspect ratio of w × h.
+struct Crop {
+    ImVec2 uv0;
+    ImVec2 uv1;
+};
+Crop centre_crop(float w, float h);
+
+// Radius of the progress ring in a w × h scene.
+float ring_radius(float w, float h);
+// Size of the remaining time text in a w × h scene.
+float time_text_size(float w, float h);
+
+// The 65 points of the progress arc: from the top, clockwise on screen, over `progress` of a turn.
+inline constexpr std::size_t kArcPoints = 65;
+std::array<ImVec2, kArcPoints> arc_points(ImVec2 centre, float radius, float progress);
+
+// The growing ring shown for 0.9 s after a click on the scene.
+struct Pulse {
+    float radius = 0.0f;
+    float alpha = 0.0f;
+};
+std::optional<Pulse> tap_pulse(float t, float tap_time, float width);
+
+// The accent of the phase: violet for work, teal for the breaks (0xRRGGBB).
+std::uint32_t accent(pomodoro::Phase phase);
+
+}  // namespace scene
+
+}  // namespace ui
