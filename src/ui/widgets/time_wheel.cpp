@@ -1,0 +1,88 @@
+#include "ui/widgets/time_wheel.h"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "ui/widgets/wheel_motion.h"
+
+namespace ui::widgets {
+
+namespace {
+
+const ImVec2 kWheelSize{68.0f, 170.0f};
+const ImVec2 kColonSize{10.0f, 170.0f};
+constexpr float kBandHeight = 32.0f;
+constexpr float kBandRadius = 9.0f;
+constexpr float kCentreTextSize = 30.0f;
+constexpr float kRowTextSize = 22.0f;
+constexpr float kColonTextSize = 28.0f;
+
+// Distinguishes the two stored values of one wheel.
+constexpr ImU32 kOffsetSalt = 0x6f666673;    // "offs"
+constexpr ImU32 kVelocitySalt = 0x76656c6f;  // "velo"
+
+ImGuiID memory_key(ImGuiID wheel, ImU32 salt) { return ImHashData(&salt, sizeof(salt), wheel); }
+
+// ImGui blends straight alpha: the base colour at the faded alpha blends like the premultiplied
+// row colour.
+kit::Color straight(std::uint32_t base_rgb, const RowColour& faded) {
+    return IM_COL32((base_rgb >> 16) & 0xFF, (base_rgb >> 8) & 0xFF, base_rgb & 0xFF, faded.a);
+}
+
+}  // namespace
+
+void time_wheel(kit::Ui& ui, std::string_view name, std::uint32_t& value, std::uint32_t count) {
+    const ImRect rect = ui.allocate(kWheelSize);
+    const kit::Response response = ui.interact(rect, name, true);
+    const ImVec2 centre = rect.GetCenter();
+
+    ImGuiStorage& memory = *ImGui::GetStateStorage();
+    const ImGuiID wheel = ImGui::GetID(name.data(), name.data() + name.size());
+    const ImGuiID offset_key = memory_key(wheel, kOffsetSalt);
+    const ImGuiID velocity_key = memory_key(wheel, kVelocitySalt);
+    WheelMotion motion{memory.GetFloat(offset_key, 0.0f), memory.GetFloat(velocity_key, 0.0f)};
+    const float dt = std::clamp(ImGui::GetIO().DeltaTime, 0.001f, 0.05f);
+
+    if (move_wheel(motion, response.dragging, response.drag_delta.y, dt)) ui.platform().request_repaint();
+    apply_offset_rows(motion, value, count);
+
+    if (response.clicked) {
+        const std::int32_t n = whole_rows((response.click_pos.y - centre.y) / kWheelRowHeight);
+        if (n != 0) value = wrap_value(value, n, count);
+    }
+    const float wheel_delta = ImGui::GetIO().MouseWheel;
+    if (response.hovered && wheel_delta != 0.0f) value = wrap_value(value, wheel_delta > 0.0f ? 1 : -1, count);
+
+    memory.SetFloat(offset_key, motion.offset);
+    memory.SetFloat(velocity_key, motion.velocity);
+
+    ImDrawList& painter = ui.painter();
+    painter.PushClipRect(rect.Min, rect.Max, true);
+    const ImVec2 band_min(rect.Min.x + 1.0f, centre.y - kBandHeight * 0.5f);
+    const ImVec2 band_max(rect.Max.x - 1.0f, centre.y + kBandHeight * 0.5f);
+    painter.AddRectFilled(band_min, band_max, kit::rgb(kit::palette::kCard), kBandRadius);
+    painter.AddRect(ImVec2(band_min.x + 0.5f, band_min.y + 0.5f), ImVec2(band_max.x - 0.5f, band_max.y - 0.5f),
+                    kit::rgb(kit::palette::kBorder), kBandRadius, 0, 1.0f);
+    if (count > 0) {
+        for (int i = -2; i <= 2; ++i) {
+            const float y = centre.y + motion.offset + static_cast<float>(i) * kWheelRowHeight;
+            if (y < rect.Min.y - kWheelRowHeight || y > rect.Max.y + kWheelRowHeight) continue;
+            const std::uint32_t base = i == 0 ? kit::palette::kText : kit::palette::kMuted;
+            const RowColour colour = wheel_row_colour(base, y - centre.y);
+            std::array<char, 16> text{};
+            const auto end = fmt::format_to_n(text.data(), text.size() - 1, "{:02}", wrap_value(value, i, count)).out;
+            ui.text_centred(ImVec2(centre.x, y), std::string_view(text.data(), static_cast<std::size_t>(end - text.data())),
+                            {i == 0 ? kCentreTextSize : kRowTextSize, straight(base, colour)});
+        }
+    }
+    painter.PopClipRect();
+}
+
+void colon(kit::Ui& ui) {
+    const ImRect rect = ui.allocate(kColonSize);
+    ui.text_centred(rect.GetCenter(), ":", {kColonTextSize, kit::rgb(kit::palette::kMuted)});
+}
+
+}  // namespace ui::widgets

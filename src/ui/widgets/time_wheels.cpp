@@ -1,0 +1,26 @@
+#include "ui/widgets/time_wheels.h"
+
+#include <string>
+
+#include "ui/widgets/time_wheel.h"
+
+namespace ui::widgets {
+
+namespace {
+constexpr float kWheelSpacing = 6.0f;
+}  // namespace
+
+void time_wheels(kit::Ui& ui, std::string_view prefix, std::uint32_t& hours, std::uint32_t& minutes,
+                 std::uint32_t* seconds) {
+    auto row = ui.row({kit::kInteractiveHeight, kWheelSpacing});
+    const std::string name(prefix);
+    time_wheel(ui, name + "_h", hours, 24);
+    colon(ui);
+    time_wheel(ui, name + "_m", minutes, 60);
+    if (seconds != nullptr) {
+        colon(ui);
+        time_wheel(ui, name + "_s", *seconds, 60);
+    }
+}
+
+}  // namespace ui::widgets

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "model/alarm.h"
+
+namespace {
+
+using testing_support::Harness;
+
+settings::Settings with_alarms(std::size_t count) {
+    settings::Settings s;
+    s.active_tab = 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        model::Alarm a;
+        a.id = i + 1;
+        a.hour = static_cast<std::uint32_t>(6 + i);
+        a.minute = 15;
+        a.enabled = true;
+        a.vibrate = true;
+        s.alarms.push_back(a);
+    }
+    s.next_alarm_id = count + 1;
+    return s;
+}
+
+// Opens the New alarm editor with the "+" button and lets the window settle its size.
+void open_editor(Harness& h) {
+    h.frame();
+    h.click("+");
+    for (int i = 0; i < 4; ++i) h.frame();
+}
+
+TEST(AlarmsView, EmptyTabHasNoCardsAndAddButtonOpensTheEditor) {
+    settings::Settings s;
+    s.active_tab = 2;
+    Harness h(s);
+    h.frame();
+    EXPECT_FALSE(h.has("X"));
+    open_editor(h);
+    EXPECT_EQ(h.app().open_dialog, app::kNewAlarmDialog);
+    EXPECT_TRUE(h.has("alarm_h"));
+    EXPECT_TRUE(h.has("alarm_m"));
+    EXPECT_FALSE(h.has("alarm_s"));
+    EXPECT_FALSE(h.has("+")) << "the add button hides while the editor is open";
+}
+
+TEST(AlarmsView, EditorLaysOutDaysAndButtonsAsDrawn) {
+    settings::Settings s;
+    s.active_tab = 2;
+    Harness h(s);
+    open_editor(h);
+    const char* days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (std::size_t d = 1; d < 7; ++d) {
+        const auto* left = h.item(days[d - 1]);
+        const auto* right = h.item(days[d]);
+        ASSERT_TRUE(left && right);
+        EXPECT_FLOAT_EQ(right->min.x - left->max.x, 6.0f) << days[d];
+        EXPECT_FLOAT_EQ(right->min.y, left->min.y);
+    }
+    const auto* cancel = h.item("Cancel");
+    const auto* add = h.item("Add");
+    ASSERT_TRUE(cancel && add);
+    EXPECT_FLOAT_EQ(cancel->max.x - cancel->min.x, 110.0f);
+    EXPECT_FLOAT_EQ(cancel->max.y - cancel->min.y, 44.0f);
+    EXPECT_FLOAT_EQ(add->max.x - add->min.x, 130.0f);
+    EXPECT_FLOAT_EQ(add->max.y - add->min.y, 44.0f);
+    EXPECT_FLOAT_EQ(cancel->min.x, h.item("alarm_h")->min.x) << "Cancel at the left edge";
+    EXPECT_GE(add->max.x - cancel->min.x, 300.0f) << "the content is at least 300 wide";
+    EXPECT_GE(add->max.x + 0.01f, h.item("Sun")->max.x) << "Add at the right edge of the content";
+}
+
+TEST(AlarmsView, AddingTakesWheelsAndDaysThenClearsOnlyTheDays) {
+    settings::Settings s;
+    s.active_tab = 2;
+    s.next_alarm_id = 7;
+    Harness h(s);
+    open_editor(h);
+    const ImVec2 hour = h.item("alarm_h")->centre();
+    h.click_at(ImVec2(hour.x, hour.y + 34.0f));  // the row below: 8
+    h.click("Sat");
+    h.click("Sun");
+    h.frame();
+    EXPECT_TRUE(h.item("Sat")->selected);
+    EXPECT_FALSE(h.item("Fri")->selected);
+    h.click("Add");
+    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    ASSERT_EQ(h.app().alarms.size(), 1u);
+    const model::Alarm& a = h.app().alarms[0];
+    EXPECT_EQ(a.id, 7u);
+    EXPECT_EQ(a.hour, 8u);
+    EXPECT_EQ(a.minute, 30u);
+    EXPECT_EQ(model::days_summary(a.days), "Weekends");
+    EXPECT_TRUE(a.enabled);
+    EXPECT_TRUE(a.vibrate);
+    EXPECT_TRUE(a.label.empty());
+    EXPECT_EQ(h.app().next_alarm_id, 8u);
+
+    // Reopened: the wheels keep 08:30, the days are cleared.
+    open_editor(h);
+    EXPECT_EQ(h.app().new_alarm_hour, 8u);
+    EXPECT_EQ(h.app().new_alarm_minute, 30u);
+    for (const char* day : {"Mon", "Sat", "Sun"}) EXPECT_FALSE(h.item(day)->selected) << day;
+    h.click("Add");
+    ASSERT_EQ(h.app().alarms.size(), 2u);
+    EXPECT_EQ(model::days_summary(h.app().alarms[1].days), "Once");
+}
+
+TEST(AlarmsView, CancelKeepsTheChosenDaysAndCreatesNothing) {
+    settings::Settings s;
+    s.active_tab = 2;
+    Harness h(s);
+    open_editor(h);
+    h.click("Wed");
+    h.click("Mon");
+    h.click("Mon");  // off again
+    h.click("Cancel");
+    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_TRUE(h.app().alarms.empty());
+    EXPECT_EQ(h.app().new_alarm_days, (model::Days{false, false, true, false, false, false, false}));
+}
+
+TEST(AlarmsView, ToggleAndDeleteChangeTheListWithoutAnImmediateWrite) {
+    Harness h(with_alarms(3));
+    h.frame();
+    ASSERT_EQ(h.items().count("X"), 3u);
+    h.click("alarm_on", 1);
+    EXPECT_FALSE(h.app().alarms[1].enabled);
+    EXPECT_FALSE(h.item("alarm_on", 1)->selected);
+    h.click("X", 1);
+    ASSERT_EQ(h.app().alarms.size(), 2u);
+    EXPECT_EQ(h.app().alarms[0].id, 1u);
+    EXPECT_EQ(h.app().alarms[1].id, 3u) << "the others close up in list order";
+    h.frame();
+    EXPECT_EQ(h.items().count("X"), 2u);
+    EXPECT_TRUE(h.writes().empty()) << "alarm edits wait for the paced save";
+    for (int i = 0; i < 60 * 6; ++i) h.frame();
+    ASSERT_FALSE(h.writes().empty());
+    EXPECT_EQ(h.writes().back().alarms.size(), 2u);
+}
+
+TEST(AlarmsView, GridHasTwoColumnsOnlyWhenWiderThanTall) {
+    Harness h(with_alarms(3));
+    h.frame();
+    h.frame();
+    // Portrait: one card per row.
+    EXPECT_LT(h.item("X", 0)->max.y, h.item("X", 1)->min.y);
+    EXPECT_LT(h.item("X", 1)->max.y, h.item("X", 2)->min.y);
+
+    h.resize(ImVec2(1000.0f, 700.0f));
+    h.frame();
+    h.frame();
+    const auto* first = h.item("X", 0);
+    const auto* second = h.item("X", 1);
+    const auto* third = h.item("X", 2);
+    EXPECT_FLOAT_EQ(first->min.y, second->min.y) << "two cards share the first row";
+    EXPECT_LT(first->max.x, second->min.x);
+    EXPECT_GT(third->min.y, first->max.y) << "the third card starts the second row";
+    EXPECT_FLOAT_EQ(third->min.x, first->min.x);
+}
+
+TEST(AlarmsView, StoredValuesOutOfRangeAndRepeatedIdsAreShownAsStored) {
+    settings::Settings s = with_alarms(2);
+    s.alarms[0].hour = 25;
+    s.alarms[0].minute = 99;
+    s.alarms[1].id = s.alarms[0].id;
+    Harness h(s);
+    for (int i = 0; i < 3; ++i) h.frame();
+    EXPECT_EQ(h.items().count("X"), 2u);
+    h.click("X", 1);
+    ASSERT_EQ(h.app().alarms.size(), 1u);
+    EXPECT_EQ(h.app().alarms[0].hour, 25u);
+}
+
+}  // namespace

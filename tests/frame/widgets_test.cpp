@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+#include "harness.h"
+#include "ui/kit/ui.h"
+#include "ui/widgets/stepper_row.h"
+#include "ui/widgets/time_wheels.h"
+#include "ui/widgets/toggle_row.h"
+#include "ui/widgets/wheel_motion.h"
+
+namespace {
+
+namespace kit = ui::kit;
+namespace widgets = ui::widgets;
+using testing_support::HeadlessPlatform;
+
+// ---- the wheel's arithmetic --------------------------------------------------------------------
+
+TEST(WheelArithmetic, WrapsEuclideanOverTheCount) {
+    struct Case {
+        std::uint32_t value;
+        std::int64_t delta;
+        std::uint32_t count;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {23, 1, 24, 0},   {0, -1, 60, 59},  {5, -7, 24, 22},  {7, 0, 24, 7},
+        {59, 2, 60, 1},   {25, 0, 24, 1},   {0xFFFFFFFFu, 1, 24, 0},  // the value reads as -1
+        {3, 5, 0, 0},                                                 // no values at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(widgets::wrap_value(c.value, c.delta, c.count), c.expected)
+            << c.value << " + " << c.delta << " mod " << c.count;
+    }
+}
+
+TEST(WheelArithmetic, WholeRowsRoundHalvesAwayFromZeroAndSaturate) {
+    EXPECT_EQ(widgets::whole_rows(0.5f), 1);
+    EXPECT_EQ(widgets::whole_rows(-0.5f), -1);
+    EXPECT_EQ(widgets::whole_rows(0.49f), 0);
+    EXPECT_EQ(widgets::whole_rows(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(widgets::whole_rows(1e20f), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(widgets::whole_rows(-1e20f), std::numeric_limits<std::int32_t>::min());
+}
+
+TEST(WheelArithmetic, ReleasedDrumSpringsBackBySevenTenthsAndSnapsBelowHalfAPoint) {
+    widgets::WheelMotion m{10.0f, 0.0f};
+    float expected = 10.0f;
+    int frames = 0;
+    while (widgets::move_wheel(m, false, 0.0f, 1.0f / 60.0f)) {
+        expected *= 0.7f;
+        if (std::fabs(expected) < 0.5f) expected = 0.0f;
+        ASSERT_FLOAT_EQ(m.offset, expected);
+        ASSERT_LT(++frames, 20);
+    }
+    EXPECT_EQ(m.offset, 0.0f);
+    EXPECT_EQ(frames, 9);
+}
+
+TEST(WheelArithmetic, FlingMovesByTheOldVelocityThenSlowsDown) {
+    widgets::WheelMotion m{0.0f, 400.0f};
+    EXPECT_TRUE(widgets::move_wheel(m, false, 0.0f, 0.02f));
+    EXPECT_FLOAT_EQ(m.offset, 8.0f);
+    EXPECT_FLOAT_EQ(m.velocity, 360.0f);
+    // At or below 40 points per second the fling ends and the spring takes over.
+    m = {20.0f, 40.0f};
+    EXPECT_TRUE(widgets::move_wheel(m, false, 0.0f, 0.02f));
+    EXPECT_EQ(m.velocity, 0.0f);
+    EXPECT_FLOAT_EQ(m.offset, 14.0f);
+}
+
+TEST(WheelArithmetic, DragFollowsThePointerAndBlendsTheSpeed) {
+    widgets::WheelMotion m{3.0f, 100.0f};
+    EXPECT_TRUE(widgets::move_wheel(m, true, 2.0f, 0.02f));
+    EXPECT_FLOAT_EQ(m.offset, 5.0f);
+    EXPECT_FLOAT_EQ(m.velocity, 0.35f * 100.0f + 0.65f * 100.0f);
+}
+
+TEST(WheelArithmetic, WholeRowsOfOffsetTurnTheValueBackwards) {
+    widgets::WheelMotion m{40.0f, 0.0f};  // a little more than one row down
+    std::uint32_t value = 0;
+    widgets::apply_offset_rows(m, value, 60);
+    EXPECT_EQ(value, 59u);
+    EXPECT_FLOAT_EQ(m.offset, 6.0f);
+    m = {-17.0f, 0.0f};  // exactly half a row up
+    widgets::apply_offset_rows(m, value, 60);
+    EXPECT_EQ(value, 0u);
+    EXPECT_FLOAT_EQ(m.offset, 17.0f);
+}
+
+TEST(WheelArithmetic, RowsFadeWithDistanceDownToFifteenPercent) {
+    EXPECT_EQ(widgets::wheel_row_colour(0xF5F5FA, 0.0f), (widgets::RowColour{0xF5, 0xF5, 0xFA, 255}));
+    // One row away: fade 0.6, premultiplied.
+    EXPECT_EQ(widgets::wheel_row_colour(0x78788C, -34.0f), (widgets::RowColour{72, 72, 84, 153}));
+    // Far away the fade stops at 0.15.
+    EXPECT_EQ(widgets::wheel_row_colour(0x78788C, 500.0f), (widgets::RowColour{18, 18, 21, 38}));
+}
+
+// ---- steppers ----------------------------------------------------------------------------------
+
+TEST(StepperArithmetic, StaysWithinItsRangeWithoutWrapping) {
+    struct Case {
+        std::uint32_t value, min, max, step, down, up;
+    };
+    const Case cases[] = {
+        {25, 1, 180, 5, 20, 30},
+        {1, 1, 180, 5, 1, 6},          // at min "−" stays; a step larger than the value gives min
+        {3, 1, 180, 5, 1, 8},
+        {180, 1, 180, 5, 175, 180},    // at max "+" stays
+        {178, 1, 180, 5, 173, 180},    // less than a step below max becomes max
+        {300, 1, 180, 5, 295, 180},    // above the range: "−" steps, "+" pulls in
+        {0, 2, 8, 1, 2, 1},            // below the range: "−" pulls in
+        {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 10, 0xFFFFFFF5u, 0xFFFFFFFFu},  // no overflow
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(widgets::step_down(c.value, c.min, c.step), c.down) << c.value;
+        EXPECT_EQ(widgets::step_up(c.value, c.max, c.step), c.up) << c.value;
+    }
+}
+
+// ---- the widgets in real frames ----------------------------------------------------------------
+
+// Frames of a single panel holding whatever the test lays out, with synthetic pointer input.
+class WidgetFrames {
+public:
+    WidgetFrames() {
+        context_ = ImGui::CreateContext(&shared().atlas);
+        ImGui::SetCurrentContext(context_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(400.0f, 400.0f);
+        io.FontDefault = shared().fonts.get(kit::Family::Proportional, kit::kBodySize).font;
+    }
+    ~WidgetFrames() { ImGui::DestroyContext(context_); }
+    WidgetFrames(const WidgetFrames&) = delete;
+    WidgetFrames& operator=(const WidgetFrames&) = delete;
+
+    std::function<void(kit::Ui&)> body;
+    HeadlessPlatform platform;
+    kit::Recorder items;
+
+    // One frame; returns the repaints the widgets asked for in it.
+    int frame() {
+        ImGui::SetCurrentContext(context_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.0f / 60.0f;
+        platform.now += 1.0 / 60.0;
+        items.clear();
+        const int before = platform.repaints;
+        ImGui::NewFrame();
+        {
+            kit::Ui ui(shared().fonts, platform, &items);
+            kit::FrameStyle style;
+            style.inner_margin = kit::Margin::all(10.0f);
+            auto panel = ui.panel("##widgets", ImRect(0.0f, 0.0f, 400.0f, 400.0f), style);
+            if (body) body(ui);
+        }
+        ImGui::Render();
+        io.MouseWheel = 0.0f;
+        return platform.repaints - before;
+    }
+    void press(ImVec2 pos) {
+        ImGui::GetIO().MousePos = pos;
+        frame();
+        ImGui::GetIO().MouseDown[0] = true;
+        frame();
+    }
+    void release() {
+        ImGui::GetIO().MouseDown[0] = false;
+        frame();
+    }
+    void click_at(ImVec2 pos) {
+        press(pos);
+        release();
+    }
+    void click(std::string_view caption, std::size_t nth = 0) {
+        const auto* item = items.find(caption, nth);
+        ASSERT_NE(item, nullptr) << caption;
+        click_at(item->centre());
+    }
+    // Moves the pressed pointer by `dy` in `steps` equal frames, then releases.
+    void drag_by(ImVec2 from, float dy, int steps) {
+        press(from);
+        for (int i = 1; i <= steps; ++i) {
+            ImGui::GetIO().MousePos = ImVec2(from.x, from.y + dy * static_cast<float>(i) / static_cast<float>(steps));
+            frame();
+        }
+        release();
+    }
+    void scroll_at(ImVec2 pos, float wheel) {
+        ImGui::GetIO().MousePos = pos;
+        frame();
+        ImGui::GetIO().MouseWheel = wheel;
+        frame();
+    }
+    const kit::Recorder::Item& item(std::string_view caption, std::size_t nth = 0) {
+        const auto* found = items.find(caption, nth);
+        EXPECT_NE(found, nullptr) << caption;
+        static const kit::Recorder::Item none{};
+        return found != nullptr ? *found : none;
+    }
+
+private:
+    struct Shared {
+        ImFontAtlas atlas;
+        kit::Fonts fonts;
+        Shared() : fonts(kit::Fonts::add_to_atlas(atlas, 1.0f)) {
+            unsigned char* pixels = nullptr;
+            int w = 0;
+            int h = 0;
+            atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+        }
+    };
+    static Shared& shared() {
+        static Shared s;
+        return s;
+    }
+    ImGuiContext* context_ = nullptr;
+};
+
+TEST(ToggleRow, SpansTheWidthAndFlipsItsValueWithTheSelectedLookWhileOn) {
+    WidgetFrames f;
+    bool mute = true;
+    f.body = [&](kit::Ui& ui) { ui::widgets::toggle_row(ui, "Mute", mute); };
+    f.frame();
+    const auto& on = f.item("Mute");
+    EXPECT_TRUE(on.selected);
+    EXPECT_FLOAT_EQ(on.max.x - on.min.x, 380.0f);
+    EXPECT_FLOAT_EQ(on.max.y - on.min.y, 44.0f);
+    f.click("Mute");
+    EXPECT_FALSE(mute);
+    f.frame();
+    EXPECT_FALSE(f.item("Mute").selected);
+}
+
+TEST(StepperRow, ButtonsClampAndTheValueBoxShowsMinusClicksAtOnce) {
+    WidgetFrames f;
+    std::uint32_t work = 7;
+    std::uint32_t rounds = 2;
+    f.body = [&](kit::Ui& ui) {
+        widgets::stepper_row(ui, "Work", work, 1, 180, 5, "min");
+        widgets::stepper_row(ui, "Rounds", rounds, 2, 8, 1, "");
+    };
+    f.frame();
+    // Each row has its own pair of buttons.
+    ASSERT_EQ(f.items.count("\u2212"), 2u);
+    ASSERT_EQ(f.items.count("+"), 2u);
+    const auto& minus = f.item("\u2212");
+    EXPECT_GE(minus.max.x - minus.min.x, 52.0f);
+    EXPECT_GE(minus.max.y - minus.min.y, 46.0f);
+    // The value box sits between the buttons: 56 points plus the two gaps.
+    EXPECT_FLOAT_EQ(f.item("+").min.x - minus.max.x, 56.0f + 2.0f * kit::kItemSpacing);
+
+    f.click("\u2212");
+    EXPECT_EQ(work, 2u);
+    f.click("\u2212");
+    EXPECT_EQ(work, 1u) << "a step past min stops at min";
+    f.click("\u2212", 1);
+    EXPECT_EQ(rounds, 2u) << "at min nothing changes";
+    for (int i = 0; i < 10; ++i) f.click("+", 1);
+    EXPECT_EQ(rounds, 8u) << "clamped at max";
+    EXPECT_EQ(work, 1u) << "the other row is untouched";
+}
+
+class TimeWheelFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.body = [this](kit::Ui& ui) { widgets::time_wheels(ui, "t", hours, minutes, &seconds); };
+        f.frame();
+        f.frame();
+    }
+    ImVec2 centre(std::string_view wheel) { return f.item(wheel).centre(); }
+
+    WidgetFrames f;
+    std::uint32_t hours = 23;
+    std::uint32_t minutes = 0;
+    std::uint32_t seconds = 30;
+};
+
+TEST_F(TimeWheelFrames, RowHoldsThreeWheelsAndTwoColonsSixPointsApart) {
+    const auto& h = f.item("t_h");
+    const auto& s = f.item("t_s");
+    EXPECT_FLOAT_EQ(h.max.x - h.min.x, 68.0f);
+    EXPECT_FLOAT_EQ(h.max.y - h.min.y, 170.0f);
+    EXPECT_FLOAT_EQ(s.max.x - h.min.x, 248.0f);
+    // Without seconds there is no third wheel.
+    f.body = [this](kit::Ui& ui) { widgets::time_wheels(ui, "t", hours, minutes, nullptr); };
+    f.frame();
+    EXPECT_FALSE(f.items.find("t_s"));
+    EXPECT_FLOAT_EQ(f.item("t_m").max.x - f.item("t_h").min.x, 158.0f);
+}
+
+TEST_F(TimeWheelFrames, ClickingRowsStepsByTheirDistanceFromTheCentre) {
+    const ImVec2 c = centre("t_m");
+    f.click_at(c);
+    EXPECT_EQ(minutes, 0u) << "the centre row changes nothing";
+    f.click_at(ImVec2(c.x, c.y + 34.0f));
+    EXPECT_EQ(minutes, 1u);
+    f.click_at(ImVec2(c.x, c.y - 68.0f));
+    EXPECT_EQ(minutes, 59u) << "two rows up, wrapping";
+    f.click_at(ImVec2(c.x, c.y + 34.0f));
+    EXPECT_EQ(minutes, 0u);
+    EXPECT_EQ(hours, 23u);
+    EXPECT_EQ(seconds, 30u);
+}
+
+TEST_F(TimeWheelFrames, ScrollingStepsOncePerFrameWhateverTheAmount) {
+    f.scroll_at(centre("t_m"), -3.0f);
+    EXPECT_EQ(minutes, 59u);
+    f.scroll_at(centre("t_m"), 0.2f);
+    EXPECT_EQ(minutes, 0u);
+    f.scroll_at(ImVec2(centre("t_m").x, 390.0f), 1.0f);
+    EXPECT_EQ(minutes, 0u) << "only while the pointer is over the wheel";
+}
+
+TEST_F(TimeWheelFrames, SlowDragUpByOneRowSelectsTheNextValue) {
+    f.drag_by(centre("t_h"), -34.0f, 60);  // slow enough not to fling
+    for (int i = 0; i < 30; ++i) f.frame();
+    EXPECT_EQ(hours, 0u);
+    f.drag_by(centre("t_h"), 34.0f, 60);
+    for (int i = 0; i < 30; ++i) f.frame();
+    EXPECT_EQ(hours, 23u);
+    EXPECT_EQ(f.frame(), 0) << "at rest the wheel asks for no frames";
+}
+
+TEST_F(TimeWheelFrames, ShortDragSpringsBackWithoutChangingTheValue) {
+    f.press(centre("t_s"));
+    // 10 points, one every other frame (ImGui keeps the pointer on whole points), slow enough
+    // not to fling.
+    for (int i = 1; i <= 20; ++i) {
+        if (i % 2 == 1) ImGui::GetIO().MousePos.y += 1.0f;
+        EXPECT_GT(f.frame(), 0) << "dragging repaints";
+    }
+    f.release();
+    int settling = 0;
+    while (f.frame() > 0) ASSERT_LT(++settling, 30);
+    EXPECT_GT(settling, 3) << "the drum eases back over several frames";
+    EXPECT_EQ(seconds, 30u);
+}
+
+TEST_F(TimeWheelFrames, FastFlickKeepsTurningAfterRelease) {
+    f.drag_by(centre("t_s"), -60.0f, 2);
+    const std::uint32_t at_release = seconds;
+    int moving = 0;
+    while (f.frame() > 0) ASSERT_LT(++moving, 200);
+    EXPECT_GT(seconds, at_release) << "the fling carried the drum further";
+    EXPECT_GE(seconds, 35u);
+}
+
+}  // namespace
