@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libutf8proc-dev
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils xauth imagemagick
+  xvfb xdotool x11-utils
 )
 
 missing=()
