@@ -48,6 +48,37 @@ app_pid=""
 cmp "$work/settings.json" "$here/default_settings.json" || { echo "settings.json differs from the default document"; exit 1; }
 [ "$(ls "$work")" = "$(printf 'settings.json\nstderr\nstdout\nvesperly')" ] || { echo "extra files: $(ls "$work")"; exit 1; }
 
+# Driven by the pointer, with the tests' own ALSA configuration whose first output writes what it
+# is given to a file: Start on the Pomodoro tab starts the music, a click on the Timers tab
+# switches tabs, and closing writes both changes.
+sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly window test capture|" \
+  "$here/../audio/capture.conf" > "$work/asound.conf"
+ALSA_CONFIG_PATH="$work/asound.conf" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^VESPERLY$' 2>/dev/null | head -1 || true)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no VESPERLY window appeared (second run)"; exit 1; }
+sleep 1
+click() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
+click 108 717   # "Start" under the scene
+sleep 2
+click 160 790   # the Timers tab
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "second run: exit status $status"; cat "$work/stderr"; exit 1; }
+grep -q '"active_tab": 1,' "$work/settings.json" || { echo "the Timers tab click was not saved"; exit 1; }
+grep -q '"state": "Running",' "$work/settings.json" || { echo "the Start click was not saved"; exit 1; }
+[ -s "$work/capture.raw" ] || { echo "no sound reached the output"; exit 1; }
+loudest="$(od -An -v -tf4 "$work/capture.raw" | tr -s ' ' '\n' | awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m }')"
+awk -v m="$loudest" 'BEGIN { exit !(m > 0.01) }' || { echo "the music was silent (peak $loudest)"; exit 1; }
+rm -f "$work/capture.raw" "$work/asound.conf"
+
 # Without a display the program says why and exits with status 1.
 status=0
 DISPLAY= WAYLAND_DISPLAY= "$work/vesperly" >"$work/stdout" 2>"$work/stderr" || status=$?
