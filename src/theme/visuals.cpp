@@ -43,6 +43,10 @@ void setup_visuals(ImGuiStyle& style) {
     c[ImGuiCol_NavHighlight] = col(p::kAccent);
     c[ImGuiCol_ScrollbarBg] = col(p::kSunken, 0.0f);
     c[ImGuiCol_ModalWindowDimBg] = col(0x000000, 0.38f);
+    // Dialog title bars stay dark and neutral, like the rest of the chrome.
+    c[ImGuiCol_TitleBg] = col(0x15151D);
+    c[ImGuiCol_TitleBgActive] = col(0x1E1E2A);
+    c[ImGuiCol_TitleBgCollapsed] = col(0x15151D);
 
     style.WindowRounding = 6.0f;
     style.WindowBorderSize = 1.0f;
