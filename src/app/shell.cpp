@@ -223,8 +223,10 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window.get());
 
-        if (!vsync) {
-            // Without vertical sync the loop paces itself to the display's refresh rate.
+        const bool hidden = (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        if (!vsync || hidden) {
+            // Without vertical sync (or while nothing is shown, when swapping does not wait) the
+            // loop paces itself to the display's refresh rate.
             next_frame += frame_period;
             const auto now = Clock::now();
             if (next_frame < now) next_frame = now;
