@@ -194,6 +194,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     const auto frame_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
     auto next_frame = Clock::now();
     bool running = true;
+    bool font_texture_uploaded = false;
     while (running) {
         SDL_Event event;
         const bool wait = !platform.repaint_requested();
@@ -209,6 +210,11 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
 
         platform.begin_frame();
         ImGui_ImplOpenGL3_NewFrame();
+        if (!font_texture_uploaded) {
+            // The atlas now lives on the GPU: its CPU-side pixels are no longer needed.
+            io.Fonts->ClearTexData();
+            font_texture_uploaded = true;
+        }
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         {

@@ -11,13 +11,21 @@ namespace ui::kit {
 
 namespace {
 
-// Latin, Greek and Cyrillic letters, general punctuation (dashes, middle dot, quotes), the arrows
-// and the minus sign of the buttons.
-constexpr ImWchar kTextRanges[] = {
+// Text typed by the user (timer labels, the search and label fields) may be in any European
+// script: Latin, Greek and Cyrillic letters and general punctuation.
+constexpr ImWchar kUserTextRanges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x2190, 0x2193, 0x2212, 0x2212, 0,
+};
+// The program's own texts: ASCII, the middle dot, the em dash, the switcher's angle quotes, the
+// chain's arrows and the stepper's minus sign.
+constexpr ImWchar kOwnTextRanges[] = {
+    0x0020, 0x007E, 0x00B7, 0x00B7, 0x2014, 0x2014, 0x2039, 0x203A, 0x2190, 0x2193, 0x2212, 0x2212, 0,
 };
 // Large sizes only ever show digits, punctuation and "+".
 constexpr ImWchar kLargeRanges[] = {0x0020, 0x007E, 0};
+
+// Sizes at which user text is shown: timer labels (14), the search box (15), the label field (16).
+bool shows_user_text(float size) { return size >= 14.0f && size <= 16.0f; }
 
 struct FamilySpec {
     assets::Bytes (*data)();
@@ -48,7 +56,9 @@ Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale) {
             config.OversampleV = 1;
             config.PixelSnapH = false;
             ImStrncpy(config.Name, families[f].name, IM_ARRAYSIZE(config.Name));
-            const ImWchar* ranges = size >= 28 ? kLargeRanges : kTextRanges;
+            const ImWchar* ranges = size >= 28                                   ? kLargeRanges
+                                    : f == 0 && shows_user_text(size) ? kUserTextRanges
+                                                                       : kOwnTextRanges;
             // ImGui never writes to the font data it does not own.
             void* data = const_cast<unsigned char*>(bytes.data());
             ImFont* font = bytes.empty() ? nullptr
