@@ -5,13 +5,11 @@
 set -euo pipefail
 exe="$(realpath "$1")"
 work="$(mktemp -d)"
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# shellcheck source=../tests/window/xvfb_lib.sh
+. "$(dirname "$0")/../tests/window/xvfb_lib.sh"
+trap cleanup EXIT
 cp "$exe" "$work/vesperly"
-display=":$(( 600 + RANDOM % 300 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 start=$(now_ms)
@@ -29,6 +27,6 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 t0=$(ticks); sleep 10; t1=$(ticks)
 hz=$(getconf CLK_TCK)
 echo "window mapped:           $(( mapped - start )) ms after start"
-echo "first frame presented:   $(( presented - start )) ms after start (includes ~30 ms polling)"
+echo "first frame presented:   $(( presented - start )) ms after start (polled with ImageMagick's import: adds up to a few hundred ms)"
 echo "resident memory at 3 s:  $(( rss_kb / 1024 )) MB"
 awk -v d=$(( t1 - t0 )) -v hz="$hz" 'BEGIN { printf "idle CPU, Pomodoro tab: %.1f %% of one core\n", 100 * d / hz / 10 }'

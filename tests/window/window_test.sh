@@ -6,29 +6,15 @@ set -euo pipefail
 exe="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# shellcheck source=xvfb_lib.sh
+. "$here/xvfb_lib.sh"
+trap cleanup EXIT
 
 cp "$exe" "$work/vesperly"
-# A display number of our own.
-display=":$(( 90 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  xdpyinfo -display "$display" >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY="$display"
-
+start_xvfb
 "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
-
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^VESPERLY$' 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no VESPERLY window appeared"; exit 1; }
+find_window
 
 geometry="$(xdotool getwindowgeometry "$window")"
 echo "$geometry" | grep -q "Geometry: 420x820" || { echo "unexpected geometry: $geometry"; exit 1; }
@@ -39,10 +25,7 @@ if [ -n "${VESPERLY_SCREENSHOT:-}" ] && command -v import >/dev/null; then
   import -window "$window" "$VESPERLY_SCREENSHOT" || true
 fi
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
+stop_app
 [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }
 [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || { echo "unexpected output:"; cat "$work/stdout" "$work/stderr"; exit 1; }
 cmp "$work/settings.json" "$here/default_settings.json" || { echo "settings.json differs from the default document"; exit 1; }
@@ -55,22 +38,13 @@ sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly window test ca
   "$here/../audio/capture.conf" > "$work/asound.conf"
 ALSA_CONFIG_PATH="$work/asound.conf" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --name '^VESPERLY$' 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no VESPERLY window appeared (second run)"; exit 1; }
+find_window
 sleep 1
 click() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.5; }
 click 108 717   # "Start" under the scene
 sleep 2
 click 160 790   # the Timers tab
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
+stop_app
 [ "$status" -eq 0 ] || { echo "second run: exit status $status"; cat "$work/stderr"; exit 1; }
 grep -q '"active_tab": 1,' "$work/settings.json" || { echo "the Timers tab click was not saved"; exit 1; }
 grep -q '"state": "Running",' "$work/settings.json" || { echo "the Start click was not saved"; exit 1; }

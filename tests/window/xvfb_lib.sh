@@ -1,0 +1,39 @@
+# Shared by the window test and the window benchmark: a private X server and the program in it.
+# Source it; set `work` to a scratch directory first.
+
+# Starts Xvfb on a display number of our own and exports DISPLAY.
+start_xvfb() {
+  local display=":$(( 90 + RANDOM % 400 ))"
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display "$display" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  export DISPLAY="$display"
+}
+
+# Waits up to 10 s for the VESPERLY window; sets `window`.
+find_window() {
+  window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --name '^VESPERLY$' 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  echo "no VESPERLY window appeared"
+  return 1
+}
+
+# Sends SIGTERM and waits; sets `status` to the exit status.
+stop_app() {
+  kill -TERM "$app_pid"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+}
+
+cleanup() {
+  kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+  rm -rf "$work"
+}
