@@ -152,6 +152,13 @@ void Ui::space(float n) {
 
 // ---- scopes ------------------------------------------------------------------------------------
 
+Scope Ui::open(const Layout& layout) {
+    // Widgets inside a scope take their identity from it, so equal captions in different rows differ.
+    ImGui::PushID(static_cast<int>(layout.id));
+    stack_.push_back(layout);
+    return Scope(this);
+}
+
 Scope Ui::row(const RowStyle& style) {
     Layout& parent = top();
     const ImGuiID id = child_id();
@@ -170,9 +177,7 @@ Scope Ui::row(const RowStyle& style) {
     l.height = height;
     l.measured = style.min_height;
     l.id = id;
-    ImGui::PushID(static_cast<int>(id));
-    stack_.push_back(l);
-    return Scope(this);
+    return open(l);
 }
 
 Scope Ui::right_to_left(float spacing) {
@@ -189,9 +194,7 @@ Scope Ui::right_to_left(float spacing) {
     l.spacing = spacing;
     l.measured = 0;
     l.id = child_id();
-    ImGui::PushID(static_cast<int>(l.id));
-    stack_.push_back(l);
-    return Scope(this);
+    return open(l);
 }
 
 Scope Ui::column(Align align, float spacing) {
@@ -220,9 +223,7 @@ Scope Ui::column(Align align, float spacing) {
     }
     l.cursor = ImVec2(l.left, l.top);
     l.measured = l.left;
-    ImGui::PushID(static_cast<int>(id));
-    stack_.push_back(l);
-    return Scope(this);
+    return open(l);
 }
 
 Scope Ui::bottom_up(float spacing) {
@@ -237,9 +238,7 @@ Scope Ui::bottom_up(float spacing) {
     l.cursor = ImVec2(l.left, l.bottom);
     l.spacing = spacing;
     l.id = child_id();
-    ImGui::PushID(static_cast<int>(l.id));
-    stack_.push_back(l);
-    return Scope(this);
+    return open(l);
 }
 
 Scope Ui::frame(const FrameStyle& style, float width) {
@@ -268,9 +267,7 @@ Scope Ui::frame(const FrameStyle& style, float width) {
     l.spacing = kItemSpacing;
     l.measured = l.left;
     l.id = id;
-    ImGui::PushID(static_cast<int>(id));
-    stack_.push_back(l);
-    return Scope(this);
+    return open(l);
 }
 
 Scope Ui::region(const char* id, const ImRect& rect) {

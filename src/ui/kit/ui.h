@@ -161,6 +161,7 @@ private:
 
     Layout& top();
     const Layout& top() const;
+    Scope open(const Layout& layout);
     Layout& base_for_window(Closing closing);
     ImVec2 peek(const Layout& l, ImVec2 size) const;
     ImRect next(ImVec2 size);
