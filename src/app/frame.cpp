@@ -23,7 +23,7 @@ constexpr float kAddButtonSize = 64.0f;
 void VesperlyApp::tick_clocks(double now) {
     const engine::ClockStep step = engine::step_clock(last_frame_time, tick_accumulator, now);
     if (step.whole > 0) {
-        if (engine::count_down(timers, step.whole)) save_now = true;
+        if (!engine::count_down(timers, step.whole).empty()) save_now = true;
         const auto chime = pomodoro::advance(pomodoro, pomodoro_configs, pomodoro_autostart, step.whole);
         if (chime.has_value()) {
             audio.play_pcm(audio::synthesize(*chime == pomodoro::Chime::WorkEnd ? audio::Tone::WorkEnd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct ClockStep {
 ClockStep step_clock(double& last_frame_time, double& tick_accumulator, double now);
 
 // Counts every running timer down by `whole` seconds; a timer whose remaining time is not more
-// than that finishes at 0. Returns true if any timer finished. Zero seconds change nothing.
-bool count_down(std::vector<model::Timer>& timers, std::uint32_t whole);
+// than that finishes at 0. Returns the positions of the timers that finished, in list order.
+// Zero seconds change nothing.
+std::vector<std::size_t> count_down(std::vector<model::Timer>& timers, std::uint32_t whole);
 
 }  // namespace engine

@@ -87,7 +87,7 @@ TEST(StepClock, JumpOfSeveralSecondsFinishesShortTimersAtOnce) {
     EXPECT_EQ(step.whole, 3u);
     EXPECT_NEAR(acc, 0.7, 1e-9);
 
-    EXPECT_TRUE(engine::count_down(timers, step.whole));
+    EXPECT_EQ(engine::count_down(timers, step.whole), (std::vector<std::size_t>{1}));
     EXPECT_EQ(timers[0].remaining_secs, 7u);
     EXPECT_EQ(timers[0].state, TimerState::Running);
     EXPECT_EQ(timers[1].remaining_secs, 0u);
@@ -113,7 +113,7 @@ TEST(StepClock, HugeGapClampsWholeSecondsAndKeepsTheRest) {
     EXPECT_NEAR(acc, 1e10 - kMax, 1e-3);
 
     std::vector<Timer> timers = {running(kMax)};
-    EXPECT_TRUE(engine::count_down(timers, step.whole));
+    EXPECT_EQ(engine::count_down(timers, step.whole), (std::vector<std::size_t>{0}));
     EXPECT_EQ(timers[0].state, TimerState::Finished);
 }
 
@@ -123,19 +123,19 @@ TEST(CountDown, OnlyRunningTimersMoveAndExactZeroFinishes) {
     timers[2].state = TimerState::Idle;
     std::vector<Timer> untouched = {timers[0], timers[2]};
 
-    EXPECT_TRUE(engine::count_down(timers, 3));
+    EXPECT_EQ(engine::count_down(timers, 3), (std::vector<std::size_t>{1}));
     EXPECT_EQ(timers[0], untouched[0]);
     EXPECT_EQ(timers[2], untouched[1]);
     EXPECT_EQ(timers[1].remaining_secs, 0u);
     EXPECT_EQ(timers[1].state, TimerState::Finished);
 
     // A finished timer stays finished and reports nothing new.
-    EXPECT_FALSE(engine::count_down(timers, 1));
+    EXPECT_TRUE(engine::count_down(timers, 1).empty());
 }
 
 TEST(CountDown, ZeroSecondsChangeNothing) {
     std::vector<Timer> timers = {running(0)};
-    EXPECT_FALSE(engine::count_down(timers, 0));
+    EXPECT_TRUE(engine::count_down(timers, 0).empty());
     EXPECT_EQ(timers[0].state, TimerState::Running);
 }
 
