@@ -16,6 +16,8 @@ constexpr std::size_t kMusicQueueTarget = 3;
 constexpr std::uint32_t kMusicFadeFrames = 960;
 constexpr std::uint32_t kClickFadeFrames = 240;
 constexpr std::uint8_t kNoActivity = 255;
+// Copies of the alarm's cycle kept queued while it rings (the one playing included).
+constexpr std::size_t kAlertQueueTarget = 2;
 
 }  // namespace
 
@@ -30,6 +32,13 @@ struct Audio::Impl {
     std::optional<backend::Voice> music_player;
     double last_device_check = -10.0;
     std::uint8_t music_activity = kNoActivity;
+    // Counts the outputs opened, so that a voice can tell whether it still plays on the open one.
+    std::uint64_t outputs_opened = 0;
+    // The ringing alarm: its cycle, whether it is on, its voice and the output that voice plays on.
+    std::vector<float> alert_cycle;
+    bool alert_on = false;
+    std::optional<backend::Voice> alert_player;
+    std::uint64_t alert_output = 0;
 
     // The open output, reopened after a stream error; null when none can be opened.
     backend::Output* ensure_sink() {
@@ -42,6 +51,7 @@ struct Audio::Impl {
         if (!opened) return nullptr;
         output = std::move(opened->output);
         output_key = std::move(opened->key);
+        ++outputs_opened;
         return output.get();
     }
 
@@ -61,6 +71,7 @@ Audio::Audio(float volume, bool muted, SoundLibrary library)
     : audio_volume(volume), audio_muted(muted), impl_(std::make_unique<Impl>(std::move(library))) {}
 
 Audio::~Audio() {
+    impl_->alert_player.reset();
     impl_->stop_music();
     impl_->output.reset();
 }
@@ -146,6 +157,42 @@ void Audio::music_control(bool running, pomodoro::Activity activity) {
     s.music_player = std::move(player);
     s.music_activity = wanted;
 }
+
+void Audio::start_alert(std::vector<float> cycle) {
+    impl_->alert_cycle = std::move(cycle);
+    impl_->alert_on = true;
+    impl_->alert_player.reset();
+    alert_control();
+}
+
+void Audio::stop_alert() {
+    impl_->alert_on = false;
+    impl_->alert_player.reset();  // not detached: stops at once
+}
+
+void Audio::alert_control() {
+    Impl& s = *impl_;
+    // A voice on an output that failed, closed or was replaced is silent: drop it.
+    if (s.output_failed->load() || !s.output || s.alert_output != s.outputs_opened) s.alert_player.reset();
+    if (!s.alert_on || audio_muted || s.alert_cycle.empty()) {
+        s.alert_player.reset();
+        return;
+    }
+    if (!s.alert_player) {
+        backend::Output* output = s.ensure_sink();
+        if (!output) return;  // tried again next frame
+        s.alert_player = output->mixer().create_voice();
+        s.alert_output = s.outputs_opened;
+    }
+    s.alert_player->set_volume(audio_volume);
+    while (s.alert_player->len() < kAlertQueueTarget) {
+        s.alert_player->append(std::make_unique<backend::BufferSource>(s.alert_cycle));
+    }
+}
+
+bool Audio::alert_on() const { return impl_->alert_on; }
+
+bool Audio::alert_playing() const { return impl_->alert_player.has_value(); }
 
 bool Audio::has_output() const { return impl_->output != nullptr; }
 

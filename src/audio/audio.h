@@ -38,6 +38,15 @@ public:
     void device_check(double now);
     void music_control(bool running, pomodoro::Activity activity);
 
+    // The ringing alarm's sound: a held voice that repeats `cycle` (mono 48 kHz samples) back to
+    // back at the current volume until stop_alert, which silences it at once. Like the music it
+    // is dropped while muted, on a stream failure or when the output closes, and alert_control,
+    // run every frame, starts it again while the alert is still on.
+    void start_alert(std::vector<float> cycle);
+    void stop_alert();
+    void alert_control();
+    bool alert_on() const;
+
     bool has_output() const;
 
     // For tests and diagnostics.
@@ -46,6 +55,8 @@ public:
     std::optional<pomodoro::Activity> music_activity() const;
     // Copies of the track still queued on the music voice (0 without music).
     std::size_t music_queue_len() const;
+    // The alert's voice exists (it is on, sound is on and an output is open).
+    bool alert_playing() const;
     // Voices the open output is still mixing (0 without output).
     std::size_t playing_voices() const;
 

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "audio/audio.h"
+#include "capture_device.h"
+
+namespace {
+
+using audio::Audio;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A quarter of a second of 400 Hz at 0.5: a cycle whose copies join into one steady tone.
+std::vector<float> cycle() {
+    std::vector<float> s(12000);
+    for (std::size_t n = 0; n < s.size(); ++n) s[n] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 400.0 * n / 48000.0));
+    return s;
+}
+
+float peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    float p = 0.0f;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(s[i]));
+    return p;
+}
+
+// The first and one past the last sample that is not silent.
+std::pair<std::size_t, std::size_t> sounding(const std::vector<float>& s) {
+    std::size_t first = s.size();
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) > 1e-4f) {
+            first = std::min(first, i);
+            end = i + 1;
+        }
+    }
+    return {first, end};
+}
+
+// Frames at 100 Hz for `secs`, each running the alert's upkeep as the frame cycle does.
+void frames(Audio& audio, double secs, double start = 0.0) {
+    const auto begin = Clock::now();
+    for (double t = 0.0; t < secs; t = std::chrono::duration<double>(Clock::now() - begin).count()) {
+        audio.device_check(start + t);
+        audio.alert_control();
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
+    CaptureDevice capture("out.raw");
+    double rang = 0.0;
+    {
+        Audio audio(0.8f, false);
+        const auto begin = Clock::now();
+        audio.start_alert(cycle());
+        EXPECT_TRUE(audio.alert_on());
+        EXPECT_TRUE(audio.alert_playing());
+        frames(audio, 0.8);
+        audio.audio_volume = 0.4f;
+        frames(audio, 0.6, 0.8);
+        audio.stop_alert();
+        rang = std::chrono::duration<double>(Clock::now() - begin).count();
+        EXPECT_FALSE(audio.alert_on());
+        EXPECT_FALSE(audio.alert_playing());
+        frames(audio, 0.4, 1.4);  // stopped stays stopped
+        EXPECT_FALSE(audio.alert_playing());
+    }
+    const std::vector<float> captured = capture.read_left("out.raw");
+    const auto [first, end] = sounding(captured);
+    ASSERT_LT(first, end) << "nothing was played";
+    const double played = static_cast<double>(end - first) / 48000.0;
+    // Five and more copies of the 0.25 s cycle back to back, then silence within the output's
+    // buffer of the stop.
+    EXPECT_GT(played, rang - 0.05);
+    EXPECT_LT(played, rang + 0.25);
+    for (std::size_t at = first; at + 480 < end - 480; at += 480) {
+        ASSERT_GT(peak(captured, at, at + 480), 0.1f) << "gap at " << (at - first) / 48 << " ms";
+    }
+    EXPECT_NEAR(peak(captured, first + 4800, first + 24000), 0.4f, 0.02f);  // 0.5 at volume 0.8
+    EXPECT_NEAR(peak(captured, end - 9600, end - 480), 0.2f, 0.02f);        // at volume 0.4
+}
+
+TEST(Alert, MutingDropsTheVoiceAndUnmutingBringsItBack) {
+    CaptureDevice capture("out.raw");
+    Audio audio(0.8f, true);
+    audio.start_alert(cycle());
+    EXPECT_TRUE(audio.alert_on());
+    EXPECT_FALSE(audio.alert_playing());
+    EXPECT_FALSE(audio.has_output()) << "muted: no output is opened for it";
+    audio.audio_muted = false;
+    audio.alert_control();
+    EXPECT_TRUE(audio.alert_playing());
+    audio.audio_muted = true;
+    audio.alert_control();
+    EXPECT_FALSE(audio.alert_playing());
+    EXPECT_TRUE(audio.alert_on());
+}
+
+TEST(Alert, ADeviceChangeMovesItToTheNewDevice) {
+    CaptureDevice capture("first.raw");
+    {
+        Audio audio(0.8f, false);
+        audio.start_alert(cycle());
+        frames(audio, 0.3);
+        capture.reconfigure("second.raw", "Vesperly capture B");
+        audio.device_check(10.0);  // the best device changed: the output closes
+        EXPECT_FALSE(audio.has_output());
+        audio.alert_control();
+        EXPECT_TRUE(audio.alert_playing());
+        EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture B");
+        frames(audio, 0.4, 10.0);
+        audio.stop_alert();
+    }
+    const std::vector<float> second = capture.read_left("second.raw");
+    const auto [first, end] = sounding(second);
+    ASSERT_LT(first, end);
+    EXPECT_GT(static_cast<double>(end - first) / 48000.0, 0.35);
+}
+
+}  // namespace
