@@ -11,6 +11,7 @@ packages=(
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
+  libsystemd-dev dbus-daemon faketime tzdata
 )
 
 missing=()

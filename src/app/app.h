@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/platform.h"
 #include "audio/audio.h"
+#include "engine/alarm_bell.h"
 #include "engine/stopwatch.h"
 #include "model/alarm.h"
 #include "model/timer.h"
@@ -64,6 +67,10 @@ public:
     // Stopwatch (not persisted).
     engine::Stopwatch stopwatch;
 
+    // Alarms as they ring (not persisted): the last wall-clock reading, the days already rung,
+    // the alarms ringing or snoozed.
+    engine::AlarmWatch alarm_watch;
+
     // Scratch state of the views (not persisted).
     std::string timer_search;
     model::TimerFilter timer_filter = model::TimerFilter::All;
@@ -77,11 +84,22 @@ public:
     model::Days new_alarm_days{};
     float scene_tap_time = -10.0f;
 
-    // The clock step of a frame: timers, pomodoro (with its chime) and stopwatch.
-    void tick_clocks(double now);
+    // The clock step of a frame: timers, pomodoro (with its chime) and stopwatch. Returns the
+    // positions of the timers that finished in this step.
+    std::vector<std::size_t> tick_clocks(double now);
+    // The alerts of a frame, right after the clock step: the chime and a notification for each
+    // timer that finished, alarms that are due by the wall clock (their window, sound, desktop
+    // notification and a request for attention), snoozes that ended and rings that ran out.
+    void ring_alerts(Platform& platform, double now, const std::vector<std::size_t>& finished_timers);
+    // The ringing window's buttons: "Stop" silences every ringing alarm at once, "Snooze" lets
+    // them ring again 10 minutes after `now`.
+    void stop_alarms();
+    void snooze_alarms(double now);
 
 private:
     void autosave(double now);
+    // Starts or stops the alarm's sound as alarms ring or fall silent.
+    void sync_alarm_sound();
 
     Saver saver_;
 };

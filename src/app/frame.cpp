@@ -1,11 +1,14 @@
 #include <imgui.h>
 
+#include <fmt/format.h>
+
 #include "app/app.h"
 #include "audio/tones.h"
 #include "engine/clock_step.h"
 #include "labels/labels.h"
 #include "pomodoro/engine.h"
 #include "theme/visuals.h"
+#include "ui/alarm_ring.h"
 #include "ui/content.h"
 #include "ui/credits.h"
 #include "ui/kit/ui.h"
@@ -20,10 +23,12 @@ namespace {
 constexpr float kAddButtonSize = 64.0f;
 }  // namespace
 
-void VesperlyApp::tick_clocks(double now) {
+std::vector<std::size_t> VesperlyApp::tick_clocks(double now) {
     const engine::ClockStep step = engine::step_clock(last_frame_time, tick_accumulator, now);
+    std::vector<std::size_t> finished;
     if (step.whole > 0) {
-        if (!engine::count_down(timers, step.whole).empty()) save_now = true;
+        finished = engine::count_down(timers, step.whole);
+        if (!finished.empty()) save_now = true;
         const auto chime = pomodoro::advance(pomodoro, pomodoro_configs, pomodoro_autostart, step.whole);
         if (chime.has_value()) {
             audio.play_pcm(audio::synthesize(*chime == pomodoro::Chime::WorkEnd ? audio::Tone::WorkEnd
@@ -31,6 +36,41 @@ void VesperlyApp::tick_clocks(double now) {
         }
     }
     engine::advance_stopwatch(stopwatch, step.dt);
+    return finished;
+}
+
+void VesperlyApp::ring_alerts(Platform& platform, double now, const std::vector<std::size_t>& finished_timers) {
+    if (!finished_timers.empty()) {
+        audio.play_pcm(audio::synthesize(audio::Tone::TimerEnd));  // one chime, however many finished
+        for (std::size_t i : finished_timers) {
+            const std::string& label = timers[i].label;
+            platform.notify(label.empty() ? std::string("Timer finished") : fmt::format("Timer finished: {}", label), "");
+        }
+    }
+
+    const engine::AlarmEvents events = engine::watch_alarms(alarm_watch, alarms, platform.wall_time(), now);
+    if (events.switched_off) save_now = true;
+    for (const engine::Ring& ring : events.started) {
+        platform.notify(fmt::format("Alarm {:02}:{:02}", ring.hour, ring.minute), ring.label);
+    }
+    if (!events.started.empty()) platform.request_attention();
+    sync_alarm_sound();
+}
+
+void VesperlyApp::stop_alarms() {
+    engine::stop_ringing(alarm_watch);
+    sync_alarm_sound();
+}
+
+void VesperlyApp::snooze_alarms(double now) {
+    engine::snooze_ringing(alarm_watch, now);
+    sync_alarm_sound();
+}
+
+void VesperlyApp::sync_alarm_sound() {
+    const bool ringing = !engine::ringing(alarm_watch).empty();
+    if (ringing && !audio.alert_on()) audio.start_alert(audio::synthesize(audio::Tone::Alarm));
+    if (!ringing && audio.alert_on()) audio.stop_alert();
 }
 
 void VesperlyApp::ui(kit::Ui& ui) {
@@ -38,15 +78,19 @@ void VesperlyApp::ui(kit::Ui& ui) {
     const labels::Labels labels;
     const double now = ui.time();
 
-    tick_clocks(now);
+    const std::vector<std::size_t> finished = tick_clocks(now);
+    ring_alerts(ui.platform(), now, finished);
     audio.device_check(now);
     audio.music_control(pomodoro.state == pomodoro::PomodoroState::Running, pomodoro.activity);
+    audio.alert_control();
 
     ::ui::show_top_bar(*this, ui, labels);
     ::ui::show_nav(*this, ui, labels);
     ::ui::show_content(*this, ui, labels);
 
-    if (open_dialog == kNoDialog && (active_tab == kTimersTab || active_tab == kAlarmsTab)) {
+    // The ringing window counts as an open dialog for the add button.
+    const bool ringing = !engine::ringing(alarm_watch).empty();
+    if (open_dialog == kNoDialog && !ringing && (active_tab == kTimersTab || active_tab == kAlarmsTab)) {
         const ImVec2 screen = ui.screen_size();
         auto area = ui.foreground_area("##add", ImVec2(screen.x - 20.0f - kAddButtonSize,
                                                        screen.y - 136.0f - kAddButtonSize));
@@ -67,6 +111,8 @@ void VesperlyApp::ui(kit::Ui& ui) {
         }
         if (!open) open_dialog = kNoDialog;
     }
+    // On every tab, above whatever dialog is open (which stays open underneath).
+    ::ui::show_alarm_ring(*this, ui);
 
     autosave(now);
     ui.platform().request_repaint();

@@ -5,11 +5,14 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
+#include "app/notifier.h"
 #include "app/platform.h"
 #include "ui/kit/ui.h"
 
@@ -81,10 +84,17 @@ private:
     bool gl_ = false;
 };
 
+// Seconds since boot, the time asleep included: clocks keep counting across a suspend.
+double boot_seconds() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // The real window's side of the frame cycle.
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform() : start_(SDL_GetPerformanceCounter()), frequency_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
+    explicit SdlPlatform(SDL_Window* window) : window_(window), start_(boot_seconds()) {}
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override {
@@ -92,14 +102,27 @@ public:
     }
 
     void begin_frame() {
-        now_ = static_cast<double>(SDL_GetPerformanceCounter() - start_) / frequency_;
+        now_ = std::max(boot_seconds() - start_, now_);
+        if (now_ - last_zone_check_ >= 1.0) {
+            // The C library reads the zone once; look again (a cheap check of the zone file) so
+            // that a change of the system's time zone shows within a second.
+            tzset();
+            last_zone_check_ = now_;
+        }
+        wall_ = engine::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
+        notifier_.pump();
         repaint_ = false;
     }
     bool repaint_requested() const { return repaint_; }
 
     double input_time() const override { return now_; }
+    engine::WallTime wall_time() const override { return wall_; }
     void request_repaint() override { repaint_ = true; }
     void open_url(const std::string& address) override { SDL_OpenURL(address.c_str()); }
+    void request_attention() override {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+    }
+    void notify(const std::string& summary, const std::string& body) override { notifier_.notify(summary, body); }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -115,9 +138,12 @@ public:
     }
 
 private:
-    Uint64 start_;
-    double frequency_;
+    SDL_Window* window_;
+    double start_;
     double now_ = 0.0;
+    double last_zone_check_ = -10.0;
+    engine::WallTime wall_;
+    Notifier notifier_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;
 };
@@ -186,7 +212,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     SDL_GL_GetDrawableSize(window.get(), &drawable_w, &drawable_h);
     const float scale = window_w > 0 && drawable_w > window_w ? static_cast<float>(drawable_w) / static_cast<float>(window_w) : 1.0f;
 
-    SdlPlatform platform;
+    SdlPlatform platform(window.get());
     CreationContext context{*io.Fonts, scale};
     Created created = creator(context);
 

@@ -2,9 +2,12 @@
 
 #include <imgui.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -23,9 +26,22 @@ public:
     std::vector<std::string> opened;
     int textures = 0;
 
+    // The wall clock runs with the input time from `wall_epoch` (Unix seconds at input time 0;
+    // by default 2025-01-06 12:00:00 UTC, a Monday), in the process's time zone.
+    std::int64_t wall_epoch = 1736164800;
+    int attention_requests = 0;
+    std::vector<std::pair<std::string, std::string>> notifications;  // summary, body
+
     double input_time() const override { return now; }
+    engine::WallTime wall_time() const override {
+        return engine::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
+    }
     void request_repaint() override { ++repaints; }
     void open_url(const std::string& address) override { opened.push_back(address); }
+    void request_attention() override { ++attention_requests; }
+    void notify(const std::string& summary, const std::string& body) override {
+        notifications.emplace_back(summary, body);
+    }
     ImTextureID create_texture(std::span<const std::uint8_t>, int, int) override {
         return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(++textures));
     }

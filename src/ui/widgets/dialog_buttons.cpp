@@ -5,19 +5,24 @@
 namespace ui::widgets {
 
 DialogChoice dialog_buttons(kit::Ui& ui) {
-    constexpr float kCancelWidth = 110.0f;
-    constexpr float kAddWidth = 130.0f;
+    const ButtonPair pair = button_pair(ui, "Cancel", "Add");
+    return {pair.left, pair.right};
+}
+
+ButtonPair button_pair(kit::Ui& ui, std::string_view left, std::string_view right) {
+    constexpr float kLeftWidth = 110.0f;
+    constexpr float kRightWidth = 130.0f;
     constexpr float kHeight = 44.0f;
-    DialogChoice choice;
+    ButtonPair pair;
     auto row = ui.row();
-    kit::ButtonStyle cancel;
-    cancel.size = ImVec2(kCancelWidth, kHeight);
-    choice.cancel = ui.button("Cancel", cancel);
-    ui.space(std::max(ui.available().x - kAddWidth - kit::kItemSpacing, 0.0f));
-    kit::ButtonStyle add;
-    add.size = ImVec2(kAddWidth, kHeight);
-    choice.add = ui.button("Add", add);
-    return choice;
+    kit::ButtonStyle left_style;
+    left_style.size = ImVec2(kLeftWidth, kHeight);
+    pair.left = ui.button(left, left_style);
+    ui.space(std::max(ui.available().x - kRightWidth - kit::kItemSpacing, 0.0f));
+    kit::ButtonStyle right_style;
+    right_style.size = ImVec2(kRightWidth, kHeight);
+    pair.right = ui.button(right, right_style);
+    return pair;
 }
 
 }  // namespace ui::widgets

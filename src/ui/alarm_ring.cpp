@@ -1,0 +1,53 @@
+#include "ui/alarm_ring.h"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/alarm_bell.h"
+#include "ui/widgets/dialog_buttons.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float kMinWidth = 300.0f;
+constexpr float kTimeSize = 64.0f;
+constexpr float kLabelSize = 16.0f;
+
+std::string time_text(const engine::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+
+}  // namespace
+
+void show_alarm_ring(app::VesperlyApp& app, kit::Ui& ui) {
+    const std::vector<const engine::Ring*> shown = engine::ringing(app.alarm_watch);
+    if (shown.empty()) return;
+    widgets::ButtonPair pressed;
+    {
+        auto window = ui.dialog("Alarm", nullptr);
+        ui.min_content_width(kMinWidth);
+        {
+            auto column = ui.column(kit::Align::Center, 4.0f);
+            const std::string time = time_text(*shown.front());
+            ui.label(time, {kTimeSize, kit::rgb(kit::palette::kText)});
+            // Every alarm ringing now: its label, and its own time when it differs.
+            for (const engine::Ring* ring : shown) {
+                const std::string own = time_text(*ring);
+                const std::string line = own == time ? ring->label
+                                         : ring->label.empty() ? own
+                                                               : fmt::format("{}  {}", own, ring->label);
+                if (!line.empty()) ui.label(line, {kLabelSize, kit::rgb(kit::palette::kSecondary)});
+            }
+        }
+        ui.space(16.0f);
+        pressed = widgets::button_pair(ui, "Snooze", "Stop");
+    }
+    if (pressed.right) {
+        app.stop_alarms();
+    } else if (pressed.left) {
+        app.snooze_alarms(ui.time());
+    }
+}
+
+}  // namespace ui
