@@ -39,7 +39,7 @@ std::vector<float> synthesize(Tone tone) {
             // half a second, then a pause: 1.5 s that loop without a seam (the cycle ends in
             // silence, as it starts).
             constexpr std::array<Partial, 3> partials{{{1.0f, 1.0f}, {2.0f, 0.35f}, {3.0f, 0.12f}}};
-            const std::vector<float> strike = backend::additive(880.0f, partials, 9.0f, 0.3f, 24000);
+            const std::vector<float> strike = backend::additive(880.0f, partials, 9.0f, 0.45f, 24000);
             std::vector<float> cycle(72000);
             for (std::size_t k = 0; k < 4; ++k) overlay(cycle, strike, k * 9600);
             return cycle;
