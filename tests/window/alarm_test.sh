@@ -36,9 +36,12 @@ EOF
 sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly alarm test capture|" \
   "$here/../audio/capture.conf" > "$work/asound.conf"
 
-# Loudest sample of the capture from byte offset $1 on (32-bit float stereo frames).
+# Loudest sample of the capture from byte offset $1 on (32-bit float stereo frames; the offset is
+# taken down to a whole frame).
 loudest() {
-  tail -c "+$(( ${1:-0} + 1 ))" "$work/capture.raw" 2>/dev/null | od -An -v -tf4 | tr -s ' ' '\n' |
+  local from=$(( ${1:-0} / 8 * 8 ))
+  [ "$from" -ge 0 ] || from=0
+  tail -c "+$(( from + 1 ))" "$work/capture.raw" 2>/dev/null | od -An -v -tf4 | tr -s ' ' '\n' |
     awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m + 0 }'
 }
 louder_than() { awk -v m="$1" -v t="$2" 'BEGIN { exit !(m > t) }'; }
@@ -53,8 +56,13 @@ find_window
 
 # The alarm rings at 07:30:00: wait (up to 25 s) for its sound.
 rang=""
+checked=0
 for _ in $(seq 250); do
-  if [ -s "$work/capture.raw" ] && louder_than "$(loudest)" 0.1; then rang=yes; break; fi
+  if [ -s "$work/capture.raw" ]; then
+    size="$(stat -c %s "$work/capture.raw")"
+    if louder_than "$(loudest "$checked")" 0.1; then rang=yes; break; fi
+    checked="$size"
+  fi
   sleep 0.1
 done
 [ -n "$rang" ] || { echo "the alarm's sound never reached the output"; exit 1; }
