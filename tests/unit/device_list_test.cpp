@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/backend/output_config.h"
 #include "audio/backend/selection.h"
 
@@ -61,18 +63,100 @@ TEST(DeviceList, IoidGivesDirectionAndOnlyCaptureDoesNotQualify) {
     EXPECT_TRUE(is_output(list[2]));
 }
 
-TEST(PickBest, FirstQualifyingOutputWins) {
-    EXPECT_FALSE(pick_first_output({}).has_value());
-    EXPECT_FALSE(pick_first_output({{"mic", "Mic", Direction::Capture}}).has_value());
+TEST(PickBest, FirstQualifyingOutputThatKeepsWhatItIsGivenWins) {
+    const DiscardTest keeps_all = [](const Device&) { return false; };
+    EXPECT_FALSE(pick_first_output({}, keeps_all).has_value());
+    EXPECT_FALSE(pick_first_output({{"mic", "Mic", Direction::Capture}}, keeps_all).has_value());
 
     const std::vector<Device> list = {
         {"mic", "Mic", Direction::Capture},
+        {"null", "Discard all samples", Direction::Both},
         {"first", "First out", Direction::Playback},
         {"second", "Second out", Direction::Both},
     };
-    const auto best = pick_first_output(list);
-    ASSERT_TRUE(best.has_value());
-    EXPECT_EQ(best->name, "first");
+    EXPECT_EQ(pick_first_output(list, keeps_all)->name, "null");
+
+    // Discarding is a property of the device whatever its name; only devices up to the winner are asked.
+    std::vector<std::string> asked;
+    const DiscardTest by_type = [&asked](const Device& d) {
+        asked.push_back(d.name);
+        return d.name == "null" || d.name == "first";
+    };
+    EXPECT_EQ(pick_first_output(list, by_type)->name, "second");
+    EXPECT_EQ(asked, (std::vector<std::string>{"null", "first", "second"}));
+    EXPECT_FALSE(pick_first_output({list[1]}, by_type).has_value());
+}
+
+// A device list with a fake opener that counts what it is asked to open.
+struct OpeningFixture {
+    std::vector<Device> devices = {
+        {"mic", "Mic", Direction::Capture},
+        {"null", "Discard all samples", Direction::Both},
+        {"busy", "Busy card", Direction::Playback},
+        {"server", "Sound server", Direction::Both},
+        {"spare", "Spare card", Direction::Playback},
+    };
+    std::vector<std::string> will_not_open = {"busy"};
+    std::vector<std::string> asked;
+    FailedDevices failed;
+
+    std::optional<std::string> open(double now, std::optional<std::string> ahead_of = std::nullopt) {
+        const auto opened = open_first(
+            devices, [](const Device& d) { return d.name == "null"; },
+            [this](const Device& d) {
+                asked.push_back(d.name);
+                return std::find(will_not_open.begin(), will_not_open.end(), d.name) == will_not_open.end();
+            },
+            failed, now, ahead_of);
+        if (!opened) return std::nullopt;
+        return opened->name;
+    }
+};
+
+TEST(OpenFirst, FallsThroughDevicesThatDoNotOpenAndRetriesThemOnlyEveryFewSeconds) {
+    OpeningFixture f;
+    EXPECT_EQ(f.open(0.0), "server");
+    EXPECT_EQ(f.asked, (std::vector<std::string>{"busy", "server"}));
+
+    // Every frame for the next few seconds: the busy card is not asked again.
+    f.asked.clear();
+    for (double t = 0.0; t < FailedDevices::kRetrySpacing; t += 1.0 / 60.0) EXPECT_EQ(f.open(t), "server");
+    EXPECT_EQ(std::count(f.asked.begin(), f.asked.end(), "busy"), 0);
+
+    // Then once again; when it opens it wins, and is not held back afterwards.
+    f.asked.clear();
+    EXPECT_EQ(f.open(FailedDevices::kRetrySpacing), "server");
+    EXPECT_EQ(f.asked, (std::vector<std::string>{"busy", "server"}));
+    f.will_not_open.clear();
+    EXPECT_EQ(f.open(FailedDevices::kRetrySpacing + 0.5), "server");
+    EXPECT_EQ(f.open(2 * FailedDevices::kRetrySpacing), "busy");
+    f.will_not_open = {"busy"};
+    EXPECT_EQ(f.open(2 * FailedDevices::kRetrySpacing + 0.1), "server");
+}
+
+TEST(OpenFirst, NothingOpensOrOnlyDevicesAheadOfTheOpenOneAreAsked) {
+    OpeningFixture f;
+    f.will_not_open = {"busy", "server", "spare"};
+    EXPECT_FALSE(f.open(0.0).has_value());
+    EXPECT_EQ(f.asked, (std::vector<std::string>{"busy", "server", "spare"}));
+    f.asked.clear();
+    EXPECT_FALSE(f.open(1.0).has_value());
+    EXPECT_TRUE(f.asked.empty()) << "all resting after their failure";
+
+    // The device watch, with "spare" open: only what is listed ahead of it is tried.
+    OpeningFixture watch;
+    watch.will_not_open = {"busy", "server"};
+    EXPECT_FALSE(watch.open(0.0, "alsa:spare|Spare card").has_value());
+    EXPECT_EQ(watch.asked, (std::vector<std::string>{"busy", "server"}));
+    watch.will_not_open.clear();
+    EXPECT_EQ(watch.open(FailedDevices::kRetrySpacing, "alsa:spare|Spare card"), "busy");
+    watch.asked.clear();
+    EXPECT_FALSE(watch.open(10.0, "alsa:busy|Busy card").has_value());
+    EXPECT_TRUE(watch.asked.empty()) << "the open device is the first that may play";
+
+    EXPECT_TRUE(lists_output(f.devices, "alsa:spare|Spare card"));
+    EXPECT_FALSE(lists_output(f.devices, "alsa:mic|Mic")) << "capture only";
+    EXPECT_FALSE(lists_output(f.devices, "alsa:spare|Other card"));
 }
 
 TEST(DeviceKey, HostNameAndFirstDescriptionLine) {
