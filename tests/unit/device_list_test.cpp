@@ -198,6 +198,23 @@ TEST(OutputConfig, FallbackRatesTryHighestThen44100InsideThenLowest) {
     EXPECT_EQ(fallback_rates({1, SampleFormat::F32, 48000, 48000}), (std::vector<std::uint32_t>{48000}));
 }
 
+TEST(OutputConfig, FormatIsFloatElseTheWidestIntegerTheDeviceTakes) {
+    using F = SampleFormat;
+    const std::pair<std::vector<F>, std::optional<F>> cases[] = {
+        {{F::S16, F::F32, F::S32}, F::F32},
+        {{F::S16, F::S32}, F::S32},
+        {{F::S32}, F::S32},
+        {{F::S24}, F::S24},
+        {{F::S24Packed, F::S16}, F::S24Packed},
+        {{F::S16}, F::S16},
+        {{}, std::nullopt},
+    };
+    for (const auto& [offered, chosen] : cases) {
+        const auto accepts = [&offered](F f) { return std::find(offered.begin(), offered.end(), f) != offered.end(); };
+        EXPECT_EQ(preferred_format(accepts), chosen);
+    }
+}
+
 TEST(OutputConfig, ConvertDuplicatesToEveryChannelAndClampsIntegers) {
     const std::vector<float> mono = {0.0f, 0.5f, -1.5f, 2.0f};
 
@@ -211,6 +228,24 @@ TEST(OutputConfig, ConvertDuplicatesToEveryChannelAndClampsIntegers) {
     const auto* i = reinterpret_cast<const std::int16_t*>(s16.data());
     EXPECT_EQ((std::vector<std::int16_t>(i, i + 12)),
               (std::vector<std::int16_t>{0, 0, 0, 16384, 16384, 16384, -32767, -32767, -32767, 32767, 32767, 32767}));
+
+    std::vector<unsigned char> s32(mono.size() * 4);
+    convert_samples(mono, 1, SampleFormat::S32, s32);
+    const auto* w = reinterpret_cast<const std::int32_t*>(s32.data());
+    EXPECT_EQ((std::vector<std::int32_t>(w, w + 4)), (std::vector<std::int32_t>{0, 1073741824, -2147483647, 2147483647}));
+
+    // 24 bits in the low three bytes of a 32-bit word, sign-extended.
+    std::vector<unsigned char> s24(mono.size() * 2 * 4);
+    convert_samples(mono, 2, SampleFormat::S24, s24);
+    const auto* v = reinterpret_cast<const std::int32_t*>(s24.data());
+    EXPECT_EQ((std::vector<std::int32_t>(v, v + 8)),
+              (std::vector<std::int32_t>{0, 0, 4194304, 4194304, -8388607, -8388607, 8388607, 8388607}));
+
+    // 24 bits packed in three bytes, least significant first.
+    std::vector<unsigned char> packed(mono.size() * 2 * 3);
+    convert_samples(mono, 2, SampleFormat::S24Packed, packed);
+    EXPECT_EQ(packed, (std::vector<unsigned char>{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40,
+                                                  0x01, 0x00, 0x80, 0x01, 0x00, 0x80, 0xff, 0xff, 0x7f, 0xff, 0xff, 0x7f}));
 }
 
 }  // namespace
