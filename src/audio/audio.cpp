@@ -93,6 +93,12 @@ struct Audio::Impl {
         last_open_failure.reset();
     }
 
+    // For a frame in which the holder keeps a voice playing (the music): after a stream failure, or
+    // while no output is open, reopen, so that the voice plays on where it was on the new output.
+    void keep_held_voices_playing() {
+        if (!output || output_failed->load()) ensure_sink();
+    }
+
     void stop_music() {
         music_player.reset();  // not detached: stops at once
         music_activity = kNoActivity;
@@ -180,9 +186,7 @@ void Audio::music_control(bool running, pomodoro::Activity activity) {
     }
     const auto wanted = static_cast<std::uint8_t>(activity);
     if (s.music_player && s.music_activity == wanted) {
-        // After a stream failure, or while no output is open, the voice waits for the next output
-        // and plays on there from where it was.
-        if (!s.output || s.output_failed->load()) s.ensure_sink();
+        s.keep_held_voices_playing();
         s.music_player->set_volume(audio_volume * kMusicVolumeFactor);
         return;
     }
