@@ -31,9 +31,9 @@ double run_frames(audio::Audio& audio, double from, double seconds, pomodoro::Ac
     double now = from;
     while (now - from < seconds) {
         now = from + std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (each && !each(now)) break;
         audio.device_check(now);
         audio.music_control(true, activity);
+        if (each && !each(now)) break;
         std::this_thread::sleep_for(10ms);
     }
     return now;

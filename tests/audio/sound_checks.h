@@ -19,8 +19,8 @@ void wait_until_played(const audio::Audio& audio);
 
 // Runs frames at about 100 Hz for `seconds` of real time as the frame cycle does (device watch,
 // then music control for a running cycle of `activity`), with frame times counted from `from`;
-// `each` runs first in every frame, with the frame time, and ends the frames early by returning
-// false. Returns the time of the last frame.
+// `each` ends every frame, with the frame time, and ends the frames early by returning false.
+// Returns the time of the last frame.
 double run_frames(audio::Audio& audio, double from, double seconds, pomodoro::Activity activity,
                   const std::function<bool(double)>& each = {});
 
