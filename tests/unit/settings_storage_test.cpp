@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "settings/document.h"
+#include "settings/instance_lock.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
 
@@ -429,6 +430,23 @@ TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
         EXPECT_EQ(mode_of(file), *c.file_mode) << c.what;
         EXPECT_EQ(inode_of(file), inode) << c.what << ": overwritten in place, not replaced";
     }
+}
+
+TEST_F(SettingsStorage, OneProgramHoldsTheFolderLockAtATime) {
+    using State = settings::InstanceLock::State;
+    {
+        const settings::InstanceLock first(dir_);
+        EXPECT_EQ(first.state(), State::Held);
+        EXPECT_EQ(settings::InstanceLock(dir_).state(), State::Taken);
+        // Another program, as another user, on a folder it may only read.
+        EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(dir_).state()); }),
+                  static_cast<int>(State::Taken));
+    }
+    EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(dir_).state()); }),
+              static_cast<int>(State::Held))
+        << "released with its holder; a read-only folder can be locked";
+    EXPECT_TRUE(entries().empty()) << "the lock adds no file";
+    EXPECT_EQ(settings::InstanceLock(dir_ / "missing").state(), State::Unusable);
 }
 
 }  // namespace
