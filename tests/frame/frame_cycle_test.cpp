@@ -39,6 +39,32 @@ TEST(FrameCycle, AChangeWaitsForTheSpacing) {
     EXPECT_EQ(h.writes().back().active_tab, 3u);
 }
 
+TEST(FrameCycle, ATimerThatFinishesIsWrittenInThatSameFrame) {
+    settings::Settings s;
+    model::Timer t;
+    t.id = 1;
+    t.total_secs = 60;
+    t.remaining_secs = 2;
+    t.state = model::TimerState::Paused;
+    s.timers.push_back(t);
+    Harness h(s);
+    h.frame();
+    h.app().timers[0].state = model::TimerState::Running;
+    // Well within the 5 s spacing: only the finish itself may write.
+    int frames = 0;
+    while (h.app().timers[0].state == model::TimerState::Running && frames < 60 * 4) {
+        h.frame();
+        ++frames;
+        if (h.app().timers[0].state == model::TimerState::Running) {
+            ASSERT_TRUE(h.writes().empty()) << frames;
+        }
+    }
+    ASSERT_EQ(h.app().timers[0].state, model::TimerState::Finished);
+    ASSERT_EQ(h.writes().size(), 1u) << "the finishing frame wrote the document";
+    EXPECT_EQ(h.writes().back().timers[0].state, model::TimerState::Finished);
+    EXPECT_EQ(h.writes().back().timers[0].remaining_secs, 0u);
+}
+
 TEST(FrameCycle, RepaintIsRequestedEveryFrame) {
     Harness h;
     for (int i = 0; i < 5; ++i) h.frame();
