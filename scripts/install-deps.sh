@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xdotool x11-utils
 )
 
