@@ -7,8 +7,6 @@
 // and must not reject the document when it stands in an unknown member or as the volume.
 #include <array>
 #include <bitset>
-#include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
@@ -17,6 +15,7 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +27,7 @@
 
 #include "settings/document.h"
 #include "settings/enum_names.h"
+#include "settings/members.h"
 
 namespace settings {
 
@@ -159,18 +159,12 @@ bool for_each_element(od::value& value, int depth, ReadElement&& read_element) {
 
 bool check_value(od::value& value, int depth);
 
-// The member names of one kind of object, and which of them must be present.
-template <std::size_t N>
-struct Shape {
-    std::array<std::string_view, N> names;
-    std::bitset<N> required;
-};
-
-// Reads the members of an object value: a known name (its position in `shape.names`) goes to
-// `read_member`, an unknown one is checked and skipped. A name given twice, a failed member or a
-// missing required member rejects the object.
+// Reads the members of an object: a known name (its position in `names`) goes to `read_member`,
+// an unknown one is checked and skipped. A name given twice, a failed member or a missing required
+// member rejects the object.
 template <std::size_t N, typename ReadMember>
-bool read_object(od::object& object, const Shape<N>& shape, int depth, ReadMember&& read_member) {
+bool read_object(od::object& object, const std::array<std::string_view, N>& names, std::bitset<N> required,
+                 int depth, ReadMember&& read_member) {
     if (depth > kMaxDepth) return false;
     std::bitset<N> seen;
     std::unordered_set<std::string_view> unknown;  // views into the reader's own string buffer
@@ -179,7 +173,7 @@ bool read_object(od::object& object, const Shape<N>& shape, int depth, ReadMembe
         std::string_view name;
         if (std::move(member).get(field) || field.unescaped_key().get(name)) return false;
         std::size_t known = 0;
-        while (known < N && shape.names[known] != name) ++known;
+        while (known < N && names[known] != name) ++known;
         if (known < N) {
             if (seen[known]) return false;
             seen[known] = true;
@@ -188,14 +182,7 @@ bool read_object(od::object& object, const Shape<N>& shape, int depth, ReadMembe
             return false;
         }
     }
-    return (shape.required & ~seen).none();
-}
-
-template <std::size_t N, typename ReadMember>
-bool read_object(od::value& value, const Shape<N>& shape, int depth, ReadMember&& read_member) {
-    od::object object;
-    if (value.get_object().get(object)) return false;
-    return read_object(object, shape, depth, std::forward<ReadMember>(read_member));
+    return (required & ~seen).none();
 }
 
 // Any JSON value in an unknown member: valid, and without duplicate names in its objects.
@@ -204,8 +191,10 @@ bool check_value(od::value& value, int depth) {
     if (value.type().get(type)) return false;
     switch (type) {
         case od::json_type::object: {
-            constexpr Shape<0> kNoMembers{};
-            return read_object(value, kNoMembers, depth, [](std::size_t, od::value&) { return false; });
+            od::object object;
+            return !value.get_object().get(object) &&
+                   read_object(object, std::array<std::string_view, 0>{}, std::bitset<0>{}, depth,
+                               [](std::size_t, od::value&) { return false; });
         }
         case od::json_type::array:
             return for_each_element(value, depth, [&](od::value& item) { return check_value(item, depth + 1); });
@@ -226,20 +215,18 @@ bool check_value(od::value& value, int depth) {
     return false;
 }
 
-// Records, which take the depth at which they stand.
-bool read_value(od::value& value, model::Alarm& out, int depth);
-bool read_value(od::value& value, model::Timer& out, int depth);
-bool read_value(od::value& value, pomodoro::Pomodoro& out, int depth);
-bool read_value(od::value& value, pomodoro::PomodoroConfig& out, int depth);
+// Values by the depth at which they stand: lists and records check it, other values ignore it.
 
-// Elements that are not records ignore the depth.
 template <typename T>
 bool read_value(od::value& value, T& out, int /*depth*/) {
     return read_value(value, out);
 }
 
+template <members::Record Record>
+bool read_value(od::value& value, Record& out, int depth);
+
 template <typename T, std::size_t N>
-bool read_exactly(od::value& value, int depth, std::array<T, N>& out) {
+bool read_value(od::value& value, std::array<T, N>& out, int depth) {
     std::array<T, N> items{};
     std::size_t count = 0;
     const bool ok = for_each_element(value, depth, [&](od::value& item) {
@@ -251,7 +238,7 @@ bool read_exactly(od::value& value, int depth, std::array<T, N>& out) {
 }
 
 template <typename T>
-bool read_list(od::value& value, int depth, std::vector<T>& out) {
+bool read_value(od::value& value, std::vector<T>& out, int depth) {
     std::vector<T> items;
     const bool ok = for_each_element(value, depth, [&](od::value& item) {
         return read_value(item, items.emplace_back(), depth + 1);
@@ -260,103 +247,23 @@ bool read_list(od::value& value, int depth, std::vector<T>& out) {
     return ok;
 }
 
-// Records, by their member names in written order.
-
-constexpr Shape<7> kAlarmShape{{"id", "hour", "minute", "days", "enabled", "label", "vibrate"}, 0b1111111};
-
-bool read_value(od::value& value, model::Alarm& out, int depth) {
-    model::Alarm alarm;
-    const bool ok = read_object(value, kAlarmShape, depth, [&](std::size_t member, od::value& v) {
-        switch (member) {
-            case 0: return read_value(v, alarm.id);
-            case 1: return read_value(v, alarm.hour);
-            case 2: return read_value(v, alarm.minute);
-            case 3: return read_exactly(v, depth + 1, alarm.days);
-            case 4: return read_value(v, alarm.enabled);
-            case 5: return read_value(v, alarm.label);
-            default: return read_value(v, alarm.vibrate);
-        }
+// An object of the document, by its table of members; missing members that are not required keep
+// the record's defaults.
+template <typename Record>
+bool read_record(od::object& object, Record& out, int depth) {
+    constexpr auto table = members::of(std::type_identity<Record>{});
+    Record record{};
+    const bool ok = read_object(object, table.names, table.required, depth, [&](std::size_t member, od::value& v) {
+        return members::visit_field(table, member, [&](auto field) { return read_value(v, record.*field, depth + 1); });
     });
-    if (ok) out = std::move(alarm);
+    if (ok) out = std::move(record);
     return ok;
 }
 
-constexpr Shape<6> kTimerShape{{"id", "label", "total_secs", "remaining_secs", "state", "created_at"}, 0b111111};
-
-bool read_value(od::value& value, model::Timer& out, int depth) {
-    model::Timer timer;
-    const bool ok = read_object(value, kTimerShape, depth, [&](std::size_t member, od::value& v) {
-        switch (member) {
-            case 0: return read_value(v, timer.id);
-            case 1: return read_value(v, timer.label);
-            case 2: return read_value(v, timer.total_secs);
-            case 3: return read_value(v, timer.remaining_secs);
-            case 4: return read_value(v, timer.state);
-            default: return read_value(v, timer.created_at);
-        }
-    });
-    if (ok) out = std::move(timer);
-    return ok;
-}
-
-// `scene` may be missing.
-constexpr Shape<6> kPomodoroShape{{"activity", "phase", "state", "remaining_secs", "completed", "scene"}, 0b011111};
-
-bool read_value(od::value& value, pomodoro::Pomodoro& out, int depth) {
-    pomodoro::Pomodoro run;
-    const bool ok = read_object(value, kPomodoroShape, depth, [&](std::size_t member, od::value& v) {
-        switch (member) {
-            case 0: return read_value(v, run.activity);
-            case 1: return read_value(v, run.phase);
-            case 2: return read_value(v, run.state);
-            case 3: return read_value(v, run.remaining_secs);
-            case 4: return read_value(v, run.completed);
-            default: return read_value(v, run.scene);
-        }
-    });
-    if (ok) out = run;
-    return ok;
-}
-
-constexpr Shape<4> kConfigShape{{"work_secs", "short_break_secs", "long_break_secs", "rounds_before_long"}, 0b1111};
-
-bool read_value(od::value& value, pomodoro::PomodoroConfig& out, int depth) {
-    pomodoro::PomodoroConfig config;
-    const bool ok = read_object(value, kConfigShape, depth, [&](std::size_t member, od::value& v) {
-        switch (member) {
-            case 0: return read_value(v, config.work_secs);
-            case 1: return read_value(v, config.short_break_secs);
-            case 2: return read_value(v, config.long_break_secs);
-            default: return read_value(v, config.rounds_before_long);
-        }
-    });
-    if (ok) out = config;
-    return ok;
-}
-
-// Only `active_tab` is required at the top.
-constexpr Shape<11> kSettingsShape{{"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro",
-                                    "pomodoro_configs", "pomodoro_autostart", "pomodoro_chain", "audio_volume",
-                                    "audio_muted"},
-                                   0b1};
-
-bool read_settings(od::object& top, Settings& out) {
-    constexpr int kTop = 1;
-    return read_object(top, kSettingsShape, kTop, [&](std::size_t member, od::value& v) {
-        switch (member) {
-            case 0: return read_value(v, out.active_tab);
-            case 1: return read_list(v, kTop + 1, out.alarms);
-            case 2: return read_value(v, out.next_alarm_id);
-            case 3: return read_list(v, kTop + 1, out.timers);
-            case 4: return read_value(v, out.next_timer_id);
-            case 5: return read_value(v, out.pomodoro, kTop + 1);
-            case 6: return read_exactly(v, kTop + 1, out.pomodoro_configs);
-            case 7: return read_value(v, out.pomodoro_autostart);
-            case 8: return read_list(v, kTop + 1, out.pomodoro_chain);
-            case 9: return read_value(v, out.audio_volume);
-            default: return read_value(v, out.audio_muted);
-        }
-    });
+template <members::Record Record>
+bool read_value(od::value& value, Record& out, int depth) {
+    od::object object;
+    return !value.get_object().get(object) && read_record(object, out, depth);
 }
 
 }  // namespace
@@ -383,7 +290,8 @@ std::optional<Settings> read_document(std::string&& text) try {
         return std::nullopt;
     }
     Settings settings;
-    if (!read_settings(top, settings)) return std::nullopt;
+    constexpr int kTop = 1;
+    if (!read_record(top, settings, kTop)) return std::nullopt;
     // Nothing but white space may follow the object.
     const char* rest = nullptr;
     if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) return std::nullopt;

@@ -5,14 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <ranges>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "settings/document.h"
 #include "settings/enum_names.h"
+#include "settings/members.h"
 
 namespace settings {
 
@@ -121,88 +124,49 @@ std::string volume_text(float value) {
     return out;
 }
 
+// Values, by their C++ type.
 
-void write(Pretty& out, const model::Alarm& alarm) {
-    out.open_object();
-    out.key("id");
-    out.integer(alarm.id);
-    out.key("hour");
-    out.integer(alarm.hour);
-    out.key("minute");
-    out.integer(alarm.minute);
-    out.key("days");
-    out.open_array();
-    for (bool day : alarm.days) {
-        out.element();
-        out.boolean(day);
-    }
-    out.close_array();
-    out.key("enabled");
-    out.boolean(alarm.enabled);
-    out.key("label");
-    out.string(alarm.label);
-    out.key("vibrate");
-    out.boolean(alarm.vibrate);
-    out.close_object();
+void put(Pretty& out, bool value) { out.boolean(value); }
+
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+void put(Pretty& out, T value) {
+    out.integer(value);
 }
 
-void write(Pretty& out, const model::Timer& timer) {
-    out.open_object();
-    out.key("id");
-    out.integer(timer.id);
-    out.key("label");
-    out.string(timer.label);
-    out.key("total_secs");
-    out.integer(timer.total_secs);
-    out.key("remaining_secs");
-    out.integer(timer.remaining_secs);
-    out.key("state");
-    out.name(enum_name(timer.state));
-    out.key("created_at");
-    out.integer(timer.created_at);
-    out.close_object();
+void put(Pretty& out, float volume) { out.raw(volume_text(volume)); }
+
+void put(Pretty& out, const std::string& text) { out.string(text); }
+
+template <typename Enum>
+    requires std::is_enum_v<Enum>
+void put(Pretty& out, Enum value) {
+    out.name(enum_name(value));
 }
 
-void write(Pretty& out, const pomodoro::Pomodoro& run) {
-    out.open_object();
-    out.key("activity");
-    out.name(enum_name(run.activity));
-    out.key("phase");
-    out.name(enum_name(run.phase));
-    out.key("state");
-    out.name(enum_name(run.state));
-    out.key("remaining_secs");
-    out.integer(run.remaining_secs);
-    out.key("completed");
-    out.integer(run.completed);
-    out.key("scene");
-    out.name(enum_name(run.scene));
-    out.close_object();
-}
+template <members::Record Record>
+void put(Pretty& out, const Record& record);
 
-void write(Pretty& out, const pomodoro::PomodoroConfig& config) {
-    out.open_object();
-    out.key("work_secs");
-    out.integer(config.work_secs);
-    out.key("short_break_secs");
-    out.integer(config.short_break_secs);
-    out.key("long_break_secs");
-    out.integer(config.long_break_secs);
-    out.key("rounds_before_long");
-    out.integer(config.rounds_before_long);
-    out.close_object();
-}
-
-void write(Pretty& out, pomodoro::Activity activity) { out.name(enum_name(activity)); }
-
-template <typename List>
-void write_list(Pretty& out, const List& items) {
+// Lists and fixed-size arrays alike, one element per line.
+template <std::ranges::range List>
+void put(Pretty& out, const List& items) {
     out.open_array();
     for (const auto& item : items) {
         out.element();
-        write(out, item);
+        put(out, item);
     }
     out.close_array();
+}
+
+// An object of the document: every member, in the order of its table.
+template <members::Record Record>
+void put(Pretty& out, const Record& record) {
+    out.open_object();
+    members::for_each_field(members::of(std::type_identity<Record>{}), [&](std::string_view name, auto field) {
+        out.key(name);
+        put(out, record.*field);
+    });
+    out.close_object();
 }
 
 }  // namespace
@@ -212,30 +176,7 @@ std::string write_document(const Settings& settings) {
     // About 170 bytes per timer or alarm, and 2 kB for the rest.
     text.reserve(2048 + 170 * (settings.timers.size() + settings.alarms.size()));
     Pretty out(text);
-    out.open_object();
-    out.key("active_tab");
-    out.integer(settings.active_tab);
-    out.key("alarms");
-    write_list(out, settings.alarms);
-    out.key("next_alarm_id");
-    out.integer(settings.next_alarm_id);
-    out.key("timers");
-    write_list(out, settings.timers);
-    out.key("next_timer_id");
-    out.integer(settings.next_timer_id);
-    out.key("pomodoro");
-    write(out, settings.pomodoro);
-    out.key("pomodoro_configs");
-    write_list(out, settings.pomodoro_configs);
-    out.key("pomodoro_autostart");
-    out.boolean(settings.pomodoro_autostart);
-    out.key("pomodoro_chain");
-    write_list(out, settings.pomodoro_chain);
-    out.key("audio_volume");
-    out.raw(volume_text(settings.audio_volume));
-    out.key("audio_muted");
-    out.boolean(settings.audio_muted);
-    out.close_object();
+    put(out, settings);
     return text;
 }
 
