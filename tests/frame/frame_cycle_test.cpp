@@ -41,12 +41,7 @@ TEST(FrameCycle, AChangeWaitsForTheSpacing) {
 
 TEST(FrameCycle, ATimerThatFinishesIsWrittenInThatSameFrame) {
     settings::Settings s;
-    model::Timer t;
-    t.id = 1;
-    t.total_secs = 60;
-    t.remaining_secs = 2;
-    t.state = model::TimerState::Paused;
-    s.timers.push_back(t);
+    s.timers.push_back({1, "tea", 60, 2, model::TimerState::Paused, 0});
     Harness h(s);
     h.frame();
     h.app().timers[0].state = model::TimerState::Running;

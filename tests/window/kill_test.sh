@@ -13,8 +13,6 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 trap 'kill "${clicker_pid:-}" "${watcher_pid:-}" 2>/dev/null || true; cleanup' EXIT
 
-fail() { echo "$1"; exit 1; }
-
 cp "$exe" "$work/vesperly"
 "$probe" busy "$work/settings.json" 300
 # Sound goes to a file that is thrown away.

@@ -12,8 +12,6 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 trap 'kill "${other_pid:-}" 2>/dev/null || true; cleanup' EXIT
 
-fail() { echo "$1"; exit 1; }
-
 # Sends SIGTERM and waits at most 10 s; sets `status`. A program whose frames do not run (stuck at
 # start-up) does not close on SIGTERM.
 stop_within() {
