@@ -7,9 +7,10 @@ packages=(
   build-essential cmake pkg-config git
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev
   libasound2-dev libvorbis-dev libogg-dev libpng-dev
-  nlohmann-json3-dev libfmt-dev libutf8proc-dev
+  nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xdotool x11-utils
   libsystemd-dev dbus-daemon faketime tzdata
 )
