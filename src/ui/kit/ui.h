@@ -170,8 +170,11 @@ private:
     ImGuiID child_id();
     float remembered(ImGuiID id, float fallback) const;
     void remember(ImGuiID id, float value);
+    void close_scroll_area(const Layout& l);
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected);
     static std::string_view display_part(std::string_view caption);
+
+    static constexpr float kHuge = 1.0e7f;  // an extent without limit
 
     const Fonts& fonts_;
     app::Platform& platform_;

@@ -1,0 +1,49 @@
+// Text and progress bars: items that are drawn, not interacted with.
+#include "ui/kit/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::kit {
+
+ImVec2 Ui::text_size(std::string_view text, float size, Family family) const {
+    const Font f = fonts_.get(family, size);
+    if (f.font == nullptr) return {0, size};
+    return f.font->CalcTextSizeA(f.size, kHuge, 0.0f, text.data(), text.data() + text.size());
+}
+
+void Ui::label(std::string_view text, const TextStyle& style) {
+    const ImVec2 size = text_size(text, style.size, style.family);
+    const ImRect rect = next(size);
+    const Font f = fonts_.get(style.family, style.size);
+    painter().AddText(f.font, f.size, rect.Min, style.color, text.data(), text.data() + text.size());
+}
+
+void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
+    const Font f = fonts_.get(style.family, style.size);
+    const float wrap = std::max(available().x, 1.0f);
+    const ImVec2 size = f.font->CalcTextSizeA(f.size, kHuge, wrap, text.data(), text.data() + text.size());
+    const ImRect rect = next(size);
+    painter().AddText(f.font, f.size, rect.Min, style.color, text.data(), text.data() + text.size(), wrap);
+}
+
+void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
+    const Font f = fonts_.get(style.family, style.size);
+    const ImVec2 size = text_size(text, style.size, style.family);
+    painter().AddText(f.font, f.size, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), style.color,
+                      text.data(), text.data() + text.size());
+}
+
+void Ui::progress_bar(float fraction, Color fill, float height) {
+    const float width = std::max(available().x, 0.0f);
+    const ImRect rect = next(ImVec2(width, height));
+    const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+    const float radius = height * 0.5f;
+    ImDrawList& p = painter();
+    p.AddRectFilled(rect.Min, rect.Max, rgb(palette::kSunken), radius);
+    if (f > 0.0f) {
+        p.AddRectFilled(rect.Min, ImVec2(rect.Min.x + width * f, rect.Max.y), fill, radius);
+    }
+}
+
+}  // namespace ui::kit
