@@ -8,6 +8,7 @@ packages=(
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev
   libasound2-dev libvorbis-dev libogg-dev libpng-dev
   nlohmann-json3-dev libfmt-dev libutf8proc-dev
+  libicu-dev
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
