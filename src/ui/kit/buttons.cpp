@@ -44,13 +44,16 @@ Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag) 
     r.clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
     r.hovered = hovered;
     if (r.clicked) r.click_pos = ImGui::GetIO().MousePos;
-    if (sense_drag && held && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (sense_drag && held) {
         r.dragging = true;
-        r.drag_delta = ImGui::GetIO().MouseDelta;
-        // A drag is not a click.
-        if (ImGui::GetIO().MouseDragMaxDistanceSqr[0] > 16.0f) r.clicked = false;
+        // Movement counts from the press on: in the frame of the press the pointer's delta is its
+        // travel before the button went down (onto the item, say), which is no drag.
+        if (!io.MouseClicked[ImGuiMouseButton_Left]) r.drag_delta = io.MouseDelta;
     }
-    if (sense_drag && r.clicked && ImGui::GetIO().MouseDragMaxDistanceSqr[0] > 16.0f) r.clicked = false;
+    // A press that moved more than a few points before its release is a drag, not a click. The
+    // distance is measured from where the button went down.
+    if (sense_drag && r.clicked && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] > 16.0f) r.clicked = false;
     record(display_part(id), rect, true, false);
     return r;
 }

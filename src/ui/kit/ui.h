@@ -37,7 +37,7 @@ struct Response {
     bool hovered = false;
     bool clicked = false;  // primary click, or keyboard activation
     bool dragging = false;
-    ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging
+    ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
     ImVec2 click_pos{0.0f, 0.0f};
 };
 
