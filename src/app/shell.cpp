@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,6 +124,28 @@ private:
     std::vector<GLuint> textures_;
 };
 
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (before_) {
+            setenv(name_, before_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
 bool has_value(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && value[0] != '\0';
@@ -144,13 +168,18 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     if (has_value("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) return std::string("no display server found (neither X11 nor Wayland)");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.app_name.c_str());
-    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name.c_str());
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
     SdlSession sdl;
-    if (!sdl.start()) return std::string(SDL_GetError());
+    {
+        // The X11 window class and the Wayland app id: SDL reads them from its environment while
+        // its video subsystem starts (otherwise it takes the executable's file name). They are set
+        // for that moment only, so programs started later (a browser for a link) do not inherit them.
+        const ScopedVariable x11_class("SDL_VIDEO_X11_WMCLASS", options.app_name);
+        const ScopedVariable wayland_app_id("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name);
+        if (!sdl.start()) return std::string(SDL_GetError());
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
