@@ -258,6 +258,14 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window.get());
 
+        // Characters shown for the first time in this frame get their glyphs before the next one.
+        if (created.fonts.update_atlas(*io.Fonts)) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+            io.Fonts->ClearTexData();
+            platform.request_repaint();
+        }
+
         const bool hidden = (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
         if (!vsync || hidden) {
             // Without vertical sync (or while nothing is shown, when swapping does not wait) the

@@ -59,8 +59,10 @@ Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag) 
 }
 
 bool Ui::button(std::string_view caption, const ButtonStyle& style) {
-    const std::string_view shown = display_part(caption);
-    const ImVec2 text = text_size(shown, style.text_size, Family::Medium);
+    const std::string_view visible = display_part(caption);
+    const Font f = fonts_.get(Family::Medium, style.text_size);
+    const std::string_view shown = drawn(f, visible);
+    const ImVec2 text = measure(f, shown);
     ImVec2 size(text.x + style.padding.x * 2.0f, text.y + style.padding.y * 2.0f);
     size.x = std::max({size.x, style.min_size.x, kInteractiveWidth});
     size.y = std::max({size.y, style.min_size.y, kInteractiveHeight});
@@ -84,13 +86,12 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
         p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
                   faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
     }
-    const Font f = fonts_.get(Family::Medium, style.text_size);
     const Color color = faded(style.text_color.value_or(rgb(palette::kText)), alpha);
     p.PushClipRect(rect.Min, rect.Max, true);
     p.AddText(f.font, f.size, ImVec2(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f), color,
               shown.data(), shown.data() + shown.size());
     p.PopClipRect();
-    record(shown, rect, style.enabled, style.selected);
+    record(visible, rect, style.enabled, style.selected);
     return clicked;
 }
 

@@ -6,32 +6,39 @@
 
 namespace ui::kit {
 
-ImVec2 Ui::text_size(std::string_view text, float size, Family family) const {
+std::string_view Ui::drawn(const Font& f, std::string_view text) { return fonts_.prepare(f.font, text, scratch_); }
+
+ImVec2 Ui::measure(const Font& f, std::string_view shown, float wrap) const {
+    if (f.font == nullptr) return {0, f.size};
+    return f.font->CalcTextSizeA(f.size, kHuge, wrap, shown.data(), shown.data() + shown.size());
+}
+
+ImVec2 Ui::text_size(std::string_view text, float size, Family family) {
     const Font f = fonts_.get(family, size);
-    if (f.font == nullptr) return {0, size};
-    return f.font->CalcTextSizeA(f.size, kHuge, 0.0f, text.data(), text.data() + text.size());
+    return measure(f, drawn(f, text));
 }
 
 void Ui::label(std::string_view text, const TextStyle& style) {
-    const ImVec2 size = text_size(text, style.size, style.family);
-    const ImRect rect = next(size);
     const Font f = fonts_.get(style.family, style.size);
-    painter().AddText(f.font, f.size, rect.Min, style.color, text.data(), text.data() + text.size());
+    const std::string_view shown = drawn(f, text);
+    const ImRect rect = next(measure(f, shown));
+    painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size());
 }
 
 void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
     const Font f = fonts_.get(style.family, style.size);
+    const std::string_view shown = drawn(f, text);
     const float wrap = std::max(available().x, 1.0f);
-    const ImVec2 size = f.font->CalcTextSizeA(f.size, kHuge, wrap, text.data(), text.data() + text.size());
-    const ImRect rect = next(size);
-    painter().AddText(f.font, f.size, rect.Min, style.color, text.data(), text.data() + text.size(), wrap);
+    const ImRect rect = next(measure(f, shown, wrap));
+    painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
 }
 
 void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
     const Font f = fonts_.get(style.family, style.size);
-    const ImVec2 size = text_size(text, style.size, style.family);
+    const std::string_view shown = drawn(f, text);
+    const ImVec2 size = measure(f, shown);
     painter().AddText(f.font, f.size, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), style.color,
-                      text.data(), text.data() + text.size());
+                      shown.data(), shown.data() + shown.size());
 }
 
 void Ui::progress_bar(float fraction, Color fill, float height) {

@@ -9,7 +9,7 @@ Scope::~Scope() {
     if (ui_ != nullptr) ui_->end_scope();
 }
 
-Ui::Ui(const Fonts& fonts, app::Platform& platform, Recorder* recorder)
+Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder)
     : fonts_(fonts), platform_(platform), recorder_(recorder) {}
 
 Ui::~Ui() = default;

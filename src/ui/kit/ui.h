@@ -46,7 +46,7 @@ struct Response {
 // them, draws them in the theme's looks and senses the pointer. One Ui lives for one frame.
 class Ui {
 public:
-    Ui(const Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr);
+    Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
@@ -124,7 +124,7 @@ public:
 
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
-    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional) const;
+    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional);
     // Draws one line of text centred on a point.
     void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
 
@@ -171,18 +171,22 @@ private:
     float remembered(ImGuiID id, float fallback) const;
     void remember(ImGuiID id, float value);
     void close_scroll_area(const Layout& l);
+    // The text as the font draws it (see Fonts::prepare); valid until the next call.
+    std::string_view drawn(const Font& f, std::string_view text);
+    ImVec2 measure(const Font& f, std::string_view shown, float wrap = 0.0f) const;
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected);
     static std::string_view display_part(std::string_view caption);
 
     static constexpr float kHuge = 1.0e7f;  // an extent without limit
 
-    const Fonts& fonts_;
+    Fonts& fonts_;
     app::Platform& platform_;
     Recorder* recorder_;
     std::vector<Layout> stack_;
     std::deque<ImDrawListSplitter> splitters_;
     int splitters_used_ = 0;
     ImRect last_rect_;
+    std::string scratch_;  // text as drawn, when it differs from the text given
 };
 
 }  // namespace ui::kit
