@@ -23,6 +23,7 @@ void Ui::label(std::string_view text, const TextStyle& style) {
     const std::string_view shown = drawn(f, text);
     const ImRect rect = next(measure(f, shown));
     painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size());
+    if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
 }
 
 void Ui::label_wrapped(std::string_view text, const TextStyle& style) {

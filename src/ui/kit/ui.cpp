@@ -114,7 +114,8 @@ void Ui::space(float n) {
         case Kind::RightToLeft: l.cursor.x -= n; break;
         case Kind::BottomUp: l.cursor.y -= n; break;
     }
-    l.first = false;
+    // The space is exact: an item after a leading space sits right after it. Between two items
+    // it adds to the item spacing.
 }
 
 ImRect Ui::allocate(ImVec2 size) { return next(size); }

@@ -64,7 +64,9 @@ public:
     // Space left in the current layout: width to the right edge, height to the bottom edge (in a
     // row: the row's height).
     ImVec2 available() const;
-    // An empty advance of n points along the current layout direction.
+    // An empty advance of exactly n points along the current layout direction. The item spacing
+    // separates items only, so after a leading space none is added; between two items the space
+    // adds to it.
     void space(float n);
     // A left-to-right row as wide as the space left; items are centred vertically.
     Scope row(const RowStyle& style = {});
