@@ -44,6 +44,44 @@ bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Calls visit(start, bytes, code point) for each code point of UTF-8 text; the code point is
+// negative for bytes that are not UTF-8. Plain ASCII text is not walked at all.
+template <typename Visit>
+void each_code_point(std::string_view text, Visit visit) {
+    if (is_ascii(text) || text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t pos = 0; pos < length;) {
+        const std::int32_t start = pos;
+        UChar32 c = 0;
+        U8_NEXT(bytes, pos, length, c);
+        visit(static_cast<std::size_t>(start), text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)), c);
+    }
+}
+
+// Text with some code points replaced, copied into `out` from the first replacement on; until
+// then the result is the text itself.
+class Rewrite {
+public:
+    Rewrite(std::string_view text, std::string& out) : text_(text), out_(out) {}
+    void keep(std::string_view piece) {
+        if (replaced_) out_.append(piece);
+    }
+    void replace(std::size_t start, char32_t with) {
+        if (!replaced_) {
+            replaced_ = true;
+            out_.assign(text_.substr(0, start));
+        }
+        append_utf8(out_, with);
+    }
+    std::string_view result() const { return replaced_ ? std::string_view(out_) : text_; }
+
+private:
+    std::string_view text_;
+    std::string& out_;
+    bool replaced_ = false;
+};
+
 // One pixel, premultiplied.
 struct Premultiplied {
     float r = 0, g = 0, b = 0, a = 0;
@@ -125,71 +163,31 @@ FallbackGlyphs::~FallbackGlyphs() {
 }
 
 std::string_view FallbackGlyphs::prepare(ImFont* font, std::string_view text, std::string& scratch) {
-    if (font == nullptr || is_ascii(text) || text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return text;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    bool replaced = false;
-    std::int32_t pos = 0;
-    while (pos < length) {
-        const std::int32_t start = pos;
-        UChar32 c = 0;
-        U8_NEXT(bytes, pos, length, c);
-        const auto piece = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
+    if (font == nullptr) return text;
+    Rewrite rewrite(text, scratch);
+    each_code_point(text, [&](std::size_t start, std::string_view piece, UChar32 c) {
         // Plain ASCII is in every bake; bytes that are not UTF-8 are drawn as ImGui draws them.
-        if (c < 0x80) {
-            if (replaced) scratch.append(piece);
-            continue;
-        }
+        if (c < 0x80) return rewrite.keep(piece);
         const auto code_point = static_cast<char32_t>(c);
-        if (code_point <= 0xFFFF) {
-            const auto id = static_cast<ImWchar>(code_point);
-            if (font->FindGlyphNoFallback(id) == nullptr) want(font, code_point, id);
-            if (replaced) scratch.append(piece);
-            continue;
-        }
-        const ImWchar id = stand_in(code_point);
-        if (id == 0) {
-            if (replaced) scratch.append(piece);
-            continue;
-        }
+        const ImWchar id = code_point <= 0xFFFF ? static_cast<ImWchar>(code_point) : stand_in(code_point);
+        if (id == 0) return rewrite.keep(piece);
         if (font->FindGlyphNoFallback(id) == nullptr) want(font, code_point, id);
-        if (!replaced) {
-            replaced = true;
-            scratch.assign(text.substr(0, static_cast<std::size_t>(start)));
-        }
-        append_utf8(scratch, id);
-    }
-    return replaced ? std::string_view(scratch) : text;
+        if (id == code_point) return rewrite.keep(piece);
+        rewrite.replace(start, id);
+    });
+    return rewrite.result();
 }
 
 void FallbackGlyphs::restore(std::string& text) const {
-    if (stood_for_.empty() || is_ascii(text) || text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
+    if (stood_for_.empty()) return;
     std::string out;
-    bool replaced = false;
-    std::int32_t pos = 0;
-    while (pos < length) {
-        const std::int32_t start = pos;
-        UChar32 c = 0;
-        U8_NEXT(bytes, pos, length, c);
+    Rewrite rewrite(text, out);
+    each_code_point(text, [&](std::size_t start, std::string_view piece, UChar32 c) {
         const auto slot = static_cast<std::size_t>(c - static_cast<UChar32>(kFirstStandIn));
-        const bool stand_in = c >= static_cast<UChar32>(kFirstStandIn) && slot < stood_for_.size();
-        if (stand_in && !replaced) {
-            replaced = true;
-            out.assign(text, 0, static_cast<std::size_t>(start));
-        }
-        if (stand_in) {
-            append_utf8(out, stood_for_[slot]);
-        } else if (replaced) {
-            out.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start));
-        }
-    }
-    if (replaced) text = std::move(out);
+        if (c < static_cast<UChar32>(kFirstStandIn) || slot >= stood_for_.size()) return rewrite.keep(piece);
+        rewrite.replace(start, stood_for_[slot]);
+    });
+    if (rewrite.result().data() != text.data()) text = std::move(out);
 }
 
 void FallbackGlyphs::want(ImFont* font, char32_t code_point, ImWchar id) {
