@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "ui/kit/color.h"
 
 namespace {
 
@@ -79,6 +80,36 @@ TEST(ContentLayout, FirstAlarmCardStartsEightAndFourteenDown) {
     ASSERT_NE(time, nullptr);
     EXPECT_FLOAT_EQ(time->min.y, kContentTop + 8.0f + 14.0f + 14.0f);
     EXPECT_FLOAT_EQ(time->min.x, 16.0f + 14.0f);
+}
+
+// Whether this frame drew anything in the colour inside the rectangle.
+bool drew_colour_in(ImU32 colour, ImVec2 min, ImVec2 max) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if (v.col == colour && v.pos.x >= min.x - 1 && v.pos.x <= max.x + 1 && v.pos.y >= min.y - 1 && v.pos.y <= max.y + 1) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(TextField, BorderTakesTheAccentWhileHovered) {
+    Harness h(on_tab(1));
+    h.app().timer_filter = model::TimerFilter::Idle;
+    h.frame();
+    h.frame();
+    const auto* search = h.item("Search timers");
+    ASSERT_NE(search, nullptr);
+    const ImU32 accent = ui::kit::rgb(ui::kit::palette::kAccent);
+    ImGui::GetIO().MousePos = ImVec2(5.0f, 400.0f);
+    h.frame();
+    EXPECT_FALSE(drew_colour_in(accent, search->min, search->max));
+    ImGui::GetIO().MousePos = search->centre();
+    h.frame();
+    h.frame();
+    EXPECT_TRUE(drew_colour_in(accent, search->min, search->max));
 }
 
 }  // namespace
