@@ -22,12 +22,16 @@ constexpr ImWchar kOwnTextRanges[] = {
 // Large sizes only ever show digits, punctuation and "+".
 constexpr ImWchar kLargeRanges[] = {0x0020, 0x007E, 0};
 
+constexpr FT_ULong kPrivateUse = 0xE000;
+
 // Sizes at which user text is shown: timer labels (14), the search box (15), the label field (16).
 bool shows_user_text(float size) { return size >= 14.0f && size <= 16.0f; }
 
-// Every character the font has a glyph for, as ImGui glyph ranges (pairs, then 0), leaving out
-// the block that stands in for characters beyond U+FFFF. Falls back on the own-text ranges when
-// the font cannot be read.
+// Every character the font has a glyph for below the private-use area, as ImGui glyph ranges
+// (pairs, then 0). Inter's private-use glyphs mean nothing in typed text, and the few characters
+// above them (half marks, the zero-width no-break space) would stretch each bake's lookup tables
+// to the whole 16-bit range; should they appear, they come the way of any other character Inter
+// lacks. Falls back on the own-text ranges when the font cannot be read.
 std::vector<ImWchar> all_characters(assets::Bytes font) {
     std::vector<ImWchar> ranges;
     FT_Library library = nullptr;
@@ -36,8 +40,7 @@ std::vector<ImWchar> all_characters(assets::Bytes font) {
         if (FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face) == 0) {
             FT_UInt index = 0;
             for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
-                if (c < 0x20 || c > 0xFFFD) continue;
-                if (c >= FallbackGlyphs::kFirstStandIn && c <= FallbackGlyphs::kLastStandIn) continue;
+                if (c < 0x20 || c >= kPrivateUse) continue;
                 const auto w = static_cast<ImWchar>(c);
                 if (!ranges.empty() && ranges.back() + 1 == w) {
                     ranges.back() = w;
