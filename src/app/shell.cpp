@@ -259,11 +259,23 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         SDL_GL_SwapWindow(window.get());
 
         // Characters shown for the first time in this frame get their glyphs before the next one.
-        if (created.fonts.update_atlas(*io.Fonts)) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-            io.Fonts->ClearTexData();
-            platform.request_repaint();
+        switch (created.fonts.update_atlas(*io.Fonts)) {
+            case ui::kit::AtlasChange::None: break;
+            case ui::kit::AtlasChange::Area: {
+                const ui::kit::AtlasArea area = created.fonts.changed_area(*io.Fonts);
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(io.Fonts->TexID)));
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                area.pixels);
+                platform.request_repaint();
+                break;
+            }
+            case ui::kit::AtlasChange::Whole:
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+                io.Fonts->ClearTexData();
+                platform.request_repaint();
+                break;
         }
 
         const bool hidden = (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;

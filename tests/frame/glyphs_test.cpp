@@ -31,8 +31,7 @@ std::vector<char32_t> code_points(std::string_view text) {
 }
 
 // How many pixels of the glyph's area in the atlas are not transparent.
-int inked_pixels(const ImFontGlyph& glyph) {
-    const ImFontAtlas& atlas = Harness::atlas();
+int inked_pixels(const ImFontGlyph& glyph, const ImFontAtlas& atlas = Harness::atlas()) {
     if (atlas.TexPixelsRGBA32 == nullptr) return 0;
     const int x0 = static_cast<int>(std::lround(glyph.U0 * static_cast<float>(atlas.TexWidth)));
     const int x1 = static_cast<int>(std::lround(glyph.U1 * static_cast<float>(atlas.TexWidth)));
@@ -129,6 +128,38 @@ TEST(Glyphs, EditingTextThatHoldsAnEmojiKeepsIt) {
     EXPECT_EQ(h.app().new_timer_label, "Tea 🍵!");
 }
 
+TEST(Glyphs, NewCharactersFillTheReservedAreaThenOverflowIntoARebuiltAtlas) {
+    ImFontAtlas atlas;
+    kit::Fonts fonts = kit::Fonts::add_to_atlas(atlas, 1.0f);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImFont* font = fonts.get(kit::Family::Proportional, 14.0f).font;
+    std::string scratch;
+    fonts.prepare(font, "\u6C34", scratch);
+    EXPECT_EQ(fonts.update_atlas(atlas), kit::AtlasChange::Area) << "one glyph: only the reserved area changes";
+    const kit::AtlasArea area = fonts.changed_area(atlas);
+    EXPECT_GT(area.width, 0);
+    EXPECT_NE(area.pixels, nullptr);
+
+    // Three hundred Han characters at once do not fit in the area.
+    std::string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
+        std::uint8_t bytes[4];
+        std::int32_t n = 0;
+        U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));
+        many.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    }
+    fonts.prepare(font, many, scratch);
+    EXPECT_EQ(fonts.update_atlas(atlas), kit::AtlasChange::Whole);
+    for (const char32_t c : code_points(many + "\u6C34")) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr) << std::hex << static_cast<unsigned>(c);
+        EXPECT_GT(inked_pixels(*glyph, atlas), 0) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
 // Finds nothing, or a file that is not there.
 class NoFonts final : public kit::FontFinder {
 public:
@@ -155,7 +186,7 @@ TEST(Glyphs, WithoutAFontForACharacterItStaysTheQuestionMark) {
         std::string scratch;
         for (int frame = 0; frame < 3; ++frame) {
             fonts.prepare(font, "お茶 🍵", scratch);
-            EXPECT_FALSE(fonts.update_atlas(atlas)) << "nothing to add, no rebuild";
+            EXPECT_EQ(fonts.update_atlas(atlas), kit::AtlasChange::None) << "nothing to add";
         }
         EXPECT_EQ(asked.questions, 3) << "each of the three characters is looked up once";
         EXPECT_EQ(font->FindGlyphNoFallback(0x304A), nullptr);

@@ -67,7 +67,7 @@ void Harness::frame(double dt) {
     }
     ImGui::Render();
     // Between frames, as the shell does: glyphs for characters first drawn in this frame.
-    if (shared_fonts().fonts.update_atlas(shared_fonts().atlas)) {
+    if (shared_fonts().fonts.update_atlas(shared_fonts().atlas) == ui::kit::AtlasChange::Whole) {
         shared_fonts().atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
     }
     io.MouseWheel = 0.0f;

@@ -33,6 +33,12 @@ struct FallbackGlyphs::Face {
 
 namespace {
 
+// The area reserved for fallback glyphs, in points: room for about a hundred glyphs of the sizes
+// that show the user's text. More than that go into a rebuilt atlas.
+constexpr float kAreaWidth = 256.0f;
+constexpr float kAreaHeight = 128.0f;
+constexpr int kPadding = 1;
+
 void append_utf8(std::string& out, char32_t c) {
     std::uint8_t bytes[4];
     std::int32_t length = 0;
@@ -274,9 +280,25 @@ bool FallbackGlyphs::render(Face& face, char32_t code_point, float pixels, Glyph
     return true;
 }
 
-bool FallbackGlyphs::rebuild(ImFontAtlas& atlas) {
-    if (pending_.empty()) return false;
-    bool added = false;
+void FallbackGlyphs::reserve(ImFontAtlas& atlas, float scale) {
+    const float s = std::max(scale, 1.0f);
+    area_width_ = static_cast<int>(std::lround(kAreaWidth * s));
+    area_height_ = static_cast<int>(std::lround(kAreaHeight * s));
+    area_rect_ = atlas.AddCustomRectRegular(area_width_, area_height_);
+    area_pixels_.assign(static_cast<std::size_t>(area_width_) * static_cast<std::size_t>(area_height_) * 4, 0);
+}
+
+AtlasArea FallbackGlyphs::area(const ImFontAtlas& atlas) const {
+    const ImFontAtlasCustomRect* rect = area_rect_ >= 0 && area_rect_ < atlas.CustomRects.Size ? &atlas.CustomRects[area_rect_] : nullptr;
+    if (rect == nullptr || !rect->IsPacked()) return {};
+    return {rect->X, rect->Y, area_width_, area_height_, area_pixels_.data()};
+}
+
+AtlasChange FallbackGlyphs::update(ImFontAtlas& atlas) {
+    if (pending_.empty()) return AtlasChange::None;
+    bool in_area = false;
+    bool custom = false;
+    std::unordered_set<ImFont*> touched;
     for (const Wanted& w : std::exchange(pending_, {})) {
         Face* face = face_for(w.code_point);
         if (face == nullptr) continue;
@@ -284,38 +306,106 @@ bool FallbackGlyphs::rebuild(ImFontAtlas& atlas) {
         glyph.font = w.font;
         glyph.id = w.id;
         if (!render(*face, w.code_point, w.font->FontSize, glyph)) continue;
-        // Custom glyphs are placed from the top of the line: the font's ascent is its baseline.
-        const ImVec2 offset(std::round(glyph.left), std::round(w.font->Ascent - glyph.top));
-        glyph.rect = atlas.AddCustomRectFontGlyph(w.font, w.id, glyph.width, glyph.height, glyph.advance, offset);
+        // Glyphs are placed from the top of the line: the font's ascent is its baseline.
+        glyph.offset = ImVec2(std::round(glyph.left), std::round(w.font->Ascent - glyph.top));
+        if (place(glyph)) {
+            add_to_font(atlas, glyph);
+            touched.insert(glyph.font);
+            in_area = true;
+        } else {
+            glyph.rect = atlas.AddCustomRectFontGlyph(w.font, w.id, glyph.width, glyph.height, glyph.advance, glyph.offset);
+            custom = true;
+        }
         glyphs_.push_back(std::move(glyph));
-        added = true;
     }
-    if (!added) return false;
-    atlas.Build();
-    paint(atlas);
+    if (custom) {
+        atlas.Build();
+        restore_after_build(atlas);
+        return AtlasChange::Whole;
+    }
+    if (!in_area) return AtlasChange::None;
+    for (ImFont* font : touched) font->BuildLookupTable();
+    copy_area(atlas);
+    return AtlasChange::Area;
+}
+
+bool FallbackGlyphs::place(Glyph& glyph) {
+    if (area_rect_ < 0) return false;
+    // One transparent pixel between glyphs keeps filtering from bleeding one into the next.
+    const int w = glyph.width + kPadding;
+    const int h = glyph.height + kPadding;
+    if (shelf_x_ + w > area_width_) {
+        shelf_x_ = 0;
+        shelf_y_ += shelf_height_;
+        shelf_height_ = 0;
+    }
+    if (w > area_width_ || shelf_y_ + h > area_height_) return false;
+    glyph.area_x = shelf_x_;
+    glyph.area_y = shelf_y_;
+    shelf_x_ += w;
+    shelf_height_ = std::max(shelf_height_, h);
+    for (int y = 0; y < glyph.height; ++y) {
+        std::copy_n(&glyph.rgba[static_cast<std::size_t>(y * glyph.width) * 4], static_cast<std::size_t>(glyph.width) * 4,
+                    &area_pixels_[(static_cast<std::size_t>(glyph.area_y + y) * static_cast<std::size_t>(area_width_) +
+                                   static_cast<std::size_t>(glyph.area_x)) * 4]);
+    }
     return true;
 }
 
-void FallbackGlyphs::paint(ImFontAtlas& atlas) {
+void FallbackGlyphs::add_to_font(const ImFontAtlas& atlas, const Glyph& glyph) const {
+    const AtlasArea where = area(atlas);
+    if (where.pixels == nullptr) return;
+    const float x = static_cast<float>(where.x + glyph.area_x);
+    const float y = static_cast<float>(where.y + glyph.area_y);
+    const float w = static_cast<float>(glyph.width);
+    const float h = static_cast<float>(glyph.height);
+    const ImVec2 uv = atlas.TexUvScale;
+    glyph.font->AddGlyph(nullptr, glyph.id, glyph.offset.x, glyph.offset.y, glyph.offset.x + w, glyph.offset.y + h, x * uv.x,
+                         y * uv.y, (x + w) * uv.x, (y + h) * uv.y, glyph.advance);
+    // Colour glyphs keep their colours instead of taking the text's.
+    glyph.font->Glyphs.back().Colored = glyph.colour ? 1 : 0;
+}
+
+void FallbackGlyphs::copy_area(ImFontAtlas& atlas) const {
+    const AtlasArea where = area(atlas);
+    if (atlas.TexPixelsRGBA32 == nullptr || where.pixels == nullptr) return;
+    auto* pixels = reinterpret_cast<std::uint8_t*>(atlas.TexPixelsRGBA32);
+    for (int y = 0; y < where.height; ++y) {
+        std::copy_n(&area_pixels_[static_cast<std::size_t>(y * where.width) * 4], static_cast<std::size_t>(where.width) * 4,
+                    pixels + (static_cast<std::size_t>(where.y + y) * static_cast<std::size_t>(atlas.TexWidth) +
+                              static_cast<std::size_t>(where.x)) * 4);
+    }
+}
+
+void FallbackGlyphs::restore_after_build(ImFontAtlas& atlas) {
     unsigned char* pixels = nullptr;
     int tex_w = 0;
     int tex_h = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &tex_w, &tex_h);
-    if (pixels == nullptr) return;
+    std::unordered_set<ImFont*> touched;
     for (const Glyph& glyph : glyphs_) {
+        if (glyph.area_x >= 0) {
+            add_to_font(atlas, glyph);
+            touched.insert(glyph.font);
+            continue;
+        }
         const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(glyph.rect);
-        if (rect == nullptr || !rect->IsPacked() || rect->X + glyph.width > tex_w || rect->Y + glyph.height > tex_h) continue;
+        if (pixels == nullptr || rect == nullptr || !rect->IsPacked() || rect->X + glyph.width > tex_w ||
+            rect->Y + glyph.height > tex_h) {
+            continue;
+        }
         for (int y = 0; y < glyph.height; ++y) {
             std::copy_n(&glyph.rgba[static_cast<std::size_t>(y * glyph.width) * 4], static_cast<std::size_t>(glyph.width) * 4,
                         pixels + (static_cast<std::size_t>(rect->Y + y) * static_cast<std::size_t>(tex_w) + rect->X) * 4);
         }
-        // Colour glyphs keep their colours instead of taking the text's.
         ImFont& font = *glyph.font;
         if (glyph.colour && glyph.id < font.IndexLookup.Size) {
             const ImWchar index = font.IndexLookup[glyph.id];
             if (index != static_cast<ImWchar>(-1) && index < font.Glyphs.Size) font.Glyphs[index].Colored = 1;
         }
     }
+    for (ImFont* font : touched) font->BuildLookupTable();
+    copy_area(atlas);
 }
 
 }  // namespace ui::kit

@@ -86,6 +86,7 @@ Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale, std::unique_ptr<FontF
     Fonts fonts;
     fonts.fallback_ = std::make_unique<FallbackGlyphs>(std::move(finder));
     fonts.inter_ranges_ = all_characters(assets::font_inter_regular());
+    fonts.fallback_->reserve(atlas, scale);
     for (std::size_t f = 0; f < 3; ++f) {
         const assets::Bytes bytes = families[f].data();
         for (float size : families[f].sizes) {
@@ -131,6 +132,8 @@ void Fonts::restore(std::string& text) const {
     if (fallback_) fallback_->restore(text);
 }
 
-bool Fonts::update_atlas(ImFontAtlas& atlas) { return fallback_ && fallback_->rebuild(atlas); }
+AtlasChange Fonts::update_atlas(ImFontAtlas& atlas) { return fallback_ ? fallback_->update(atlas) : AtlasChange::None; }
+
+AtlasArea Fonts::changed_area(const ImFontAtlas& atlas) const { return fallback_ ? fallback_->area(atlas) : AtlasArea{}; }
 
 }  // namespace ui::kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,20 @@
 namespace ui::kit {
 
 class FallbackGlyphs;
+
+// What changed in the atlas between two frames.
+enum class AtlasChange : unsigned char {
+    None,
+    Area,   // pixels of the fallback area only (see FallbackGlyphs::area)
+    Whole,  // the atlas was rebuilt: its whole texture must be uploaded again
+};
+
+// A rectangle of the atlas texture and its RGBA pixels, rows without gaps.
+struct AtlasArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    const std::uint8_t* pixels = nullptr;
+};
+
 
 // Font families: the proportional family is Inter Regular; buttons use Inter Medium, headings
 // Inter Semi Bold.
@@ -50,9 +65,10 @@ public:
     std::string_view prepare(ImFont* font, std::string_view text, std::string& scratch);
     // Edited text with the stand-ins of `prepare` turned back into the characters they stand for.
     void restore(std::string& text) const;
-    // Between frames: adds the glyphs noted since the last call and rebuilds the atlas. True
-    // when the atlas changed, so that its texture must be uploaded again.
-    bool update_atlas(ImFontAtlas& atlas);
+    // Between frames: adds the glyphs noted since the last call to the atlas. Says whether its
+    // texture must be uploaded again, whole or only the area `changed_area` names.
+    AtlasChange update_atlas(ImFontAtlas& atlas);
+    AtlasArea changed_area(const ImFontAtlas& atlas) const;
 
 private:
     struct Bake {
