@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
