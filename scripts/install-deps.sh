@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev libfontconfig-dev
+  libicu-dev fonts-noto-cjk fonts-noto-color-emoji
   libasound2-dev libvorbis-dev libogg-dev libpng-dev
   nlohmann-json3-dev libfmt-dev libutf8proc-dev
-  libicu-dev
-  fonts-inter fonts-noto-cjk fonts-noto-color-emoji
+  fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
 )
