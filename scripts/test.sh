@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the release build (unit, sound, headless frames and the
-# real window under Xvfb), then the same logic and frames again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# real window under Xvfb), a minute of fuzzing the settings reader, then the same logic and frames
+# again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure
+bash tests/fuzz/run.sh 60
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVESPERLY_SANITIZE=ON -DVESPERLY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)" --target unit_tests audio_tests frame_tests

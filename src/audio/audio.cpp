@@ -1,5 +1,9 @@
 #include "audio/audio.h"
 
+#include <chrono>
+#include <utility>
+
+#include "audio/backend/device_list.h"
 #include "audio/backend/ogg_source.h"
 #include "audio/backend/output.h"
 #include "audio/backend/selection.h"
@@ -10,13 +14,16 @@ namespace audio {
 namespace {
 
 constexpr double kDeviceCheckSpacing = 1.0;
+// After a request for sound found no device that opens, later requests wait this long before
+// listing the devices again.
+constexpr double kReopenSpacing = 1.0;
 constexpr float kMusicVolumeFactor = 0.5f;
 constexpr std::size_t kMusicQueueTarget = 3;
 // Fade-ins in frames at 48 kHz: 20 ms on every music copy, 5 ms on a click.
 constexpr std::uint32_t kMusicFadeFrames = 960;
 constexpr std::uint32_t kClickFadeFrames = 240;
 constexpr std::uint8_t kNoActivity = 255;
-// Copies of the alarm's cycle kept queued while it rings (the one playing included).
+// Copies of the alarm's cycle kept queued on its voice, so that it repeats without a gap.
 constexpr std::size_t kAlertQueueTarget = 2;
 
 }  // namespace
@@ -32,27 +39,70 @@ struct Audio::Impl {
     std::optional<backend::Voice> music_player;
     double last_device_check = -10.0;
     std::uint8_t music_activity = kNoActivity;
-    // Counts the outputs opened, so that a voice can tell whether it still plays on the open one.
-    std::uint64_t outputs_opened = 0;
-    // The ringing alarm: its cycle, whether it is on, its voice and the output that voice plays on.
+    backend::FailedDevices failed_devices;
+    // The ringing alarm: its cycle, whether it is on, and its voice (held like the music's).
     std::vector<float> alert_cycle;
     bool alert_on = false;
     std::optional<backend::Voice> alert_player;
-    std::uint64_t alert_output = 0;
+    std::optional<double> last_open_failure;  // steady seconds
+    // Voices of a closed output, waiting for the next one, where they play on from where they were.
+    std::vector<std::shared_ptr<backend::VoiceState>> waiting_voices;
+
+    static double steady_seconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
     // The open output, reopened after a stream error; null when none can be opened.
     backend::Output* ensure_sink() {
         if (output) {
             if (!output_failed->exchange(false)) return output.get();
         }
+        close_output();
+        const double now = steady_seconds();
+        if (last_open_failure && now - *last_open_failure < kReopenSpacing) return nullptr;
+        return open_output(backend::list_devices(), now);
+    }
+
+    // Opens the best device of the list that opens and makes it the open output; null when none does.
+    backend::Output* open_output(const std::vector<backend::Device>& devices, double now) {
+        close_output();
+        std::optional<backend::OpenOutput> opened = backend::open_best(devices, output_failed, failed_devices, now);
+        if (!opened) {
+            // Sounds that were playing are over; voices a handle holds (the music) wait on.
+            last_open_failure = now;
+            std::erase_if(waiting_voices, [](const auto& v) { return !v->held(); });
+            return nullptr;
+        }
+        install(std::move(*opened));
+        return output.get();
+    }
+
+    // Closes the output; the voices it was mixing wait for the next one.
+    void close_output() {
+        if (!output) return;
+        std::vector<std::shared_ptr<backend::VoiceState>> voices = output->close();
+        waiting_voices.insert(waiting_voices.end(), voices.begin(), voices.end());
         output.reset();
         output_key.reset();
-        std::optional<backend::OpenOutput> opened = backend::open_best(output_failed);
-        if (!opened) return nullptr;
-        output = std::move(opened->output);
-        output_key = std::move(opened->key);
-        ++outputs_opened;
-        return output.get();
+    }
+
+    // Makes a freshly opened output the open one. Every voice of the previous output, or waiting
+    // since it closed, moves to it and plays on: a voice the holder keeps (the music) needs nothing
+    // more to survive a reopen. A failure the closed output reported is not the new one's.
+    void install(backend::OpenOutput opened) {
+        close_output();
+        output_failed->store(false);
+        opened.output->mixer().adopt(std::exchange(waiting_voices, {}));
+        opened.output->start();
+        output = std::move(opened.output);
+        output_key = std::move(opened.key);
+        last_open_failure.reset();
+    }
+
+    // For a frame in which the holder keeps a voice playing (the music): after a stream failure, or
+    // while no output is open, reopen, so that the voice plays on where it was on the new output.
+    void keep_held_voices_playing() {
+        if (!output || output_failed->load()) ensure_sink();
     }
 
     void stop_music() {
@@ -62,6 +112,21 @@ struct Audio::Impl {
 
     std::unique_ptr<backend::Source> decode_track(std::uint8_t activity) const {
         return backend::open_ogg(library.music(static_cast<pomodoro::Activity>(activity)));
+    }
+
+    // The device watch: a device listed ahead of the open one that opens now (plugged in, or back
+    // after failing) takes over; when the open device is no longer listed, the output moves to the
+    // best device there is. Either way the voices move along.
+    void watch_devices() {
+        const std::vector<backend::Device> devices = backend::list_devices();
+        const double now = steady_seconds();
+        if (!backend::lists_output(devices, *output_key)) {
+            open_output(devices, now);
+            return;
+        }
+        if (auto ahead = backend::open_best(devices, output_failed, failed_devices, now, output_key)) {
+            install(std::move(*ahead));
+        }
     }
 };
 
@@ -74,6 +139,7 @@ Audio::~Audio() {
     impl_->alert_player.reset();
     impl_->stop_music();
     impl_->output.reset();
+    impl_->waiting_voices.clear();
 }
 
 void Audio::play_pcm(std::vector<float> samples) {
@@ -107,21 +173,10 @@ void Audio::device_check(double now) {
     if (now - s.last_device_check < kDeviceCheckSpacing) return;
     s.last_device_check = now;
     if (!s.output) return;
+    s.watch_devices();
 
-    const std::optional<backend::Device> best = backend::pick_best();
-    if (best) {
-        const std::string key = backend::device_key(*best);
-        if (!s.output_key || *s.output_key != key) {
-            // A different best device: let the next sound reopen on it.
-            s.output.reset();
-            s.output_key.reset();
-            s.stop_music();
-            return;
-        }
-    }
-
-    // The output is kept: top up the music so that the track keeps looping.
-    if (s.music_player && s.music_activity != kNoActivity) {
+    // Top up the music so that the track keeps looping.
+    if (s.output && s.music_player && s.music_activity != kNoActivity) {
         while (s.music_player->len() < kMusicQueueTarget) {
             std::unique_ptr<backend::Source> copy = s.decode_track(s.music_activity);
             if (!copy) break;
@@ -132,14 +187,13 @@ void Audio::device_check(double now) {
 
 void Audio::music_control(bool running, pomodoro::Activity activity) {
     Impl& s = *impl_;
-    if (s.output_failed->load()) s.stop_music();
-
     if (!running || audio_muted) {
         s.stop_music();
         return;
     }
     const auto wanted = static_cast<std::uint8_t>(activity);
     if (s.music_player && s.music_activity == wanted) {
+        s.keep_held_voices_playing();
         s.music_player->set_volume(audio_volume * kMusicVolumeFactor);
         return;
     }
@@ -172,17 +226,17 @@ void Audio::stop_alert() {
 
 void Audio::alert_control() {
     Impl& s = *impl_;
-    // A voice on an output that failed, closed or was replaced is silent: drop it.
-    if (s.output_failed->load() || !s.output || s.alert_output != s.outputs_opened) s.alert_player.reset();
     if (!s.alert_on || audio_muted || s.alert_cycle.empty()) {
         s.alert_player.reset();
         return;
     }
-    if (!s.alert_player) {
+    if (s.alert_player) {
+        // A held voice moves to a reopened output and plays on.
+        s.keep_held_voices_playing();
+    } else {
         backend::Output* output = s.ensure_sink();
         if (!output) return;  // tried again next frame
         s.alert_player = output->mixer().create_voice();
-        s.alert_output = s.outputs_opened;
     }
     s.alert_player->set_volume(audio_volume);
     while (s.alert_player->len() < kAlertQueueTarget) {

@@ -12,47 +12,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include "settings/document.h"
+#include "settings/file_handle.h"
 
 namespace settings {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kFileName = "settings.json";
-
-// Owns one open file descriptor.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileHandle& operator=(FileHandle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~FileHandle() { reset(); }
-
-    bool valid() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-
-    // Closes now and reports whether the close succeeded (a failed close can mean lost data).
-    bool close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_ = -1;
-};
+// Temporary files of a save are named "<document>.tmp-<pid>-<stamp>-<attempt>".
+constexpr std::string_view kTemporaryMark = ".tmp-";
 
 // Removes a file on destruction unless released: the temporary file of a failed save.
 class RemoveOnFailure {
@@ -70,23 +43,75 @@ private:
 };
 
 // A path the system calls can take: a NUL byte would silently cut it short.
-bool usable(const std::filesystem::path& path) {
-    return !path.empty() && path.native().find('\0') == std::string::npos;
+bool usable(const fs::path& path) { return !path.empty() && path.native().find('\0') == std::string::npos; }
+
+fs::path folder_of(const fs::path& path) {
+    const fs::path folder = path.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
 }
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return std::nullopt;
+// Where the document's bytes live: a document that is a symbolic link is written where it points.
+fs::path write_target(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_symlink(path, error)) {
+        fs::path resolved = fs::weakly_canonical(path, error);
+        if (!error && usable(resolved)) return resolved;
+    }
+    return path;
+}
+
+struct FileText {
+    Found found = Found::Nothing;
     std::string text;
-    char buffer[16384];
+};
+
+// The whole text of a regular file. Anything else (a FIFO, a device, a directory) is not opened
+// for long and never read: the open does not wait for a FIFO's writer.
+FileText read_regular_file(const fs::path& path) {
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) {
+        switch (errno) {
+            case ENOENT:
+            case ENOTDIR: return {Found::Nothing, {}};
+            case ELOOP:
+            case ENXIO: return {Found::NotAFile, {}};
+            default: return {Found::Unreadable, {}};
+        }
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return {Found::Unreadable, {}};
+    if (!S_ISREG(info.st_mode)) return {Found::NotAFile, {}};
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxDocumentSize) return {Found::Rejected, {}};
+
+    FileText result{Found::Document, {}};
+    result.text.reserve(static_cast<std::size_t>(info.st_size) + kReadSlack);
+    char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return {Found::Unreadable, {}};
         }
-        if (got == 0) return text;
-        text.append(buffer, static_cast<std::size_t>(got));
+        if (got == 0) return result;
+        // A file that grows while it is read is judged by what it holds by then.
+        if (result.text.size() + static_cast<std::size_t>(got) > kMaxDocumentSize) return {Found::Rejected, {}};
+        result.text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Removes the temporary files a save that died left beside the document; only regular files are
+// removed, and nothing else in the folder is touched.
+void remove_stale_temporaries(const fs::path& document) {
+    const fs::path target = write_target(document);
+    const std::string prefix = target.filename().native() + std::string(kTemporaryMark);
+    std::error_code error;
+    for (fs::directory_iterator it(folder_of(target), error), end; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code ignored;
+        if (entry.path().filename().native().starts_with(prefix) &&
+            entry.symlink_status(ignored).type() == fs::file_type::regular) {
+            fs::remove(entry.path(), ignored);
+        }
     }
 }
 
@@ -103,10 +128,17 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// Makes completed renames and new names in a folder durable; a failure here leaves them in place
+// anyway.
+void sync_folder(const fs::path& folder) {
+    FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) ::fsync(dir.get());
+}
+
 // Creates a new, empty file beside `target` with a name no other file has. The permission bits
-// are 0666 reduced by the process's file-creation mask.
-std::optional<std::pair<FileHandle, std::string>> create_temporary(const std::filesystem::path& target) {
-    const std::string base = target.native() + ".tmp-" + std::to_string(::getpid()) + "-";
+// are 0666 reduced by the process's file-creation mask. On failure, errno tells why.
+std::optional<std::pair<FileHandle, std::string>> create_temporary(const fs::path& target) {
+    const std::string base = target.native() + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 16; ++attempt) {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         std::string name = base + std::to_string(stamp) + "-" + std::to_string(attempt);
@@ -114,50 +146,92 @@ std::optional<std::pair<FileHandle, std::string>> create_temporary(const std::fi
         if (file.valid()) return std::make_pair(std::move(file), std::move(name));
         if (errno != EEXIST) return std::nullopt;
     }
+    errno = EEXIST;
     return std::nullopt;
 }
 
-// Makes a completed rename durable; a failure here leaves the new document in place anyway.
-void sync_directory(const std::filesystem::path& directory) {
-    FileHandle dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+// Overwrites an existing regular file with the text: the way left when its folder does not let a
+// new file be made. The old bytes are overwritten before the file is cut to the new length, so a
+// write that fails at once leaves the old document whole.
+void write_in_place(const fs::path& target, std::string_view text) {
+    FileHandle file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (!write_all(file.get(), text)) return;
+    if (::ftruncate(file.get(), static_cast<off_t>(text.size())) != 0) return;
+    ::fsync(file.get());
+    file.close();
 }
 
-void replace_file(std::filesystem::path target, std::string_view text) {
-    // A document that is a symbolic link is written where the link points.
-    std::error_code error;
-    if (std::filesystem::is_symlink(target, error)) {
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
-        if (!error && usable(resolved)) target = std::move(resolved);
+void replace_file(const fs::path& target, std::string_view text) {
+    // An existing file is replaced only if it is a regular file the user may write; it keeps its
+    // permission bits. A new file gets those of the temporary file.
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+        return;
     }
 
     auto temporary = create_temporary(target);
-    if (!temporary) return;
+    if (!temporary) {
+        if (exists && (errno == EACCES || errno == EPERM)) write_in_place(target, text);
+        return;
+    }
     auto& [file, name] = *temporary;
     RemoveOnFailure cleanup(name);
-
-    // An existing document keeps its permission bits; a new one has those of the temporary file.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(file.get(), existing.st_mode & 07777);
-    }
+    if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
 
     if (!write_all(file.get(), text)) return;
     if (::fsync(file.get()) != 0) return;
     if (!file.close()) return;
     if (::rename(name.c_str(), target.c_str()) != 0) return;
     cleanup.release();
+    sync_folder(folder_of(target));
+}
 
-    const std::filesystem::path directory = target.parent_path();
-    sync_directory(directory.empty() ? std::filesystem::path(".") : directory);
+// Copies the bytes of a rejected document to the first free name among "settings.rejected.json",
+// "settings.rejected.1.json", ... in `folder`, with the document's permission bits. True when the
+// copy is made, or when there is no document left to copy.
+bool keep_rejected_copy(const fs::path& document, const fs::path& folder) {
+    FileHandle source(::open(document.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!source.valid()) return errno == ENOENT;
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+
+    for (int number = 0; number < 1000; ++number) {
+        const std::string copy =
+            (folder / (number == 0 ? std::string("settings.rejected.json")
+                                   : fmt::format("settings.rejected.{}.json", number)))
+                .native();
+        FileHandle file(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0666));
+        if (!file.valid()) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        // A copy cut short is not kept: it would pass for the whole document.
+        RemoveOnFailure cleanup(copy);
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(source.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) break;
+            if (!write_all(file.get(), std::string_view(buffer, static_cast<std::size_t>(got)))) return false;
+        }
+        if (::fsync(file.get()) != 0 || !file.close()) return false;
+        cleanup.release();
+        sync_folder(folder);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> settings_path() {
+std::optional<fs::path> settings_path() {
     try {
         std::error_code error;
-        const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        const fs::path executable = fs::read_symlink("/proc/self/exe", error);
         if (error || !executable.has_parent_path()) return std::nullopt;
         return executable.parent_path() / kFileName;
     } catch (...) {
@@ -165,33 +239,36 @@ std::optional<std::filesystem::path> settings_path() {
     }
 }
 
-Settings load_from(const std::filesystem::path& path) {
+Loaded load_from(const fs::path& path) {
     try {
-        if (!usable(path)) return Settings{};
-        const std::optional<std::string> text = read_whole_file(path);
-        if (!text) return Settings{};
-        return read_document(*text).value_or(Settings{});
+        if (!usable(path)) return {};
+        remove_stale_temporaries(path);
+        FileText file = read_regular_file(path);
+        if (file.found != Found::Document) return {Settings{}, file.found};
+        std::optional<Settings> read = read_document(std::move(file.text));
+        if (!read) return {Settings{}, Found::Rejected};
+        return {std::move(*read), Found::Document};
     } catch (...) {
-        return Settings{};
+        // Out of memory while reading: nothing is known about the file, so it is left alone.
+        return {Settings{}, Found::Unreadable};
     }
 }
 
-void save_to(const std::filesystem::path& path, const Settings& settings) {
+Saver::Saver(std::optional<fs::path> path, Found found) : path_(std::move(path)), found_(found) {}
+
+void Saver::save(const Settings& settings) {
     try {
-        if (!usable(path)) return;
-        replace_file(path, write_document(settings));
+        if (!path_ || !usable(*path_) || found_ == Found::Unreadable || found_ == Found::NotAFile) return;
+        const std::string text = write_document(settings);
+        const fs::path target = write_target(*path_);
+        if (found_ == Found::Rejected) {
+            if (!keep_rejected_copy(target, folder_of(*path_))) return;
+            found_ = Found::Document;
+        }
+        replace_file(target, text);
     } catch (...) {
         // A failed write is dropped: the state stays in memory and the next save tries again.
     }
-}
-
-Settings load() {
-    const std::optional<std::filesystem::path> path = settings_path();
-    return path ? load_from(*path) : Settings{};
-}
-
-void save(const Settings& settings) {
-    if (const std::optional<std::filesystem::path> path = settings_path()) save_to(*path, settings);
 }
 
 }  // namespace settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -10,13 +11,47 @@ namespace settings {
 // "settings.json" in the directory of the running executable; nullopt when that cannot be found.
 std::optional<std::filesystem::path> settings_path();
 
-// Reads the document at settings_path(); the defaults on any failure.
-Settings load();
-// Writes the document to settings_path(); every failure is silent.
-void save(const Settings& settings);
+// What start-up found at the document's path. It decides what the saves of this run may do there:
+// nothing the program could not read is ever replaced.
+enum class Found : std::uint8_t {
+    Nothing,     // no file: the first save creates it
+    Document,    // a document that was read
+    Rejected,    // a file whose text was rejected: a copy is kept before a save replaces it
+    Unreadable,  // a file that exists but could not be read: left alone
+    NotAFile,    // a directory, FIFO, device or the like: left alone
+};
 
-// The same two operations on an explicit path.
-Settings load_from(const std::filesystem::path& path);
-void save_to(const std::filesystem::path& path, const Settings& settings);
+// A document larger than this is rejected without being read.
+inline constexpr std::uintmax_t kMaxDocumentSize = 256u << 20;
+
+struct Loaded {
+    Settings settings;  // the document's content, or the defaults
+    Found found = Found::Nothing;
+};
+
+// Reads the document at `path`, the defaults on any failure. First removes the temporary files
+// that a save which died left beside the document (only one program runs per settings folder, so
+// none of them belongs to a live save).
+Loaded load_from(const std::filesystem::path& path);
+
+// Writes the document at one path, in the way that what start-up found there allows. Every
+// failure is silent: the state stays in memory and the next save tries again.
+class Saver {
+public:
+    // Without a path nothing is ever written.
+    Saver(std::optional<std::filesystem::path> path, Found found);
+
+    // Replaces the document through a temporary file renamed over it, keeping the permission bits
+    // of the file it replaces. A file the user cannot write is left alone; a writable file in a
+    // folder the user cannot write is overwritten in place. Before a rejected document is first
+    // replaced, its bytes are copied to "settings.rejected.json" beside it (or
+    // "settings.rejected.1.json", and so on: an earlier copy is never overwritten); when no copy
+    // can be made, the document is not replaced.
+    void save(const Settings& settings);
+
+private:
+    std::optional<std::filesystem::path> path_;
+    Found found_;
+};
 
 }  // namespace settings

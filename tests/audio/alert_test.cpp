@@ -107,8 +107,7 @@ TEST(Alert, ADeviceChangeMovesItToTheNewDevice) {
         audio.start_alert(cycle());
         frames(audio, 0.3);
         capture.reconfigure("second.raw", "Vesperly capture B");
-        audio.device_check(10.0);  // the best device changed: the output closes
-        EXPECT_FALSE(audio.has_output());
+        audio.device_check(10.0);  // the open device was renamed: the output moves, the alarm with it
         audio.alert_control();
         EXPECT_TRUE(audio.alert_playing());
         EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture B");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include "audio/backend/device_list.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
+#include "alsa_spy.h"
 #include "capture_device.h"
+#include "sound_checks.h"
 
 namespace {
 
@@ -20,54 +23,7 @@ using audio::Audio;
 using audio::Tone;
 using pomodoro::Activity;
 using namespace std::chrono_literals;
-
-std::vector<unsigned char> fixture(const char* name) {
-    std::ifstream in(std::string(VESPERLY_TEST_DATA "/fixtures/") + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Waits (bounded) until every detached voice has played out, then a little longer so that the
-// output thread writes the last block before the output is closed.
-void wait_until_played(const Audio& audio) {
-    for (int i = 0; i < 1000 && audio.playing_voices() > 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(audio.playing_voices(), 0u);
-    std::this_thread::sleep_for(150ms);
-}
-
-std::optional<std::size_t> first_nonzero(const std::vector<float>& s, std::size_t from = 0) {
-    for (std::size_t i = from; i < s.size(); ++i) {
-        if (s[i] != 0.0f) return i;
-    }
-    return std::nullopt;
-}
-
-// Checks that `expected` (which starts with an exact zero) appears in `captured` from
-// `start`, sample for sample, and returns the number of mismatches.
-std::size_t mismatches(const std::vector<float>& captured, std::size_t start, const std::vector<float>& expected,
-                       float tolerance) {
-    std::size_t bad = 0;
-    for (std::size_t n = 0; n < expected.size(); ++n) {
-        if (start + n >= captured.size() || std::abs(captured[start + n] - expected[n]) > tolerance) ++bad;
-    }
-    return bad;
-}
-
-std::vector<float> scaled(std::vector<float> s, float gain) {
-    for (float& v : s) v *= gain;
-    return s;
-}
-
-float peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
-    float p = 0.0f;
-    for (std::size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(s[i]));
-    return p;
-}
-
-std::size_t rising_zero_crossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
-    std::size_t count = 0;
-    for (std::size_t i = from + 1; i < std::min(to, s.size()); ++i) count += (s[i - 1] < 0.0f && s[i] >= 0.0f);
-    return count;
-}
+using namespace sound_checks;
 
 TEST(CaptureDevice, IsTheFirstDeviceAndQualifiesAsOutput) {
     CaptureDevice capture("unused.raw");
@@ -188,14 +144,88 @@ TEST(Playback, ClickPlaysTheActivityClipAtFullVolumeWithAShortFadeIn) {
     const std::vector<float> captured = capture.read_left("out.raw");
     const auto onset = first_nonzero(captured);
     ASSERT_TRUE(onset.has_value());
-    std::size_t end = *onset;
-    for (std::size_t i = *onset; i < captured.size(); ++i) {
-        if (captured[i] != 0.0f) end = i + 1;
-    }
+    const std::size_t end = end_of_sound(captured);
     EXPECT_NEAR(static_cast<double>(end - *onset), 14400.0, 100.0);  // 0.3 s
     EXPECT_NEAR(peak(captured, *onset + 2400, end), 0.4f, 0.04f);    // 0.5 in the clip, volume 0.8
     EXPECT_LT(peak(captured, *onset, *onset + 60), 0.15f);            // first quarter of the 5 ms ramp
     EXPECT_NEAR(static_cast<double>(rising_zero_crossings(captured, *onset, *onset + 9600)), 132.0, 2.0);
+}
+
+TEST(Playback, LoudOverlapsAreLimitedBelowFullScaleQuietOnesPassUntouched) {
+    CaptureDevice capture("out.raw");
+    {
+        Audio audio(1.0f, false);
+        // Alone the work-end chime stays under -1 dBFS; the bowl and the break-end chime on top of
+        // it would sum to well over full scale.
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        std::this_thread::sleep_for(300ms);
+        audio.play_pcm(audio::synthesize(Tone::Bowl));
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        wait_until_played(audio);
+    }
+    const std::vector<float> captured = capture.read_left("out.raw");
+    const std::vector<float> alone = audio::synthesize(Tone::WorkEnd);
+    const auto onset = first_nonzero(captured);
+    ASSERT_TRUE(onset.has_value());
+    const std::size_t start = *onset - 1;
+    // Untouched, to the bit, until the loud part comes near.
+    EXPECT_EQ(mismatches(captured, start, std::vector<float>(alone.begin(), alone.begin() + 9600), 0.0f), 0u);
+    const float loudest = peak(captured, 0, captured.size());
+    EXPECT_LE(loudest, 0.8913f);
+    EXPECT_GT(loudest, 0.85f) << "limited to the ceiling, not turned down as a whole";
+}
+
+TEST(Playback, AnIntegerOnlyDeviceGetsSigned32BitSamples) {
+    CaptureDevice capture("out.raw", "Vesperly capture", CaptureDevice::Ahead::IntegerInput);
+    {
+        Audio audio(0.8f, false);
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        EXPECT_EQ(audio.output_key(), "alsa:vesperly_integer|Vesperly integer capture");
+        wait_until_played(audio);
+    }
+    const std::vector<std::int32_t> captured = capture.read_left_s32("out.raw");
+    const std::vector<float> tone = scaled(audio::synthesize(Tone::BreakEnd), 0.8f);
+    const auto onset = std::find_if(captured.begin(), captured.end(), [](std::int32_t v) { return v != 0; });
+    ASSERT_NE(onset, captured.end());
+    const auto start = static_cast<std::size_t>(onset - captured.begin()) - 1;
+    ASSERT_GE(captured.size(), start + tone.size());
+    std::size_t bad = 0;
+    for (std::size_t n = 0; n < tone.size(); ++n) {
+        const auto expected = static_cast<std::int32_t>(std::llround(static_cast<double>(tone[n]) * 2147483647.0));
+        bad += captured[start + n] != expected;
+    }
+    EXPECT_EQ(bad, 0u) << "every sample at full 32-bit precision";
+}
+
+TEST(Music, PlaysOnWhenAChimeReopensTheOutput) {
+    CaptureDevice capture("out.raw");
+    const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
+    audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
+    const std::size_t opens_before = alsa_spy::opens("vesperly_capture");
+    {
+        Audio audio(0.8f, false, library);
+        double now = run_frames(audio, 0.0, 0.5, Activity::Work);
+        // The stream fails and keeps failing while it is being closed: the chime of the next frame
+        // reopens the output, before the frame looks at the music.
+        alsa_spy::break_open_streams();
+        std::this_thread::sleep_for(50ms);
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        now = run_frames(audio, now, 1.5, Activity::Work);
+        EXPECT_EQ(audio.music_activity(), Activity::Work);
+        audio.music_control(false, Activity::Work);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(alsa_spy::opens("vesperly_capture") - opens_before, 2u) << "one reopen, not two";
+
+    // The reopened capture holds the chime over the music, and the music after it: 440 Hz at half
+    // of 0.8 times 0.5.
+    const std::vector<float> captured = capture.read_left("out.raw");
+    const auto onset = first_nonzero(captured);
+    ASSERT_TRUE(onset.has_value());
+    const std::size_t end = end_of_sound(captured);
+    ASSERT_GT(end, *onset + 48000 * 3 / 2);
+    EXPECT_NEAR(peak(captured, end - 14400, end), 0.2f, 0.02f);
+    EXPECT_NEAR(static_cast<double>(rising_zero_crossings(captured, end - 14400, end)), 132.0, 3.0);
 }
 
 TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
@@ -215,22 +245,13 @@ TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
         EXPECT_EQ(audio.music_queue_len(), 2u);
 
         // Frames at 100 Hz for 2 s of a 0.5 s track: the device watch tops the queue up.
-        const auto begin = std::chrono::steady_clock::now();
-        double now = 0.0;
         bool topped_up = false;
-        bool volume_changed = false;
-        while (now < 2.0) {
-            now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            if (!volume_changed && now >= 1.5) {
-                audio.audio_volume = 0.4f;
-                volume_changed = true;
-            }
-            audio.device_check(now);
+        run_frames(audio, 0.0, 2.0, Activity::Work, [&](double now) {
+            if (now >= 1.5) audio.audio_volume = 0.4f;
             topped_up = topped_up || audio.music_queue_len() == 3;
-            audio.music_control(true, Activity::Work);
             EXPECT_GE(audio.music_queue_len(), 1u);
-            std::this_thread::sleep_for(10ms);
-        }
+            return true;
+        });
         EXPECT_TRUE(topped_up);
         EXPECT_TRUE(audio.has_output());
 
@@ -242,10 +263,7 @@ TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
     const std::vector<float> captured = capture.read_left("out.raw");
     const auto onset = first_nonzero(captured);
     ASSERT_TRUE(onset.has_value());
-    std::size_t end = *onset;
-    for (std::size_t i = *onset; i < captured.size(); ++i) {
-        if (captured[i] != 0.0f) end = i + 1;
-    }
+    const std::size_t end = end_of_sound(captured);
     // Played through the 2 s of frames, well past one copy of the track, then stopped.
     EXPECT_GT(static_cast<double>(end - *onset) / 48000.0, 1.8);
     EXPECT_GT(captured.size() - end, 4800u) << "silence after the stop";
@@ -279,39 +297,6 @@ TEST(Music, MutingStopsItAndUnmutingStartsItAgain) {
     audio.music_control(true, Activity::Rest);
     EXPECT_EQ(audio.music_activity(), Activity::Rest);
     EXPECT_EQ(audio.music_queue_len(), 2u);
-}
-
-TEST(DeviceWatch, KeepsTheOutputWhileTheKeyHoldsAndReopensOnANewOne) {
-    CaptureDevice capture("first.raw");
-    const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
-    audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
-    {
-        Audio audio(0.8f, false, library);
-        audio.device_check(0.0);  // nothing open yet: only the time is recorded
-        EXPECT_FALSE(audio.has_output());
-
-        audio.music_control(true, Activity::Work);
-        ASSERT_TRUE(audio.has_output());
-        audio.device_check(1.0);  // same best device
-        EXPECT_TRUE(audio.has_output());
-        EXPECT_EQ(audio.music_activity(), Activity::Work);
-
-        capture.reconfigure("second.raw", "Vesperly capture B");
-        audio.device_check(1.5);  // not due yet
-        EXPECT_TRUE(audio.has_output());
-        audio.device_check(2.0);
-        EXPECT_FALSE(audio.has_output());
-        EXPECT_FALSE(audio.output_key().has_value());
-        EXPECT_FALSE(audio.music_activity().has_value());
-
-        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
-        EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture B");
-        wait_until_played(audio);
-    }
-    const std::vector<float> captured = capture.read_left("second.raw");
-    const auto onset = first_nonzero(captured);
-    ASSERT_TRUE(onset.has_value());
-    EXPECT_EQ(mismatches(captured, *onset - 1, scaled(audio::synthesize(Tone::BreakEnd), 0.8f), 0.0f), 0u);
 }
 
 }  // namespace

@@ -39,6 +39,27 @@ TEST(FrameCycle, AChangeWaitsForTheSpacing) {
     EXPECT_EQ(h.writes().back().active_tab, 3u);
 }
 
+TEST(FrameCycle, ATimerThatFinishesIsWrittenInThatSameFrame) {
+    settings::Settings s;
+    s.timers.push_back({1, "tea", 60, 2, model::TimerState::Paused, 0});
+    Harness h(s);
+    h.frame();
+    h.app().timers[0].state = model::TimerState::Running;
+    // Well within the 5 s spacing: only the finish itself may write.
+    int frames = 0;
+    while (h.app().timers[0].state == model::TimerState::Running && frames < 60 * 4) {
+        h.frame();
+        ++frames;
+        if (h.app().timers[0].state == model::TimerState::Running) {
+            ASSERT_TRUE(h.writes().empty()) << frames;
+        }
+    }
+    ASSERT_EQ(h.app().timers[0].state, model::TimerState::Finished);
+    ASSERT_EQ(h.writes().size(), 1u) << "the finishing frame wrote the document";
+    EXPECT_EQ(h.writes().back().timers[0].state, model::TimerState::Finished);
+    EXPECT_EQ(h.writes().back().timers[0].remaining_secs, 0u);
+}
+
 TEST(FrameCycle, RepaintIsRequestedEveryFrame) {
     Harness h;
     for (int i = 0; i < 5; ++i) h.frame();

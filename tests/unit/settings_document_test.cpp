@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -515,6 +516,60 @@ TEST(SettingsReader, RejectsTheWholeDocumentOnAnyFault) {
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(read_document(c.text).has_value()) << c.what << "\n" << c.text;
+    }
+}
+
+// Numbers of any size are valid JSON: the volume saturates, unknown members skip them, integer
+// members reject what is beyond their range.
+TEST(SettingsReader, NumbersOfAnySize) {
+    const std::string digits400 = "1" + std::string(399, '7');
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const struct {
+        const char* what;
+        std::string number;
+        float volume;
+    } volumes[] = {
+        {"beyond a double", "1e400", kLargest},
+        {"below minus a double", "-1e400", -kLargest},
+        {"400 digits", digits400, kLargest},
+        {"400 digits with a fraction", digits400 + "." + digits400, kLargest},
+        {"negative with 400 digits", "-" + digits400, -kLargest},
+        {"exponent of 25 digits", "2E+9999999999999999999999999", kLargest},
+        {"below the smallest double", "1e-400", 0.0f},
+        {"negative exponent of 25 digits", "-3e-9999999999999999999999999", -0.0f},
+        {"exponent with 20 leading zeros", "1e-000000000000000000001", 0.1f},
+        {"tiny digits times a huge power", "0." + std::string(400, '0') + "25e401", 2.5f},
+        {"beyond a float, within a double", "1e39", kLargest},
+    };
+    for (const auto& c : volumes) {
+        const auto read = read_document(with_members("\"audio_volume\": " + c.number));
+        ASSERT_TRUE(read.has_value()) << c.what;
+        EXPECT_EQ(read->audio_volume, c.volume) << c.what;
+        EXPECT_EQ(std::signbit(read->audio_volume), std::signbit(c.volume)) << c.what;
+    }
+
+    const std::string huge[] = {"1e400", "-1e400", digits400, "-" + digits400, "1e-400", "1E+99999999999999999999"};
+    for (const std::string& number : huge) {
+        for (const std::string& text :
+             {with_members("\"x\": " + number), with_members("\"x\": [1, {\"y\": [" + number + "]}]"),
+              with_members(timer_with("\"created_at\": 0", "\"created_at\": 0, \"x\": " + number))}) {
+            EXPECT_TRUE(read_document(text).has_value()) << "skipped in an unknown member: " << text;
+        }
+        for (const std::string& text :
+             {"{\"active_tab\": " + number + "}", with_members(timer_with("\"id\": 1", "\"id\": " + number)),
+              with_members(timer_with("\"created_at\": 0", "\"created_at\": " + number)),
+              with_members(alarm_with("\"hour\": 7", "\"hour\": " + number)),
+              with_members(configs(8, "{\"work_secs\": " + number +
+                                          ", \"short_break_secs\": 2, \"long_break_secs\": 3, \"rounds_before_long\": 4}"))}) {
+            EXPECT_FALSE(read_document(text).has_value()) << "out of an integer member's range: " << text;
+        }
+    }
+
+    // Numbers must still have the form JSON gives them, wherever they stand.
+    for (const char* bad : {"01", "1.", ".5", "-", "+1", "1e", "1e+", "1.2.3", "0x10", "1e400x", "Infinity",
+                            "-Infinity", "NaN", "1_000", "--1", "1.e5", "-.5"}) {
+        EXPECT_FALSE(read_document(with_members(std::string("\"x\": ") + bad)).has_value()) << bad;
+        EXPECT_FALSE(read_document(with_members(std::string("\"audio_volume\": ") + bad)).has_value()) << bad;
     }
 }
 

@@ -1,30 +1,44 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "settings/document.h"
+#include "settings/instance_lock.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using settings::Found;
 using settings::Settings;
 
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it afterwards. Other users may enter
+// it, so that a test can act as one.
 class SettingsStorage : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "vesperly-settings-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
+        fs::permissions(dir_, fs::perms(0755));
         file_ = dir_ / "settings.json";
     }
     void TearDown() override {
@@ -32,9 +46,10 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    std::set<std::string> entries() const {
+    std::set<std::string> entries() const { return entries_of(dir_); }
+    static std::set<std::string> entries_of(const fs::path& dir) {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
         return names;
     }
 
@@ -45,6 +60,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    void save(const Settings& s, Found found = Found::Nothing) { settings::Saver(file_, found).save(s); }
 
     fs::path dir_;
     fs::path file_;
@@ -68,6 +84,41 @@ mode_t mode_of(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
+ino_t inode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_ino;
+}
+
+// The test machines run as root, which ignores permissions: cases about permissions run in a child
+// process with the rights of the user "nobody". `body`'s result is the child's exit status.
+int as_nobody(const std::function<int()>& body) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
+            ::_exit(120);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Gives a file or folder to the user the child processes act as.
+void give_to_nobody(const fs::path& path) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+}
+
 Settings changed_settings() {
     Settings s;
     s.active_tab = 2;
@@ -85,6 +136,13 @@ Settings changed_settings() {
     return s;
 }
 
+// A valid document longer than the one of changed_settings().
+std::string long_document() {
+    Settings s;
+    for (int i = 0; i < 20; ++i) s.alarms.push_back({static_cast<std::uint64_t>(i), 7, 30, {}, true, "wake", false});
+    return settings::write_document(s);
+}
+
 TEST(SettingsPath, IsBesideTheRunningExecutable) {
     const auto path = settings::settings_path();
     ASSERT_TRUE(path.has_value());
@@ -93,21 +151,25 @@ TEST(SettingsPath, IsBesideTheRunningExecutable) {
 }
 
 TEST_F(SettingsStorage, MissingFileGivesDefaults) {
-    EXPECT_EQ(settings::load_from(file_), Settings{});
+    const settings::Loaded loaded = settings::load_from(file_);
+    EXPECT_EQ(loaded.settings, Settings{});
+    EXPECT_EQ(loaded.found, Found::Nothing);
     EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(SettingsStorage, SaveThenLoadRoundTripsAndLeavesOnlyTheDocument) {
     const Settings saved = changed_settings();
-    settings::save_to(file_, saved);
+    save(saved);
     EXPECT_EQ(contents(file_), settings::write_document(saved));
-    EXPECT_EQ(settings::load_from(file_), saved);
+    const settings::Loaded loaded = settings::load_from(file_);
+    EXPECT_EQ(loaded.settings, saved);
+    EXPECT_EQ(loaded.found, Found::Document);
     EXPECT_EQ(entries(), std::set<std::string>{"settings.json"});
 }
 
 TEST_F(SettingsStorage, SaveReplacesTheWholeOldContent) {
     put(file_, std::string(100000, ' ') + "{\"active_tab\": 3}");
-    settings::save_to(file_, Settings{});
+    save(Settings{}, Found::Document);
     EXPECT_EQ(contents(file_), settings::write_document(Settings{}));
     EXPECT_EQ(entries(), std::set<std::string>{"settings.json"});
 }
@@ -117,30 +179,30 @@ TEST_F(SettingsStorage, NewDocumentGetsReadWriteBitsLessTheUmask) {
         fs::remove(file_);
         {
             ScopedUmask scoped(mask);
-            settings::save_to(file_, Settings{});
+            save(Settings{});
         }
         EXPECT_EQ(mode_of(file_), 0666 & ~mask) << std::oct << mask;
     }
 }
 
 TEST_F(SettingsStorage, ExistingDocumentKeepsItsPermissionBits) {
-    put(file_, "{}");
+    put(file_, "{\"active_tab\": 1}");
     fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
-    settings::save_to(file_, changed_settings());
+    save(changed_settings(), Found::Document);
     EXPECT_EQ(mode_of(file_), 0600u);
-    EXPECT_EQ(settings::load_from(file_), changed_settings());
+    EXPECT_EQ(settings::load_from(file_).settings, changed_settings());
 }
 
 TEST_F(SettingsStorage, DocumentBehindASymbolicLinkIsWrittenThroughIt) {
     const fs::path real = dir_ / "real.json";
-    put(real, "{}");
+    put(real, "{\"active_tab\": 1}");
     fs::create_symlink(real, file_);
-    settings::save_to(file_, changed_settings());
+    save(changed_settings(), settings::load_from(file_).found);
     EXPECT_TRUE(fs::is_symlink(file_));
-    EXPECT_EQ(settings::load_from(real), changed_settings());
+    EXPECT_EQ(settings::load_from(real).settings, changed_settings());
 }
 
-TEST_F(SettingsStorage, UnreadableOrRejectedFilesGiveDefaultsAndStayUntouched) {
+TEST_F(SettingsStorage, RejectedFilesGiveDefaultsAndStayUntouched) {
     std::string cut(settings::write_document(changed_settings()));
     cut.resize(cut.size() - 3);
     const struct {
@@ -154,22 +216,27 @@ TEST_F(SettingsStorage, UnreadableOrRejectedFilesGiveDefaultsAndStayUntouched) {
         {"not UTF-8", "{\"active_tab\": 1, \"x\": \"\xE9t\xE9\"}"},
         {"cut short by an interrupted write", cut},
         {"without active_tab", "{\"audio_muted\": true}"},
+        {"a stray comma", "{\"active_tab\": 1,}"},
     };
     for (const auto& c : cases) {
         put(file_, c.text);
-        EXPECT_EQ(settings::load_from(file_), Settings{}) << c.what;
+        const settings::Loaded loaded = settings::load_from(file_);
+        EXPECT_EQ(loaded.settings, Settings{}) << c.what;
+        EXPECT_EQ(loaded.found, Found::Rejected) << c.what;
         EXPECT_EQ(contents(file_), c.text) << c.what;
     }
+}
 
-    fs::remove(file_);
-    fs::create_directory(file_);
-    EXPECT_EQ(settings::load_from(file_), Settings{}) << "a directory in the document's place";
+TEST_F(SettingsStorage, DocumentBeyondTheSizeLimitIsRejectedUnread) {
+    put(file_, "{\"active_tab\": 1}");
+    fs::resize_file(file_, settings::kMaxDocumentSize + 1);  // sparse: nothing is written
+    EXPECT_EQ(settings::load_from(file_).found, Found::Rejected);
 }
 
 TEST_F(SettingsStorage, LoadRepairsNothing) {
     put(file_, R"({"active_tab": 9, "audio_volume": 2.5, "timers": [{"id": 1, "label": "", "total_secs": 10,)"
                R"( "remaining_secs": 20, "state": "Running", "created_at": 0}]})");
-    const Settings loaded = settings::load_from(file_);
+    const Settings loaded = settings::load_from(file_).settings;
     EXPECT_EQ(loaded.active_tab, 9u);
     EXPECT_EQ(loaded.audio_volume, 2.5f);
     ASSERT_EQ(loaded.timers.size(), 1u);
@@ -191,10 +258,195 @@ TEST_F(SettingsStorage, FailedSaveIsSilentAndCreatesNothing) {
         {"empty path", fs::path()},
     };
     for (const auto& c : cases) {
-        EXPECT_NO_THROW(settings::save_to(c.path, changed_settings())) << c.what;
+        EXPECT_NO_THROW(settings::Saver(c.path, Found::Nothing).save(changed_settings())) << c.what;
         EXPECT_EQ(entries(), std::set<std::string>{"plain"}) << c.what;
         EXPECT_EQ(contents(dir_ / "plain"), "x") << c.what;
     }
+    settings::Saver(std::nullopt, Found::Nothing).save(changed_settings());
+    EXPECT_EQ(entries(), std::set<std::string>{"plain"}) << "no path";
+}
+
+// Anything but a regular file reads as absent, at once (a FIFO without a writer, a device that
+// never ends), and no save replaces it.
+TEST_F(SettingsStorage, WhatIsNotARegularFileIsNeitherReadNorReplaced) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    } cases[] = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, fs::file_type::fifo},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"symbolic link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         fs::file_type::symlink},
+        {"symbolic link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         fs::file_type::symlink},
+        {"socket",
+         [](const fs::path& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(p.native().size(), sizeof address.sun_path);
+             p.native().copy(address.sun_path, p.native().size());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         fs::file_type::socket},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file_);
+        c.make(file_);
+        const settings::Loaded loaded = settings::load_from(file_);
+        EXPECT_EQ(loaded.settings, Settings{}) << c.what;
+        EXPECT_EQ(loaded.found, Found::NotAFile) << c.what;
+        save(changed_settings(), loaded.found);
+        EXPECT_EQ(fs::symlink_status(file_).type(), c.type) << c.what;
+        EXPECT_EQ(entries(), std::set<std::string>{"settings.json"}) << c.what;
+    }
+}
+
+// One typo must not lose every alarm and timer: a rejected document is copied aside, byte for
+// byte, before the first save replaces it, and no copy ever overwrites an earlier one.
+TEST_F(SettingsStorage, RejectedDocumentIsKeptBeforeItIsReplaced) {
+    const std::string first = std::string(long_document()) + ",";
+    const std::string second = "{\"active_tab\": 1, \"alarms\": [{\"id\": 1,}]}\n\xFF";
+    const std::string users_own = "mine";
+
+    put(file_, first);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    settings::Saver saver(file_, settings::load_from(file_).found);
+    saver.save(changed_settings());
+    saver.save(Settings{});
+    EXPECT_EQ(contents(dir_ / "settings.rejected.json"), first);
+    EXPECT_EQ(mode_of(dir_ / "settings.rejected.json"), 0600u) << "the copy keeps the document's permission bits";
+    EXPECT_EQ(contents(file_), settings::write_document(Settings{}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"settings.json", "settings.rejected.json"}))
+        << "one copy per rejected document";
+
+    put(file_, second);
+    put(dir_ / "settings.rejected.1.json", users_own);
+    save(changed_settings(), settings::load_from(file_).found);
+    EXPECT_EQ(contents(dir_ / "settings.rejected.json"), first);
+    EXPECT_EQ(contents(dir_ / "settings.rejected.1.json"), users_own);
+    EXPECT_EQ(contents(dir_ / "settings.rejected.2.json"), second);
+    EXPECT_EQ(settings::load_from(file_).settings, changed_settings());
+
+    // A rejected document that is gone by the first save leaves nothing to keep.
+    put(file_, "{");
+    const Found found = settings::load_from(file_).found;
+    fs::remove(file_);
+    save(changed_settings(), found);
+    EXPECT_EQ(entries().size(), 4u);
+    EXPECT_EQ(settings::load_from(file_).settings, changed_settings());
+}
+
+TEST_F(SettingsStorage, TemporaryFilesOfADeadSaveAreRemovedAtLoad) {
+    put(file_, "{\"active_tab\": 1}");
+    for (const char* name : {"settings.json.tmp-123-456-0", "settings.json.tmp-9-1-15", "settings.json.tmp-"}) {
+        put(dir_ / name, std::string(1000, 'x'));
+    }
+    // Not temporary files of a save: kept.
+    put(dir_ / "settings.json.tmpx", "");
+    put(dir_ / "other.json.tmp-1-2-3", "");
+    fs::create_directory(dir_ / "settings.json.tmp-1-2-3");
+    fs::create_symlink("settings.json", dir_ / "settings.json.tmp-4-5-6");
+
+    EXPECT_EQ(settings::load_from(file_).settings.active_tab, 1u);
+    EXPECT_EQ(entries(), (std::set<std::string>{"settings.json", "settings.json.tmpx", "other.json.tmp-1-2-3",
+                                                "settings.json.tmp-1-2-3", "settings.json.tmp-4-5-6"}));
+}
+
+TEST_F(SettingsStorage, SaveThatFailsMidwayLeavesNoTemporaryFileAndTheOldDocument) {
+    const std::string before = long_document();
+    put(file_, before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Writes beyond 4 kB fail, as on a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        settings::Settings big;
+        big.timers.resize(100);
+        settings::Saver(file_, Found::Document).save(big);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(contents(file_), before);
+    EXPECT_EQ(entries(), std::set<std::string>{"settings.json"});
+}
+
+// What a normal user sets with permissions is respected: a file the user cannot write is never
+// replaced, one that cannot be read is never replaced either, and a writable file in a folder the
+// user cannot write is overwritten in place.
+TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
+    const std::string valid = long_document();
+    const struct {
+        const char* what;
+        bool folder_writable;
+        std::optional<mode_t> file_mode;  // none: no file
+        std::string before;
+        Found found;
+        bool replaced;
+    } cases[] = {
+        {"read-only file", true, 0444, valid, Found::Document, false},
+        {"file without read permission", true, 0200, valid, Found::Unreadable, false},
+        {"file without any permission", true, 0000, valid, Found::Unreadable, false},
+        {"read-only folder, writable file", false, 0644, valid, Found::Document, true},
+        {"read-only folder, writable rejected file", false, 0644, "{\"active_tab\": 1,}", Found::Rejected, false},
+        {"read-only folder, read-only file", false, 0444, valid, Found::Document, false},
+        {"read-only folder, no file", false, std::nullopt, "", Found::Nothing, false},
+    };
+    const std::string after = settings::write_document(changed_settings());
+    for (const auto& c : cases) {
+        const fs::path folder = dir_ / "folder";
+        const fs::path file = folder / "settings.json";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms(0755));
+        if (c.folder_writable) give_to_nobody(folder);
+        ino_t inode = 0;
+        if (c.file_mode) {
+            put(file, c.before);
+            give_to_nobody(file);
+            fs::permissions(file, fs::perms(*c.file_mode));
+            inode = inode_of(file);
+        }
+
+        const int found = as_nobody([&] {
+            const settings::Loaded loaded = settings::load_from(file);
+            if (loaded.found != Found::Document && loaded.settings != Settings{}) return 99;
+            settings::Saver saver(file, loaded.found);
+            saver.save(changed_settings());
+            saver.save(changed_settings());
+            return static_cast<int>(loaded.found);
+        });
+        EXPECT_EQ(found, static_cast<int>(c.found)) << c.what;
+        if (!c.file_mode) {
+            EXPECT_TRUE(entries_of(folder).empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(entries_of(folder), std::set<std::string>{"settings.json"}) << c.what;
+        EXPECT_EQ(contents(file), c.replaced ? after : c.before) << c.what;
+        EXPECT_EQ(mode_of(file), *c.file_mode) << c.what;
+        EXPECT_EQ(inode_of(file), inode) << c.what << ": overwritten in place, not replaced";
+    }
+}
+
+TEST_F(SettingsStorage, OneProgramHoldsTheFolderLockAtATime) {
+    using State = settings::InstanceLock::State;
+    {
+        const settings::InstanceLock first(dir_);
+        EXPECT_EQ(first.state(), State::Held);
+        EXPECT_EQ(settings::InstanceLock(dir_).state(), State::Taken);
+        // Another program, as another user, on a folder it may only read.
+        EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(dir_).state()); }),
+                  static_cast<int>(State::Taken));
+    }
+    EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(dir_).state()); }),
+              static_cast<int>(State::Held))
+        << "released with its holder; a read-only folder can be locked";
+    EXPECT_TRUE(entries().empty()) << "the lock adds no file";
+    EXPECT_EQ(settings::InstanceLock(dir_ / "missing").state(), State::Unusable);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ stop_app() {
   app_pid=""
 }
 
+# Says what went wrong and ends the test.
+fail() {
+  echo "$1"
+  exit 1
+}
+
 cleanup() {
   kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
   rm -rf "$work"

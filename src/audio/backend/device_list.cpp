@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -43,6 +44,12 @@ std::optional<std::string> hint_value(const void* hint, const char* id) {
 
 struct HintsDeleter {
     void operator()(void** hints) const { snd_device_name_free_hint(hints); }
+};
+struct ConfigUnref {
+    void operator()(snd_config_t* config) const { snd_config_unref(config); }
+};
+struct ConfigDeleter {
+    void operator()(snd_config_t* config) const { snd_config_delete(config); }
 };
 struct CtlDeleter {
     void operator()(snd_ctl_t* ctl) const { snd_ctl_close(ctl); }
@@ -144,6 +151,30 @@ std::vector<Card> read_cards() {
 std::vector<Device> list_devices() { return build_device_list(read_name_hints(), read_cards()); }
 
 bool is_output(const Device& device) { return device.direction != Direction::Capture; }
+
+bool discards_samples(const std::string& pcm_name) {
+    // A definition may name another PCM instead ("pcm.quiet \"null\""); follow a few of those.
+    constexpr int kMaxAliases = 8;
+    quiet_alsa();
+    snd_config_t* raw_top = nullptr;
+    if (snd_config_update_ref(&raw_top) < 0 || raw_top == nullptr) return false;
+    const std::unique_ptr<snd_config_t, ConfigUnref> top(raw_top);
+    std::string name = pcm_name;
+    for (int i = 0; i < kMaxAliases; ++i) {
+        snd_config_t* raw_definition = nullptr;
+        if (snd_config_search_definition(top.get(), "pcm", name.c_str(), &raw_definition) < 0) return false;
+        const std::unique_ptr<snd_config_t, ConfigDeleter> definition(raw_definition);
+        const char* text = nullptr;
+        if (snd_config_get_string(definition.get(), &text) >= 0) {
+            name = text;
+            continue;
+        }
+        snd_config_t* type = nullptr;
+        return snd_config_search(definition.get(), "type", &type) >= 0 && snd_config_get_string(type, &text) >= 0 &&
+               std::string_view(text) == "null";
+    }
+    return false;
+}
 
 std::optional<std::string> description_first_line(const Device& device) {
     if (!device.description) return std::nullopt;

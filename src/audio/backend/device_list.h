@@ -55,6 +55,12 @@ std::vector<Device> list_devices();
 
 bool is_output(const Device& device);
 
+// Whether the PCM of this name only throws away what it is given: its definition in ALSA's
+// configuration, followed through aliases, is of type "null". Reads the configuration only; opens
+// nothing. A name the configuration does not define is not taken to discard.
+bool discards_samples(const std::string& pcm_name);
+inline bool device_discards(const Device& device) { return discards_samples(device.name); }
+
 // The first line of the description, if there is a description.
 std::optional<std::string> description_first_line(const Device& device);
 

@@ -1,6 +1,8 @@
 #include "audio/backend/mixer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace audio::backend {
 
@@ -9,6 +11,17 @@ Voice Mixer::create_voice() {
     std::lock_guard lock(mutex_);
     voices_.push_back(state);
     return Voice(std::move(state));
+}
+
+std::vector<std::shared_ptr<VoiceState>> Mixer::take_voices() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(voices_, {});
+}
+
+void Mixer::adopt(std::vector<std::shared_ptr<VoiceState>> voices) {
+    std::erase_if(voices, [](const std::shared_ptr<VoiceState>& v) { return v->dropped.load(std::memory_order_acquire); });
+    std::lock_guard lock(mutex_);
+    voices_.insert(voices_.end(), std::make_move_iterator(voices.begin()), std::make_move_iterator(voices.end()));
 }
 
 void Mixer::mix(std::span<float> out, std::uint32_t rate) {

@@ -17,6 +17,13 @@ class Mixer {
 public:
     Voice create_voice();
 
+    // Hands every voice over, for the mixer of another output, each where it stands in its queue.
+    // Only once the output thread no longer mixes (its output is closed).
+    std::vector<std::shared_ptr<VoiceState>> take_voices();
+    // Mixes voices handed over from another mixer (dropped ones are left out); their handles keep
+    // working.
+    void adopt(std::vector<std::shared_ptr<VoiceState>> voices);
+
     // Output thread: overwrites `out` with the sum of all voices at `rate`.
     void mix(std::span<float> out, std::uint32_t rate);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/backend/alsa_quiet.h"
-#include "audio/backend/selection.h"
+#include "audio/backend/output_loop.h"
 
 namespace audio::backend {
 
@@ -15,18 +15,16 @@ void PcmCloser::operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 snd_pcm_format_t alsa_format(SampleFormat format) {
     switch (format) {
         case SampleFormat::F32: return SND_PCM_FORMAT_FLOAT;
-        case SampleFormat::S16: return SND_PCM_FORMAT_S16;
         case SampleFormat::S32: return SND_PCM_FORMAT_S32;
+        case SampleFormat::S24: return SND_PCM_FORMAT_S24;
+        case SampleFormat::S24Packed: return SND_PCM_FORMAT_S24_3LE;
+        case SampleFormat::S16: return SND_PCM_FORMAT_S16;
     }
     return SND_PCM_FORMAT_FLOAT;
 }
-
-constexpr SampleFormat kFormats[] = {SampleFormat::F32, SampleFormat::S16, SampleFormat::S32};
 
 // Rates beyond these are not worth mixing for (software PCMs such as "null" claim 1 Hz to 4 GHz).
 constexpr std::uint32_t kMinUsefulRate = 8000;
@@ -53,7 +51,7 @@ HwParams any_params(snd_pcm_t* pcm) {
 }
 
 // The device's default configuration: 2 channels when offered, else the fewest; 48 000 Hz when
-// offered, else 44 100, else the highest; 32-bit float when offered, else signed 16-bit.
+// offered, else 44 100, else the highest; the first format of kFormatPreference it takes.
 std::optional<OutputConfig> default_config(snd_pcm_t* pcm) {
     HwParams params = any_params(pcm);
     if (!params) return std::nullopt;
@@ -79,18 +77,16 @@ std::optional<OutputConfig> default_config(snd_pcm_t* pcm) {
         }
         config.rate = max_rate;
     }
-    if (snd_pcm_hw_params_test_format(pcm, params.get(), SND_PCM_FORMAT_FLOAT) == 0) {
-        config.format = SampleFormat::F32;
-    } else if (snd_pcm_hw_params_test_format(pcm, params.get(), SND_PCM_FORMAT_S16) == 0) {
-        config.format = SampleFormat::S16;
-    } else {
-        return std::nullopt;
-    }
+    const std::optional<SampleFormat> format = preferred_format([&](SampleFormat f) {
+        return snd_pcm_hw_params_test_format(pcm, params.get(), alsa_format(f)) == 0;
+    });
+    if (!format) return std::nullopt;
+    config.format = *format;
     return config;
 }
 
-// The device's supported configurations, in order of preference: by format (float, 16-bit,
-// 32-bit), then by channel count from the fewest.
+// The device's supported configurations, in order of preference: by format (kFormatPreference),
+// then by channel count from the fewest.
 std::vector<ConfigRange> supported_ranges(snd_pcm_t* pcm) {
     std::vector<ConfigRange> ranges;
     HwParams params = any_params(pcm);
@@ -107,7 +103,7 @@ std::vector<ConfigRange> supported_ranges(snd_pcm_t* pcm) {
     max_channels = std::min(max_channels, std::max(min_channels, kMaxChannels));
     min_rate = std::clamp(min_rate, kMinUsefulRate, kMaxUsefulRate);
     max_rate = std::clamp(max_rate, min_rate, kMaxUsefulRate);
-    for (SampleFormat format : kFormats) {
+    for (SampleFormat format : kFormatPreference) {
         if (snd_pcm_hw_params_test_format(pcm, params.get(), alsa_format(format)) != 0) continue;
         for (unsigned c = min_channels; c <= max_channels; ++c) {
             if (snd_pcm_hw_params_test_channels(pcm, params.get(), c) != 0) continue;
@@ -161,10 +157,25 @@ std::optional<Negotiated> configure(snd_pcm_t* pcm, const OutputConfig& config,
     return Negotiated{static_cast<std::uint32_t>(period), static_cast<std::uint32_t>(buffer)};
 }
 
-Clock::duration frames_to_duration(std::uint64_t frames, std::uint32_t rate) {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::nanoseconds(frames * 1'000'000'000ull / std::max<std::uint32_t>(rate, 1)));
-}
+// The output loop's view of an ALSA PCM opened without blocking.
+class AlsaPort final : public PcmPort {
+public:
+    explicit AlsaPort(snd_pcm_t* pcm) : pcm_(pcm) {}
+    long write(const unsigned char* frames_data, std::size_t frames) override {
+        return snd_pcm_writei(pcm_, frames_data, frames);
+    }
+    int wait(int timeout_ms) override { return snd_pcm_wait(pcm_, timeout_ms); }
+    bool recover(int error) override { return snd_pcm_recover(pcm_, error, 1) >= 0; }
+
+private:
+    snd_pcm_t* pcm_;
+};
+
+class SteadyClock final : public LoopClock {
+public:
+    LoopTime now() override { return std::chrono::steady_clock::now(); }
+    void sleep_for(LoopDuration duration) override { std::this_thread::sleep_for(duration); }
+};
 
 }  // namespace
 
@@ -176,92 +187,50 @@ Output::Output(PcmHandle pcm, OutputConfig config, std::uint32_t period_frames, 
       buffer_frames_(buffer_frames),
       error_flag_(std::move(error_flag)),
       mixer_(std::make_unique<Mixer>()),
-      thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
+      limiter_(config.rate) {}
 
-Output::~Output() {
+Output::~Output() { close(); }
+
+void Output::start() {
+    if (!thread_.joinable() && pcm_) thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+std::vector<std::shared_ptr<VoiceState>> Output::close() {
     thread_.request_stop();
     if (thread_.joinable()) thread_.join();
-    snd_pcm_drop(pcm_.get());
+    if (pcm_) snd_pcm_drop(pcm_.get());
+    pcm_.reset();
+    return mixer_->take_voices();
 }
 
 void Output::run(std::stop_token stop) {
-    snd_pcm_t* pcm = pcm_.get();
-    const std::uint32_t rate = config_.rate;
-    const std::size_t frame_bytes = config_.channels * bytes_per_sample(config_.format);
+    const LoopShape shape{config_.rate, period_frames_, buffer_frames_,
+                          config_.channels * bytes_per_sample(config_.format)};
     std::vector<float> mono(period_frames_);
-    std::vector<unsigned char> bytes(period_frames_ * frame_bytes);
-    const Clock::duration period_time = frames_to_duration(period_frames_, rate);
-    const Clock::duration buffer_time = frames_to_duration(buffer_frames_, rate);
-
-    // Pacing: a device that keeps time blocks us once its buffer is full. One that accepts
-    // anything at once (ALSA's "null", a file) would let the thread spin, so the written audio is
-    // never allowed to run more than a buffer (plus a period) ahead of the clock.
-    Clock::time_point origin = Clock::now();
-    std::uint64_t frames_written = 0;
-
-    auto fail = [this](int err) {
-        error_flag_->store(true, std::memory_order_relaxed);
-        return snd_pcm_recover(pcm_.get(), err, 1) >= 0;
-    };
-
-    while (!stop.stop_requested()) {
-        mixer_->mix(mono, rate);
-        convert_samples(mono, config_.channels, config_.format, bytes);
-
-        std::size_t done = 0;
-        while (done < period_frames_ && !stop.stop_requested()) {
-            const snd_pcm_sframes_t n =
-                snd_pcm_writei(pcm, bytes.data() + done * frame_bytes, period_frames_ - done);
-            if (n == -EAGAIN) {
-                const int w = snd_pcm_wait(pcm, 50);
-                if (w < 0 && !fail(w)) break;
-                continue;
-            }
-            if (n < 0) {
-                if (!fail(static_cast<int>(n))) {
-                    // Not recoverable (the device went away): drop this block and wait a period
-                    // rather than spin; the engine reopens the output on its next request.
-                    std::this_thread::sleep_for(period_time);
-                    break;
-                }
-                continue;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        frames_written += period_frames_;
-
-        const Clock::time_point now = Clock::now();
-        const Clock::duration ahead = (origin + frames_to_duration(frames_written, rate)) - now;
-        if (ahead > buffer_time + period_time) {
-            std::this_thread::sleep_for(ahead - buffer_time);
-        } else if (ahead < -buffer_time) {
-            // Fell behind (stalled device, suspend): start counting afresh.
-            origin = now;
-            frames_written = 0;
-        }
-    }
+    AlsaPort port(pcm_.get());
+    SteadyClock clock;
+    run_output_loop(
+        shape, port, clock,
+        [&](std::span<unsigned char> block) {
+            mixer_->mix(mono, config_.rate);
+            limiter_.process(mono);
+            convert_samples(mono, config_.channels, config_.format, block);
+        },
+        [this] { error_flag_->store(true, std::memory_order_relaxed); }, [&stop] { return stop.stop_requested(); });
 }
 
-std::optional<OpenOutput> open_best(std::shared_ptr<std::atomic<bool>> error_flag) {
+std::unique_ptr<Output> open_device(const std::string& name, std::shared_ptr<std::atomic<bool>> error_flag) {
     quiet_alsa();
-    const std::optional<Device> device = pick_best();
-    if (!device) return std::nullopt;
-    std::string key = device_key(*device);
-
     snd_pcm_t* raw = nullptr;
-    if (snd_pcm_open(&raw, device->name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        return std::nullopt;
-    }
+    if (snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
     PcmHandle pcm(raw);
     const std::optional<OutputConfig> preferred = default_config(pcm.get());
-    if (!preferred) return std::nullopt;
+    if (!preferred) return nullptr;
 
-    auto start = [&](const OutputConfig& config, std::optional<std::uint32_t> buffer) -> std::optional<OpenOutput> {
+    auto start = [&](const OutputConfig& config, std::optional<std::uint32_t> buffer) -> std::unique_ptr<Output> {
         const std::optional<Negotiated> got = configure(pcm.get(), config, buffer);
-        if (!got) return std::nullopt;
-        auto output = std::make_unique<Output>(std::move(pcm), config, got->period_frames, got->buffer_frames,
-                                               error_flag);
-        return OpenOutput{std::move(output), key};
+        if (!got) return nullptr;
+        return std::make_unique<Output>(std::move(pcm), config, got->period_frames, got->buffer_frames, error_flag);
     };
 
     if (auto opened = start(*preferred, buffer_frames(preferred->rate))) return opened;
@@ -270,7 +239,21 @@ std::optional<OpenOutput> open_best(std::shared_ptr<std::atomic<bool>> error_fla
             if (auto opened = start(OutputConfig{range.channels, rate, range.format}, std::nullopt)) return opened;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<OpenOutput> open_best(const std::vector<Device>& devices, std::shared_ptr<std::atomic<bool>> error_flag,
+                                    FailedDevices& failed, double now, const std::optional<std::string>& ahead_of) {
+    std::unique_ptr<Output> output;
+    const std::optional<Device> device = open_first(
+        devices, device_discards,
+        [&](const Device& d) {
+            output = open_device(d.name, error_flag);
+            return output != nullptr;
+        },
+        failed, now, ahead_of);
+    if (!device) return std::nullopt;
+    return OpenOutput{std::move(output), device_key(*device)};
 }
 
 }  // namespace audio::backend

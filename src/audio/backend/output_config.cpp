@@ -6,6 +6,22 @@
 
 namespace audio::backend {
 
+namespace {
+
+// A sample in [-1, 1] as a signed integer of full scale `max`, rounded to the nearest.
+std::int32_t to_integer(float s, double max) {
+    return static_cast<std::int32_t>(std::llround(static_cast<double>(std::clamp(s, -1.0f, 1.0f)) * max));
+}
+
+}  // namespace
+
+std::optional<SampleFormat> preferred_format(const std::function<bool(SampleFormat)>& accepts) {
+    for (const SampleFormat format : kFormatPreference) {
+        if (accepts(format)) return format;
+    }
+    return std::nullopt;
+}
+
 std::uint32_t buffer_frames(std::uint32_t rate) {
     if (rate < 40) return 1;
     const std::uint32_t target = rate / 20;
@@ -24,9 +40,11 @@ std::vector<std::uint32_t> fallback_rates(const ConfigRange& range) {
 
 std::size_t bytes_per_sample(SampleFormat format) {
     switch (format) {
-        case SampleFormat::F32: return 4;
+        case SampleFormat::F32:
+        case SampleFormat::S32:
+        case SampleFormat::S24: return 4;
+        case SampleFormat::S24Packed: return 3;
         case SampleFormat::S16: return 2;
-        case SampleFormat::S32: return 4;
     }
     return 4;
 }
@@ -39,15 +57,26 @@ void convert_samples(std::span<const float> mono, std::uint32_t channels, Sample
         unsigned char sample[4];
         switch (format) {
             case SampleFormat::F32: std::memcpy(sample, &s, 4); break;
-            case SampleFormat::S16: {
-                const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-                std::memcpy(sample, &v, 2);
+            case SampleFormat::S32: {
+                const std::int32_t v = to_integer(s, 2147483647.0);
+                std::memcpy(sample, &v, 4);
                 break;
             }
-            case SampleFormat::S32: {
-                const auto v = static_cast<std::int32_t>(
-                    std::llround(static_cast<double>(std::clamp(s, -1.0f, 1.0f)) * 2147483647.0));
+            case SampleFormat::S24: {
+                const std::int32_t v = to_integer(s, 8388607.0);
                 std::memcpy(sample, &v, 4);
+                break;
+            }
+            case SampleFormat::S24Packed: {
+                const auto v = static_cast<std::uint32_t>(to_integer(s, 8388607.0));
+                sample[0] = static_cast<unsigned char>(v & 0xffu);
+                sample[1] = static_cast<unsigned char>((v >> 8) & 0xffu);
+                sample[2] = static_cast<unsigned char>((v >> 16) & 0xffu);
+                break;
+            }
+            case SampleFormat::S16: {
+                const auto v = static_cast<std::int16_t>(to_integer(s, 32767.0));
+                std::memcpy(sample, &v, 2);
                 break;
             }
         }

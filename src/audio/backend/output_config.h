@@ -2,12 +2,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace audio::backend {
 
-enum class SampleFormat : std::uint8_t { F32, S16, S32 };
+// Sample formats an output can be written in (native byte order unless named otherwise):
+// 32-bit float, signed 32-bit, signed 24-bit in the low three bytes of a 32-bit word, signed 24-bit
+// packed in three little-endian bytes, signed 16-bit.
+enum class SampleFormat : std::uint8_t { F32, S32, S24, S24Packed, S16 };
+
+// The formats in the order an output prefers them: float, then the integer formats from the widest.
+inline constexpr SampleFormat kFormatPreference[] = {SampleFormat::F32, SampleFormat::S32, SampleFormat::S24,
+                                                     SampleFormat::S24Packed, SampleFormat::S16};
+
+// The first format of kFormatPreference that a device accepts, or none.
+std::optional<SampleFormat> preferred_format(const std::function<bool(SampleFormat)>& accepts);
 
 // How an output stream is opened.
 struct OutputConfig {
@@ -38,8 +50,8 @@ std::vector<std::uint32_t> fallback_rates(const ConfigRange& range);
 
 std::size_t bytes_per_sample(SampleFormat format);
 
-// Writes mono samples as interleaved frames of `channels` copies in `format` (native byte order),
-// clamping to the integer range. `out` holds mono.size() * channels * bytes_per_sample bytes.
+// Writes mono samples as interleaved frames of `channels` copies in `format`, clamping to the
+// integer range. `out` holds mono.size() * channels * bytes_per_sample bytes.
 void convert_samples(std::span<const float> mono, std::uint32_t channels, SampleFormat format,
                      std::span<unsigned char> out);
 

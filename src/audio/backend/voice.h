@@ -24,6 +24,11 @@ public:
     std::atomic<bool> detached{false};
     std::atomic<bool> dropped{false};
 
+    // A handle still holds the voice (it is neither detached nor dropped).
+    bool held() const {
+        return !detached.load(std::memory_order_acquire) && !dropped.load(std::memory_order_acquire);
+    }
+
     // Output thread: adds this voice's next out.size() samples, resampled to `out_rate`, into
     // `out`. Returns false once the voice is over (dropped, or detached with nothing left to play).
     bool render(std::span<float> out, std::uint32_t out_rate);

@@ -1,0 +1,84 @@
+#include "audio/backend/output_loop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace audio::backend {
+
+namespace {
+// How long one wait for room may take before the loop looks at `stop` again.
+constexpr int kWaitTimeoutMs = 50;
+}  // namespace
+
+LoopDuration duration_of(std::uint64_t frames, std::uint32_t rate) {
+    return std::chrono::duration_cast<LoopDuration>(
+        std::chrono::nanoseconds(frames * 1'000'000'000ull / std::max<std::uint32_t>(rate, 1)));
+}
+
+Pacer::Pacer(std::uint32_t rate, std::uint32_t period_frames, std::uint32_t buffer_frames, LoopTime start)
+    : rate_(rate),
+      period_time_(duration_of(period_frames, rate)),
+      buffer_time_(duration_of(buffer_frames, rate)),
+      origin_(start) {}
+
+LoopDuration Pacer::wrote(std::uint64_t frames, LoopTime now, bool device_waited) {
+    if (device_waited) {
+        // The stream keeps time: count afresh from its full buffer.
+        origin_ = now;
+        ahead_at_origin_ = buffer_time_;
+        frames_since_origin_ = 0;
+        return LoopDuration::zero();
+    }
+    frames_since_origin_ += frames;
+    const LoopDuration ahead = ahead_at_origin_ + duration_of(frames_since_origin_, rate_) - (now - origin_);
+    if (ahead > buffer_time_ + period_time_) return ahead - buffer_time_;
+    if (ahead < -buffer_time_) {
+        // Fell behind (a stalled stream, a suspend): count afresh from now.
+        origin_ = now;
+        ahead_at_origin_ = LoopDuration::zero();
+        frames_since_origin_ = 0;
+    }
+    return LoopDuration::zero();
+}
+
+void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock,
+                     const std::function<void(std::span<unsigned char>)>& render,
+                     const std::function<void()>& on_error, const std::function<bool()>& stop) {
+    std::vector<unsigned char> block(shape.period_frames * shape.frame_bytes);
+    Pacer pacer(shape.rate, shape.period_frames, shape.buffer_frames, clock.now());
+    const LoopDuration period_time = duration_of(shape.period_frames, shape.rate);
+
+    // Reports an error and recovers; a stream that cannot recover (it went away) loses this block,
+    // and the loop waits a period rather than spin until the holder replaces the output.
+    auto failed = [&](int error) {
+        on_error();
+        if (pcm.recover(error)) return false;
+        clock.sleep_for(period_time);
+        return true;
+    };
+
+    while (!stop()) {
+        render(block);
+        bool waited = false;
+        std::size_t done = 0;
+        while (done < shape.period_frames && !stop()) {
+            const long n = pcm.write(block.data() + done * shape.frame_bytes, shape.period_frames - done);
+            if (n == -EAGAIN) {
+                waited = true;
+                const int w = pcm.wait(kWaitTimeoutMs);
+                if (w < 0 && failed(w)) break;
+                continue;
+            }
+            if (n < 0) {
+                if (failed(static_cast<int>(n))) break;
+                continue;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        const LoopDuration pause = pacer.wrote(shape.period_frames, clock.now(), waited);
+        if (pause > LoopDuration::zero()) clock.sleep_for(pause);
+    }
+}
+
+}  // namespace audio::backend
