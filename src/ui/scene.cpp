@@ -71,9 +71,11 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         scene_texture(*ImGui::GetStateStorage(), ui.platform(), p.scene, assets::scene_picture(p.scene));
     if (texture != nullptr) {
         const Crop crop = centre_crop(w, h);
+        // The texture carries the shade already (black at kShadeAlpha over the picture).
         painter.AddImageRounded(texture, r.Min, r.Max, crop.uv0, crop.uv1, IM_COL32_WHITE, kRadius);
+    } else {
+        painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, kShadeAlpha), kRadius);
     }
-    painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, 110.0f), kRadius);
 
     paint(painter, animate(p.scene, r, in.t, tint));
 

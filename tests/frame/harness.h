@@ -25,6 +25,7 @@ public:
     int repaints = 0;
     std::vector<std::string> opened;
     int textures = 0;
+    std::vector<std::uint8_t> last_texture;  // the pixels of the texture made last
 
     // The wall clock runs with the input time from `wall_epoch` (Unix seconds at input time 0;
     // by default 2025-01-06 12:00:00 UTC, a Monday), in the process's time zone.
@@ -42,8 +43,10 @@ public:
     void notify(const std::string& summary, const std::string& body) override {
         notifications.emplace_back(summary, body);
     }
-    ImTextureID create_texture(std::span<const std::uint8_t>, int, int) override {
-        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(++textures));
+    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
+        last_texture.assign(rgba.begin(), rgba.end());
+        // Apart from the font atlas (1).
+        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1000 + ++textures));
     }
 };
 
