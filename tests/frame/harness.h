@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ public:
     static ImFontAtlas& atlas();
     static ui::kit::Fonts& fonts();
     void resize(ImVec2 size) { size_ = size; }
+    // Called at the end of every frame, clicks and drags included, while its draw data is current.
+    std::function<void()> after_frame;
 
     // Runs one frame `dt` seconds after the previous one.
     void frame(double dt = 1.0 / 60.0);
