@@ -361,7 +361,8 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         } else if (on_screen.replace(*ImGui::GetDrawData()) || present_next) {
             glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
                        static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-            glClearColor(8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f);
+            const ImVec4 backdrop = ImGui::ColorConvertU32ToFloat4(ui::kit::rgb(ui::kit::kBackdrop));
+            glClearColor(backdrop.x, backdrop.y, backdrop.z, backdrop.w);
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             SDL_GL_SwapWindow(window.get());
