@@ -12,7 +12,7 @@ packages=(
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils imagemagick
   libsystemd-dev dbus-daemon faketime tzdata
 )
 
