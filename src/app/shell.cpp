@@ -313,13 +313,20 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     bool present_next = true;
     PictureMemory on_screen;
     PointerShapes pointer;
+    // Input runs a frame at once and brings the two after it forward too: the toolkit sees a press
+    // and a release that came together over two frames, and a click's effect on what the frame
+    // drew before the clicked item in the frame after that.
+    int prompt_frames = 0;
     while (running) {
-        bool woken = false;
+        bool woken = prompt_frames > 0;
         auto handle = [&](const SDL_Event& event) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (closes_window(event, window.get())) running = false;
             if (forces_present(event)) present_next = true;
-            if (wakes_at_once(event)) woken = true;
+            if (wakes_at_once(event)) {
+                woken = true;
+                prompt_frames = 3;
+            }
         };
         // Without a repaint request the next frame waits for input, or half a second at most.
         const auto deadline =
@@ -337,6 +344,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
             while (SDL_PollEvent(&event) != 0) handle(event);
         }
         if (!running) break;
+        if (prompt_frames > 0) --prompt_frames;
         last_frame = Clock::now();
         const bool on_tick = last_frame >= next_tick;
 
