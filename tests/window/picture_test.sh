@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The Pomodoro tab looks as it did when the program drew every frame in full: a screenshot of the
-# first frame is compared with pomodoro_reference.png, which an earlier version drew. The clocks
-# are slowed a thousandfold, so that the scene's animation stands still at its start and frame
-# ticks are many seconds apart: a click must still be drawn at once.
-# Usage: picture_test.sh path/to/vesperly   (needs xvfb, xdotool, faketime and imagemagick)
+# The Pomodoro tab looks as it did when the program drew every frame in full: a screenshot is
+# compared with pomodoro_reference.png, which an earlier version drew. The program's frame clock
+# is held still by a preloaded library (the second argument), so that the scene's animation stays
+# at its start while frames keep ticking. Then, with every clock slowed a thousandfold so that
+# frame ticks are many seconds apart, clicks and keys must still be drawn at once.
+# Usage: picture_test.sh path/to/vesperly path/to/libfrozen_boot_clock.so
+#   (needs xvfb, xdotool, faketime and imagemagick)
 set -euo pipefail
 
 exe="$1"
+frozen_clock="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
@@ -26,49 +29,74 @@ trap finish EXIT
 libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
 [ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
 reference="$here/pomodoro_reference.png"
-
 cp "$exe" "$work/vesperly"
 start_xvfb
-env LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 12:00:00 x0.001" \
-  "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+
+# Waits until the top bar's background (#0D0D12) shows: the first frame is on screen.
+wait_for_first_frame() {
+  for _ in $(seq 100); do
+    import -window "$window" -crop 1x1+2+2 txt:- 2>/dev/null | grep -q 'srgb(13,13,18)' && return 0
+    sleep 0.1
+  done
+  fail "no frame was drawn"
+}
+# Pixels of two pictures, or of one region of them, that differ by more than the fuzz.
+differing() {  # fuzz picture picture [region]
+  local a="$2" b="$3"
+  if [ -n "${4:-}" ]; then
+    convert "$2" -crop "$4" +repage "$work/region_a.png"
+    convert "$3" -crop "$4" +repage "$work/region_b.png"
+    a="$work/region_a.png" b="$work/region_b.png"
+  fi
+  compare -metric AE -fuzz "$1" "$a" "$b" null: 2>&1 || true
+}
+click() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.7; }
+finish_run() {
+  stop_app
+  [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }
+  [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || { echo "unexpected output:"; cat "$work/stdout" "$work/stderr"; exit 1; }
+  rm -f "$work/settings.json"
+}
+
+LD_PRELOAD="$frozen_clock" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
-
-# The top bar's background (#0D0D12) shows once the first frame is drawn.
-drawn=""
-for _ in $(seq 100); do
-  if import -window "$window" -crop 1x1+2+2 txt:- 2>/dev/null | grep -q 'srgb(13,13,18)'; then drawn=yes; break; fi
-  sleep 0.1
-done
-[ -n "$drawn" ] || fail "no frame was drawn"
+wait_for_first_frame
+sleep 1  # the layout settles over the first frames
 import -window "$window" "$work/shot.png"
-
 # Pixels that differ by more than rounding: only a few, in the antialiased rims of the scene's
 # rounded corners, and none by much.
-keep_shot() {
+beyond_rounding="$(differing 1% "$reference" "$work/shot.png")"
+far_off="$(differing 8% "$reference" "$work/shot.png")"
+if [ "$beyond_rounding" -gt 200 ] || [ "$far_off" -gt 0 ]; then
   if [ -n "${VESPERLY_PICTURE_DIR:-}" ]; then
     cp "$work/shot.png" "$VESPERLY_PICTURE_DIR/pomodoro_shot.png"
     compare "$reference" "$work/shot.png" "$VESPERLY_PICTURE_DIR/pomodoro_diff.png" 2>/dev/null || true
   fi
-}
-differing() { compare -metric AE -fuzz "$1" "$reference" "$work/shot.png" null: 2>&1 || true; }
-beyond_rounding="$(differing 1%)"
-far_off="$(differing 8%)"
-if [ "$beyond_rounding" -gt 200 ] || [ "$far_off" -gt 0 ]; then
-  keep_shot
   fail "the Pomodoro tab differs from its reference: $beyond_rounding pixels beyond rounding, $far_off far off"
 fi
+finish_run
 
-# "Skip" under the scene: the break's teal ring and 05:00 show long before the next frame tick.
-xdotool mousemove --window "$window" 255 717
-sleep 0.3
-xdotool click 1
-sleep 1
-import -window "$window" "$work/shot.png"
-changed="$(differing 8%)"
-[ "$changed" -gt 1000 ] || fail "the click on Skip was not drawn ($changed pixels changed)"
-
-stop_app
-[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }
-[ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || { echo "unexpected output:"; cat "$work/stdout" "$work/stderr"; exit 1; }
+env LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 12:00:00 x0.001" \
+  "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+wait_for_first_frame
+import -window "$window" "$work/before.png"
+# "Skip" under the scene: the break's 05:00 replaces 25:00 long before the next frame tick.
+click 255 717
+import -window "$window" "$work/after.png"
+changed="$(differing 8% "$work/before.png" "$work/after.png" 120x50+150+408)"
+[ "$changed" -gt 50 ] || fail "the click on Skip was not drawn ($changed pixels of the time changed)"
+# Keys typed into the New timer window's label field.
+click 160 790   # the Timers tab
+click 368 652   # the add button
+click 210 300   # the label field
+import -window "$window" "$work/before.png"
+xdotool type --delay 100 "Tea"
+sleep 0.7
+import -window "$window" "$work/after.png"
+typed="$(differing 8% "$work/before.png" "$work/after.png" 280x36+70+282)"
+[ "$typed" -gt 20 ] || fail "the typed label was not drawn ($typed pixels of the field changed)"
+finish_run
 echo "picture test passed"
