@@ -150,6 +150,28 @@ private:
     std::vector<GLuint> textures_;
 };
 
+// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable() {
+        if (before_) {
+            setenv(name_, before_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
 bool has_value(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && value[0] != '\0';
@@ -182,13 +204,18 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     if (has_value("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) return std::string("no display server found (neither X11 nor Wayland)");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.app_name.c_str());
-    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name.c_str());
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
     SdlSession sdl;
-    if (!sdl.start()) return std::string(SDL_GetError());
+    {
+        // The X11 window class and the Wayland app id: SDL reads them from its environment while
+        // its video subsystem starts (otherwise it takes the executable's file name). They are set
+        // for that moment only, so programs started later (a browser for a link) do not inherit them.
+        const ScopedVariable x11_class("SDL_VIDEO_X11_WMCLASS", options.app_name);
+        const ScopedVariable wayland_app_id("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name);
+        if (!sdl.start()) return std::string(SDL_GetError());
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -275,6 +302,26 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window.get());
+
+        // Characters shown for the first time in this frame get their glyphs before the next one.
+        switch (created.fonts.update_atlas(*io.Fonts)) {
+            case ui::kit::AtlasChange::None: break;
+            case ui::kit::AtlasChange::Area: {
+                const ui::kit::AtlasArea area = created.fonts.changed_area(*io.Fonts);
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(io.Fonts->TexID)));
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                area.pixels);
+                platform.request_repaint();
+                break;
+            }
+            case ui::kit::AtlasChange::Whole:
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+                io.Fonts->ClearTexData();
+                platform.request_repaint();
+                break;
+        }
 
         const bool hidden = (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
         if (!vsync || hidden) {

@@ -1,8 +1,12 @@
 #include "engine/text_fold.h"
 
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -68,34 +72,24 @@ std::string_view trim_white(std::string_view text) {
 
 void lower_into(std::string_view text, std::string& out) {
     out.clear();
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // ASCII runs are mapped byte by byte, without decoding.
-        std::size_t run = pos;
-        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
-        if (run > pos) {
-            const std::size_t start = out.size();
-            out.resize(start + (run - pos));
-            std::transform(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                           text.begin() + static_cast<std::ptrdiff_t>(run),
-                           out.begin() + static_cast<std::ptrdiff_t>(start), ascii_lower);
-            pos = run;
-            continue;
-        }
-        const char c = text[pos];
-        utf8proc_int32_t cp = 0;
-        const std::size_t len = decode(text, pos, cp);
-        if (len == 0) {
-            out.push_back(c);  // not valid UTF-8: kept as it is
-            ++pos;
-            continue;
-        }
-        utf8proc_uint8_t buf[4];
-        const auto n = utf8proc_encode_char(utf8proc_tolower(cp), buf);
-        out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-        pos += len;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        // Plain ASCII has no context-dependent mappings: byte by byte, without decoding.
+        out.resize(text.size());
+        std::transform(text.begin(), text.end(), out.begin(), ascii_lower);
+        return;
     }
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        out.assign(text);
+        return;
+    }
+    // Full mapping in the root locale: a final capital sigma becomes "ς", "İ" becomes "i̇". ICU
+    // copies bytes that do not form valid UTF-8 unchanged.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::StringByteSink<std::string> sink(&out, static_cast<std::int32_t>(text.size()));
+    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
+                              nullptr, status);
+    if (U_FAILURE(status)) out.assign(text);
 }
 
 std::string to_lower(std::string_view text) {

@@ -10,8 +10,9 @@ namespace engine {
 std::string_view trim_white(std::string_view text);
 
 // Writes the lower-cased form of UTF-8 text into `out` (replacing its content, keeping its
-// capacity). Each code point is mapped on its own; runs of ASCII are mapped byte by byte
-// without decoding, and bytes that do not form valid UTF-8 are copied unchanged.
+// capacity), with the full Unicode mapping of the root locale: one code point may become several
+// ("İ" gives "i̇") and a capital sigma at the end of a word becomes "ς". ASCII text is mapped
+// byte by byte without decoding; bytes that do not form valid UTF-8 are copied unchanged.
 void lower_into(std::string_view text, std::string& out);
 
 std::string to_lower(std::string_view text);

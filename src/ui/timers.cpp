@@ -162,14 +162,19 @@ void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
                           !engine::trim_white(app.timer_search).empty();
-    if (controls) {
-        kit::TextFieldStyle search;
-        search.text_size = 15.0f;
-        search.fill = kit::rgb(kit::palette::kCard);
-        search.padding = ImVec2(12.0f, 8.0f);
-        ui.text_field("timer_search", app.timer_search, "Search timers", search);
-        ui.space(6.0f);
-        show_timer_controls(app, ui);
+    {
+        // The search box and the filter row are one item of the tab even while they are hidden,
+        // so what follows keeps the item spacing below them.
+        auto column = ui.column();
+        if (controls) {
+            kit::TextFieldStyle search;
+            search.text_size = 15.0f;
+            search.fill = kit::rgb(kit::palette::kCard);
+            search.padding = ImVec2(12.0f, 8.0f);
+            ui.text_field("timer_search", app.timer_search, "Search timers", search);
+            ui.space(6.0f);
+            show_timer_controls(app, ui);
+        }
     }
     ui.space(14.0f);
 

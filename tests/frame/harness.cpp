@@ -31,6 +31,9 @@ SharedFonts& shared_fonts() {
 
 }  // namespace
 
+ImFontAtlas& Harness::atlas() { return shared_fonts().atlas; }
+ui::kit::Fonts& Harness::fonts() { return shared_fonts().fonts; }
+
 Harness::Harness(const settings::Settings& loaded, ImVec2 size) : size_(size) {
     SharedFonts& shared = shared_fonts();
     context_ = ImGui::CreateContext(&shared.atlas);
@@ -63,6 +66,10 @@ void Harness::frame(double dt) {
         app_->ui(ui);
     }
     ImGui::Render();
+    // Between frames, as the shell does: glyphs for characters first drawn in this frame.
+    if (shared_fonts().fonts.update_atlas(shared_fonts().atlas) == ui::kit::AtlasChange::Whole) {
+        shared_fonts().atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+    }
     io.MouseWheel = 0.0f;
     for (bool& key : io.KeysDown) key = false;
 }

@@ -59,6 +59,9 @@ public:
     app::VesperlyApp& app() { return *app_; }
     HeadlessPlatform& platform() { return platform_; }
     const ui::kit::Recorder& items() const { return recorder_; }
+    // The font atlas and fonts all harnesses of the test program share.
+    static ImFontAtlas& atlas();
+    static ui::kit::Fonts& fonts();
     void resize(ImVec2 size) { size_ = size; }
 
     // Runs one frame `dt` seconds after the previous one.

@@ -257,7 +257,7 @@ TEST(SceneView, AreaFillsTheSpaceAboveTheControls) {
     EXPECT_FLOAT_EQ(area->max.x, 404.0f);
 
     // A window too short for the scene still gives it 40 points.
-    Harness tiny(settings::Settings{}, ImVec2(360.0f, 361.0f));
+    Harness tiny(settings::Settings{}, ImVec2(340.0f, 351.0f));  // portrait, 10 points too short
     tiny.frame();
     const auto* squeezed = tiny.item("scene");
     ASSERT_NE(squeezed, nullptr);

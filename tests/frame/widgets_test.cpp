@@ -308,6 +308,33 @@ TEST_F(TimeWheelFrames, ClickingRowsStepsByTheirDistanceFromTheCentre) {
     EXPECT_EQ(seconds, 30u);
 }
 
+TEST_F(TimeWheelFrames, PointerThatMovesAndPressesInOneFrameClicksWithoutDragging) {
+    // A quick click (a touch screen, a remote desktop): the pointer arrives on the row below the
+    // centre of the minutes wheel in the very frame the button goes down, then lets go.
+    const ImVec2 c = centre("t_m");
+    ImGui::GetIO().MousePos = ImVec2(390.0f, 390.0f);
+    f.frame();
+    ImGui::GetIO().MousePos = ImVec2(c.x, c.y + 34.0f);
+    ImGui::GetIO().MouseDown[0] = true;
+    f.frame();
+    f.release();
+    int settling = 0;
+    while (f.frame() > 0) ASSERT_LT(++settling, 30);
+    EXPECT_EQ(minutes, 1u) << "one row below the centre, not a fling";
+    EXPECT_EQ(hours, 23u);
+    EXPECT_EQ(seconds, 30u);
+
+    // The same from above: moving up onto the wheel and pressing two rows above the centre.
+    ImGui::GetIO().MousePos = ImVec2(c.x, 395.0f);
+    f.frame();
+    ImGui::GetIO().MousePos = ImVec2(c.x, c.y - 68.0f);
+    ImGui::GetIO().MouseDown[0] = true;
+    f.frame();
+    f.release();
+    while (f.frame() > 0) ASSERT_LT(++settling, 60);
+    EXPECT_EQ(minutes, 59u);
+}
+
 TEST_F(TimeWheelFrames, ScrollingStepsOncePerFrameWhateverTheAmount) {
     f.scroll_at(centre("t_m"), -3.0f);
     EXPECT_EQ(minutes, 59u);

@@ -35,6 +35,11 @@ TEST(ToLower, Table) {
         {"Ⱥ", "ⱥ"},                             // two bytes become three
         {"A\xff" "B\xc3", "a\xff" "b\xc3"},  // invalid bytes kept in place
         {"日本", "日本"},
+        // Full mapping: a capital sigma ending a word becomes the final sigma, "İ" keeps its dot.
+        {"ΟΔΟΣ", "οδος"},
+        {"ΣΑ ΣΟΦΟΣ.", "σα σοφος."},
+        {"İSTANBUL", "i\u0307stanbul"},
+        {"A\xed\xa0\x80" "B", "a\xed\xa0\x80" "b"},  // an encoded surrogate is not valid UTF-8
     };
     for (const auto& [text, lower] : cases) EXPECT_EQ(engine::to_lower(text), lower) << text;
 }

@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"cyrillic", "Чай", "ЧАЙ", true},
         // Lower-casing makes this label longer in bytes than it is stored.
         QueryCase{"lower_case_grows", "Ⱥ", "ⱥ", true},
+        QueryCase{"final_sigma_in_label", "ΟΔΟΣ", "οδος", true},
+        QueryCase{"final_sigma_in_query", "οδος", "ΟΔΟΣ", true},
+        QueryCase{"medial_sigma", "ΟΔΟΣΤΡΩΤΗΡΑΣ", "οδοσ", true},
+        QueryCase{"dotted_capital_i", "İstanbul", "İST", true},
+        QueryCase{"dotted_capital_i_keeps_its_dot", "İstanbul", "istanbul", false},
         QueryCase{"unicode_spaces_trimmed", "äpfel", "\u3000\u00a0ÄPFEL\u2003\n", true},
         QueryCase{"unicode_space_only_query", "tea", "\u2028\u00a0 ", true},
         QueryCase{"invalid_utf8_label", "\xff\xfe Tea \xc3", "tea", true},

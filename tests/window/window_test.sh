@@ -18,6 +18,9 @@ find_window
 
 geometry="$(xdotool getwindowgeometry "$window")"
 echo "$geometry" | grep -q "Geometry: 420x820" || { echo "unexpected geometry: $geometry"; exit 1; }
+# Desktop entries find the window by its class (StartupWMClass).
+wm_class="$(xprop -id "$window" WM_CLASS)"
+[ "$wm_class" = 'WM_CLASS(STRING) = "VESPERLY", "VESPERLY"' ] || { echo "unexpected window class: $wm_class"; exit 1; }
 [ ! -e "$work/settings.json" ] || { echo "settings.json written before anything changed"; exit 1; }
 
 sleep 1

@@ -1,21 +1,19 @@
 #include "ui/kit/fonts.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 #include <span>
 
 #include "assets/assets.h"
+#include "ui/kit/fallback_glyphs.h"
 
 namespace ui::kit {
 
 namespace {
 
-// Text typed by the user (timer labels, the search and label fields) may be in any European
-// script: Latin, Greek and Cyrillic letters and general punctuation.
-constexpr ImWchar kUserTextRanges[] = {
-    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000, 0x206F, 0x2190, 0x2193, 0x2212, 0x2212, 0,
-};
 // The program's own texts: ASCII, the middle dot, the em dash, the switcher's angle quotes, the
 // chain's arrows and the stepper's minus sign.
 constexpr ImWchar kOwnTextRanges[] = {
@@ -24,8 +22,41 @@ constexpr ImWchar kOwnTextRanges[] = {
 // Large sizes only ever show digits, punctuation and "+".
 constexpr ImWchar kLargeRanges[] = {0x0020, 0x007E, 0};
 
+constexpr FT_ULong kPrivateUse = 0xE000;
+
 // Sizes at which user text is shown: timer labels (14), the search box (15), the label field (16).
 bool shows_user_text(float size) { return size >= 14.0f && size <= 16.0f; }
+
+// Every character the font has a glyph for below the private-use area, as ImGui glyph ranges
+// (pairs, then 0). Inter's private-use glyphs mean nothing in typed text, and the few characters
+// above them (half marks, the zero-width no-break space) would stretch each bake's lookup tables
+// to the whole 16-bit range; should they appear, they come the way of any other character Inter
+// lacks. Falls back on the own-text ranges when the font cannot be read.
+std::vector<ImWchar> all_characters(assets::Bytes font) {
+    std::vector<ImWchar> ranges;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) == 0) {
+        if (FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face) == 0) {
+            FT_UInt index = 0;
+            for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+                if (c < 0x20 || c >= kPrivateUse) continue;
+                const auto w = static_cast<ImWchar>(c);
+                if (!ranges.empty() && ranges.back() + 1 == w) {
+                    ranges.back() = w;
+                } else {
+                    ranges.push_back(w);
+                    ranges.push_back(w);
+                }
+            }
+            FT_Done_Face(face);
+        }
+        FT_Done_FreeType(library);
+    }
+    if (ranges.empty()) ranges.assign(std::begin(kOwnTextRanges), std::end(kOwnTextRanges) - 1);
+    ranges.push_back(0);
+    return ranges;
+}
 
 struct FamilySpec {
     assets::Bytes (*data)();
@@ -39,14 +70,23 @@ constexpr float kSemiBoldSizes[] = {22};
 
 }  // namespace
 
-Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale) {
+Fonts::Fonts() = default;
+Fonts::Fonts(Fonts&&) noexcept = default;
+Fonts& Fonts::operator=(Fonts&&) noexcept = default;
+Fonts::~Fonts() = default;
+
+Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale, std::unique_ptr<FontFinder> finder) {
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     const FamilySpec families[] = {
         {assets::font_inter_regular, "Inter", kRegularSizes},
         {assets::font_inter_medium, "InterMedium", kMediumSizes},
         {assets::font_inter_semibold, "InterSemiBold", kSemiBoldSizes},
     };
     Fonts fonts;
+    fonts.fallback_ = std::make_unique<FallbackGlyphs>(std::move(finder));
+    fonts.inter_ranges_ = all_characters(assets::font_inter_regular());
+    fonts.fallback_->reserve(atlas, scale);
     for (std::size_t f = 0; f < 3; ++f) {
         const assets::Bytes bytes = families[f].data();
         for (float size : families[f].sizes) {
@@ -56,8 +96,8 @@ Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale) {
             config.OversampleV = 1;
             config.PixelSnapH = false;
             ImStrncpy(config.Name, families[f].name, IM_ARRAYSIZE(config.Name));
-            const ImWchar* ranges = size >= 28                                   ? kLargeRanges
-                                    : f == 0 && shows_user_text(size) ? kUserTextRanges
+            const ImWchar* ranges = size >= 28                        ? kLargeRanges
+                                    : f == 0 && shows_user_text(size) ? fonts.inter_ranges_.data()
                                                                        : kOwnTextRanges;
             // ImGui never writes to the font data it does not own.
             void* data = const_cast<unsigned char*>(bytes.data());
@@ -83,5 +123,17 @@ Font Fonts::get(Family family, float size) const {
     }
     return {list.back().font, size};
 }
+
+std::string_view Fonts::prepare(ImFont* font, std::string_view text, std::string& scratch) {
+    return fallback_ ? fallback_->prepare(font, text, scratch) : text;
+}
+
+void Fonts::restore(std::string& text) const {
+    if (fallback_) fallback_->restore(text);
+}
+
+AtlasChange Fonts::update_atlas(ImFontAtlas& atlas) { return fallback_ ? fallback_->update(atlas) : AtlasChange::None; }
+
+AtlasArea Fonts::changed_area(const ImFontAtlas& atlas) const { return fallback_ ? fallback_->area(atlas) : AtlasArea{}; }
 
 }  // namespace ui::kit

@@ -8,8 +8,8 @@
 
 namespace ui::kit {
 
-// Captions and rectangles of the interactive items of one frame, kept when a test asks for them,
-// so that tests click captions rather than coordinates.
+// Captions and rectangles of the interactive items of one frame, and the labels drawn in it, kept
+// when a test asks for them, so that tests click captions rather than coordinates.
 class Recorder {
 public:
     struct Item {
@@ -21,11 +21,29 @@ public:
         ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
     };
 
-    void clear() { items_.clear(); }
+    // A text drawn as a label.
+    struct Text {
+        std::string text;
+        ImVec2 min;
+        ImVec2 max;
+    };
+
+    void clear() {
+        items_.clear();
+        texts_.clear();
+    }
     void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected) {
         items_.push_back({std::string(caption), min, max, enabled, selected});
     }
     const std::vector<Item>& items() const { return items_; }
+    void add_text(std::string_view text, ImVec2 min, ImVec2 max) { texts_.push_back({std::string(text), min, max}); }
+    // The first label with this text, or nullptr.
+    const Text* find_text(std::string_view text) const {
+        for (const Text& t : texts_) {
+            if (t.text == text) return &t;
+        }
+        return nullptr;
+    }
     // The nth item (0-based) with this caption, or nullptr.
     const Item* find(std::string_view caption, std::size_t nth = 0) const {
         for (const Item& item : items_) {
@@ -41,6 +59,7 @@ public:
 
 private:
     std::vector<Item> items_;
+    std::vector<Text> texts_;
 };
 
 }  // namespace ui::kit

@@ -37,7 +37,7 @@ struct Response {
     bool hovered = false;
     bool clicked = false;  // primary click, or keyboard activation
     bool dragging = false;
-    ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging
+    ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
     ImVec2 click_pos{0.0f, 0.0f};
 };
 
@@ -46,7 +46,7 @@ struct Response {
 // them, draws them in the theme's looks and senses the pointer. One Ui lives for one frame.
 class Ui {
 public:
-    Ui(const Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr);
+    Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
@@ -64,7 +64,9 @@ public:
     // Space left in the current layout: width to the right edge, height to the bottom edge (in a
     // row: the row's height).
     ImVec2 available() const;
-    // An empty advance of n points along the current layout direction.
+    // An empty advance of exactly n points along the current layout direction. The item spacing
+    // separates items only, so after a leading space none is added; between two items the space
+    // adds to it.
     void space(float n);
     // A left-to-right row as wide as the space left; items are centred vertically.
     Scope row(const RowStyle& style = {});
@@ -124,7 +126,7 @@ public:
 
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
-    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional) const;
+    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional);
     // Draws one line of text centred on a point.
     void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
 
@@ -170,16 +172,23 @@ private:
     ImGuiID child_id();
     float remembered(ImGuiID id, float fallback) const;
     void remember(ImGuiID id, float value);
+    void close_scroll_area(const Layout& l);
+    // The text as the font draws it (see Fonts::prepare); valid until the next call.
+    std::string_view drawn(const Font& f, std::string_view text);
+    ImVec2 measure(const Font& f, std::string_view shown, float wrap = 0.0f) const;
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected);
     static std::string_view display_part(std::string_view caption);
 
-    const Fonts& fonts_;
+    static constexpr float kHuge = 1.0e7f;  // an extent without limit
+
+    Fonts& fonts_;
     app::Platform& platform_;
     Recorder* recorder_;
     std::vector<Layout> stack_;
     std::deque<ImDrawListSplitter> splitters_;
     int splitters_used_ = 0;
     ImRect last_rect_;
+    std::string scratch_;  // text as drawn, when it differs from the text given
 };
 
 }  // namespace ui::kit

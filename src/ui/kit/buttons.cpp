@@ -1,0 +1,176 @@
+// Buttons, check boxes, sliders, hyperlinks and the pointer sensing they share.
+#include "ui/kit/ui.h"
+
+#include <algorithm>
+
+namespace ui::kit {
+
+namespace {
+
+Color state_fill(bool hovered, bool held) {
+    if (held) return rgb(palette::kBorder);
+    if (hovered) return rgb(palette::kHover);
+    return rgb(palette::kCard);
+}
+
+Color state_button_fill(bool hovered, bool held) {
+    if (held) return rgb(0x373737);
+    if (hovered) return rgb(0x464646);
+    return rgb(0x3C3C3C);
+}
+
+Color state_border(bool hovered, bool held) {
+    return hovered && !held ? rgb(palette::kAccent) : rgb(palette::kBorder);
+}
+
+Color state_stroke(bool hovered, bool held) {
+    return hovered || held ? rgb(palette::kText) : rgb(palette::kSecondary);
+}
+
+Color faded(Color c, float alpha) {
+    const float a = static_cast<float>((c >> IM_COL32_A_SHIFT) & 0xFF) * alpha;
+    return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a) << IM_COL32_A_SHIFT);
+}
+
+}  // namespace
+
+Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag) {
+    Response r;
+    r.rect = rect;
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    if (!ImGui::ItemAdd(rect, gid)) return r;
+    bool hovered = false;
+    bool held = false;
+    r.clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
+    r.hovered = hovered;
+    if (r.clicked) r.click_pos = ImGui::GetIO().MousePos;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (sense_drag && held) {
+        r.dragging = true;
+        // Movement counts from the press on: in the frame of the press the pointer's delta is its
+        // travel before the button went down (onto the item, say), which is no drag.
+        if (!io.MouseClicked[ImGuiMouseButton_Left]) r.drag_delta = io.MouseDelta;
+    }
+    // A press that moved more than a few points before its release is a drag, not a click. The
+    // distance is measured from where the button went down.
+    if (sense_drag && r.clicked && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] > 16.0f) r.clicked = false;
+    record(display_part(id), rect, true, false);
+    return r;
+}
+
+bool Ui::button(std::string_view caption, const ButtonStyle& style) {
+    const std::string_view visible = display_part(caption);
+    const Font f = fonts_.get(Family::Medium, style.text_size);
+    const std::string_view shown = drawn(f, visible);
+    const ImVec2 text = measure(f, shown);
+    ImVec2 size(text.x + style.padding.x * 2.0f, text.y + style.padding.y * 2.0f);
+    size.x = std::max({size.x, style.min_size.x, kInteractiveWidth});
+    size.y = std::max({size.y, style.min_size.y, kInteractiveHeight});
+    if (style.size.x > 0.0f) size.x = style.size.x;
+    if (style.size.y > 0.0f) size.y = style.size.y;
+    const ImRect rect = next(size);
+    const ImGuiID id = ImGui::GetID(caption.data(), caption.data() + caption.size());
+    bool hovered = false;
+    bool held = false;
+    bool clicked = false;
+    if (ImGui::ItemAdd(rect, id) && style.enabled) {
+        clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
+    }
+    const float alpha = style.enabled ? 1.0f : 0.5f;
+    ImDrawList& p = painter();
+    const bool framed = !style.frameless && (!style.selectable || style.selected || hovered || held);
+    if (framed) {
+        Color fill = style.fill.value_or(state_button_fill(hovered, held));
+        if (style.selected) fill = rgb(palette::kAccent);
+        p.AddRectFilled(rect.Min, rect.Max, faded(fill, alpha), style.radius);
+        p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
+                  faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
+    }
+    const Color color = faded(style.text_color.value_or(rgb(palette::kText)), alpha);
+    p.PushClipRect(rect.Min, rect.Max, true);
+    p.AddText(f.font, f.size, ImVec2(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f), color,
+              shown.data(), shown.data() + shown.size());
+    p.PopClipRect();
+    record(visible, rect, style.enabled, style.selected);
+    return clicked;
+}
+
+bool Ui::checkbox(std::string_view id, bool& value) {
+    const ImRect rect = next(ImVec2(kInteractiveWidth, kInteractiveHeight));
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    bool hovered = false;
+    bool held = false;
+    bool clicked = false;
+    if (ImGui::ItemAdd(rect, gid)) clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
+    if (clicked) value = !value;
+    const ImVec2 box_min(rect.Min.x, rect.GetCenter().y - kCheckboxSize * 0.5f);
+    const ImVec2 box_max(box_min.x + kCheckboxSize, box_min.y + kCheckboxSize);
+    ImDrawList& p = painter();
+    p.AddRectFilled(box_min, box_max, state_fill(hovered, held), kCornerRadius);
+    p.AddRect(ImVec2(box_min.x + 0.5f, box_min.y + 0.5f), ImVec2(box_max.x - 0.5f, box_max.y - 0.5f),
+              state_border(hovered, held), kCornerRadius, 0, 1.0f);
+    if (value) {
+        const float pad = (kCheckboxSize - kCheckboxInner) * 0.5f;
+        ImGui::RenderCheckMark(&p, ImVec2(box_min.x + pad, box_min.y + pad), state_stroke(hovered, held),
+                               kCheckboxInner);
+    }
+    record(display_part(id), rect, true, value);
+    return clicked;
+}
+
+bool Ui::slider(std::string_view id, float& value, float min, float max) {
+    const float width = std::max(kSliderWidth, 0.0f);
+    const ImRect rect = next(ImVec2(width, kInteractiveHeight));
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    bool hovered = false;
+    bool held = false;
+    if (ImGui::ItemAdd(rect, gid)) {
+        ImGui::ButtonBehavior(rect, gid, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+    }
+    const float radius = kInteractiveHeight * 0.4f;
+    const float x0 = rect.Min.x + radius;
+    const float x1 = rect.Max.x - radius;
+    const float span = max - min;
+    bool changed = false;
+    if (held && x1 > x0 && span > 0.0f) {
+        const float t = std::clamp((ImGui::GetIO().MousePos.x - x0) / (x1 - x0), 0.0f, 1.0f);
+        const float v = min + t * span;
+        if (v != value) {
+            value = v;
+            changed = true;
+        }
+    }
+    const float t = span > 0.0f ? std::clamp((value - min) / span, 0.0f, 1.0f) : 0.0f;
+    const float cx = x0 + t * (x1 - x0);
+    const float cy = rect.GetCenter().y;
+    ImDrawList& p = painter();
+    const float half = kSliderRail * 0.5f;
+    p.AddRectFilled(ImVec2(rect.Min.x, cy - half), ImVec2(rect.Max.x, cy + half), rgb(palette::kCard), half);
+    if (cx > rect.Min.x) {
+        p.AddRectFilled(ImVec2(rect.Min.x, cy - half), ImVec2(cx, cy + half), rgb(palette::kAccent), half);
+    }
+    p.AddCircleFilled(ImVec2(cx, cy), radius, state_fill(hovered, held), 32);
+    p.AddCircle(ImVec2(cx, cy), radius, state_stroke(hovered, held), 32, 1.0f);
+    record(display_part(id), rect, true, false);
+    return changed;
+}
+
+void Ui::hyperlink(const std::string& address, float size) {
+    const ImVec2 text = text_size(address, size);
+    const ImRect rect = next(text);
+    const ImGuiID id = ImGui::GetID(address.c_str());
+    bool hovered = false;
+    bool held = false;
+    bool clicked = false;
+    if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
+    const Font f = fonts_.get(Family::Proportional, size);
+    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), address.c_str());
+    if (hovered) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::SetTooltip("%s", address.c_str());
+    }
+    if (clicked) platform_.open_url(address);
+    record(address, rect, true, false);
+}
+
+}  // namespace ui::kit

@@ -1,0 +1,57 @@
+// Text and progress bars: items that are drawn, not interacted with.
+#include "ui/kit/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::kit {
+
+std::string_view Ui::drawn(const Font& f, std::string_view text) { return fonts_.prepare(f.font, text, scratch_); }
+
+ImVec2 Ui::measure(const Font& f, std::string_view shown, float wrap) const {
+    if (f.font == nullptr) return {0, f.size};
+    return f.font->CalcTextSizeA(f.size, kHuge, wrap, shown.data(), shown.data() + shown.size());
+}
+
+ImVec2 Ui::text_size(std::string_view text, float size, Family family) {
+    const Font f = fonts_.get(family, size);
+    return measure(f, drawn(f, text));
+}
+
+void Ui::label(std::string_view text, const TextStyle& style) {
+    const Font f = fonts_.get(style.family, style.size);
+    const std::string_view shown = drawn(f, text);
+    const ImRect rect = next(measure(f, shown));
+    painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size());
+    if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
+}
+
+void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
+    const Font f = fonts_.get(style.family, style.size);
+    const std::string_view shown = drawn(f, text);
+    const float wrap = std::max(available().x, 1.0f);
+    const ImRect rect = next(measure(f, shown, wrap));
+    painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
+}
+
+void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
+    const Font f = fonts_.get(style.family, style.size);
+    const std::string_view shown = drawn(f, text);
+    const ImVec2 size = measure(f, shown);
+    painter().AddText(f.font, f.size, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), style.color,
+                      shown.data(), shown.data() + shown.size());
+}
+
+void Ui::progress_bar(float fraction, Color fill, float height) {
+    const float width = std::max(available().x, 0.0f);
+    const ImRect rect = next(ImVec2(width, height));
+    const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+    const float radius = height * 0.5f;
+    ImDrawList& p = painter();
+    p.AddRectFilled(rect.Min, rect.Max, rgb(palette::kSunken), radius);
+    if (f > 0.0f) {
+        p.AddRectFilled(rect.Min, ImVec2(rect.Min.x + width * f, rect.Max.y), fill, radius);
+    }
+}
+
+}  // namespace ui::kit
