@@ -62,10 +62,7 @@ start_xvfb
 app_pid=$!
 find_window
 sleep 1
-xdotool mousemove --window "$window" 160 790
-sleep 0.3
-xdotool click 1
-sleep 0.5
+click_at 160 790
 stop_app
 [ "$status" -eq 0 ] || { cat "$work/stderr"; fail "the launcher: exit status $status"; }
 settings="$data/vesperly/settings.json"
@@ -83,10 +80,7 @@ install_as_user --executable "$work/repo/vesperly"
 grep -q "running" "$work/out" || fail "installing over a running program did not say so: $(cat "$work/out")"
 [ "$(stat -c %i "$program")" != "$before" ] || fail "the program was not replaced"
 cmp "$settings" "$work/before.json" || fail "installing again changed settings.json"
-xdotool mousemove --window "$window" 260 790
-sleep 0.3
-xdotool click 1
-sleep 0.5
+click_at 260 790
 stop_app
 [ "$status" -eq 0 ] || { cat "$work/stderr"; fail "the program run over by an install: exit status $status"; }
 grep -q '"active_tab": 2,' "$settings" || fail "the program run over by an install no longer saves"

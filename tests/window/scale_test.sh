@@ -52,10 +52,7 @@ if [ -n "${VESPERLY_SCREENSHOT_DIR:-}" ]; then cp "$work/scale1.png" "$work/scal
 awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.07) }' ||
   fail "Xft.dpi 192: half the picture differs from the one at scale 1 by ${difference:-?} (RMSE)"
 # The Alarms tab's caption sits at (260, 790) points: twice that in pixels.
-xdotool mousemove --window "$window" 520 1580
-sleep 0.3
-xdotool click 1
-sleep 0.5
+click_at 520 1580
 stop_app
 [ "$status" -eq 0 ] || fail "Xft.dpi 192: exit status $status"
 grep -q '"active_tab": 2,' "$work/settings.json" || fail "Xft.dpi 192: the click on the Alarms tab missed"

@@ -27,6 +27,15 @@ find_window() {
   return 1
 }
 
+# Clicks at (x, y) pixels of `window`, with time for the program to see the pointer arrive and the
+# click land.
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.5
+}
+
 # Sends SIGTERM and waits; sets `status` to the exit status.
 stop_app() {
   kill -TERM "$app_pid"
