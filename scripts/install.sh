@@ -42,6 +42,9 @@ while [ $# -gt 0 ]; do
 done
 
 [ -n "${HOME:-}" ] || { echo "HOME is not set: nowhere to install to" >&2; exit 1; }
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ]; then
+  echo "Note: this is for root, in $HOME; without sudo it is for $SUDO_USER." >&2
+fi
 data="${XDG_DATA_HOME:-}"
 case "$data" in
   /*) ;;
