@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -182,8 +183,18 @@ bool has_value(const char* variable) {
 // draws at the scale instead, as it does where window coordinates are points: every size in the
 // layout stays in points.
 void to_points(ImGuiIO& io, float scale) {
-    io.DisplaySize = ImVec2(io.DisplaySize.x / scale, io.DisplaySize.y / scale);
-    io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * scale, io.DisplayFramebufferScale.y * scale);
+    // The renderer takes the drawable's size as the product of the two, cut to whole pixels: the
+    // factor is raised to the next float where that would lose the last row or column.
+    const auto framebuffer_scale = [scale](float pixels, float points) {
+        if (points <= 0.0f) return scale;  // minimised
+        float factor = pixels / points;
+        while (points * factor < pixels) factor = std::nextafter(factor, 2.0f * factor);
+        return factor;
+    };
+    const ImVec2 pixels = io.DisplaySize;  // the backend's factor is 1 where window coordinates are pixels
+    io.DisplaySize = ImVec2(pixels.x / scale, pixels.y / scale);
+    io.DisplayFramebufferScale =
+        ImVec2(framebuffer_scale(pixels.x, io.DisplaySize.x), framebuffer_scale(pixels.y, io.DisplaySize.y));
     if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);
 }
 
