@@ -93,6 +93,7 @@ refresh_icon_cache() {
 }
 
 # Where a path inside the home folder shows as ~/...
+# shellcheck disable=SC2088  # a tilde to read, not to expand
 shown() {
   case "$1" in
     "$HOME"/*) printf '~/%s' "${1#"$HOME"/}" ;;

@@ -52,6 +52,7 @@ done
 grep -q '^Comment=.' "$entry" && grep -q '^Keywords=.' "$entry" || fail "the desktop entry lacks a comment or keywords"
 # Exec, read the way a launcher does (string escapes, then quoting), names the installed program.
 exec_line="$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')"
+exec_args=()
 eval "exec_args=($exec_line)"
 [ "${#exec_args[@]}" -eq 1 ] && [ "${exec_args[0]}" = "$program" ] || fail "Exec does not start the program: $exec_line"
 [ "$(find "$home" -type f -o -type l | wc -l)" -eq 7 ] || fail "unexpected files: $(find "$home" -type f -o -type l)"
@@ -86,6 +87,7 @@ stop_app
 grep -q '"active_tab": 2,' "$settings" || fail "the program run over by an install no longer saves"
 
 install_as_user --uninstall
+# shellcheck disable=SC2088  # the script shows paths in the home folder with a tilde
 grep -qF "$settings" "$work/out" || grep -qF "~/.local/share/vesperly/settings.json" "$work/out" ||
   fail "--uninstall does not say where the settings are: $(cat "$work/out")"
 [ "$(find "$home" -type f -o -type l)" = "$settings" ] || fail "--uninstall left: $(find "$home" -type f -o -type l)"
