@@ -114,6 +114,8 @@ run_uninstall() {
   fi
   if [ -e "$settings" ]; then
     echo "Your settings are kept in $(shown "$settings"); delete $(shown "$dir") to remove them too."
+  elif [ -d "$dir" ] && ! running; then
+    echo "$(shown "$dir") is kept: it holds files of yours."
   fi
 }
 
