@@ -12,8 +12,9 @@ packages=(
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils
   libsystemd-dev dbus-daemon faketime tzdata
+  libx11-dev x11-xserver-utils imagemagick desktop-file-utils
 )
 
 missing=()
