@@ -77,26 +77,35 @@ if [ "$beyond_rounding" -gt 200 ] || [ "$far_off" -gt 0 ]; then
 fi
 finish_run
 
+# The Timers tab with one idle timer, every clock slowed.
+cat > "$work/settings.json" <<'JSON'
+{
+  "active_tab": 1,
+  "timers": [
+    {"id": 1, "label": "Tea", "total_secs": 300, "remaining_secs": 300, "state": "Idle", "created_at": 1736164800}
+  ],
+  "next_timer_id": 2
+}
+JSON
 env LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 12:00:00 x0.001" \
   "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
 wait_for_first_frame
+sleep 0.5
 import -window "$window" "$work/before.png"
-# "Skip" under the scene: the break's 05:00 replaces 25:00 long before the next frame tick.
-click 255 717
+# The card's "Start" becomes "Pause" long before the next frame tick.
+click 335 401
 import -window "$window" "$work/after.png"
-changed="$(differing 8% "$work/before.png" "$work/after.png" 120x50+150+408)"
-[ "$changed" -gt 50 ] || fail "the click on Skip was not drawn ($changed pixels of the time changed)"
-# Keys typed into the New timer window's label field.
-click 160 790   # the Timers tab
-click 368 652   # the add button
-click 210 300   # the label field
+changed="$(differing 8% "$work/before.png" "$work/after.png" 110x38+280+382)"
+[ "$changed" -gt 50 ] || fail "the click on Start was not drawn ($changed pixels of the button changed)"
+# Keys typed into the search field.
+click 210 109
 import -window "$window" "$work/before.png"
-xdotool type --delay 100 "Tea"
+xdotool type --delay 100 "zz"
 sleep 0.7
 import -window "$window" "$work/after.png"
-typed="$(differing 8% "$work/before.png" "$work/after.png" 280x36+70+282)"
-[ "$typed" -gt 20 ] || fail "the typed label was not drawn ($typed pixels of the field changed)"
+typed="$(differing 8% "$work/before.png" "$work/after.png" 380x30+20+94)"
+[ "$typed" -gt 20 ] || fail "the typed search was not drawn ($typed pixels of the field changed)"
 finish_run
 echo "picture test passed"
