@@ -141,6 +141,9 @@ public:
         textures_.push_back(texture);
         return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
     }
+    ImDrawCallback opaque_drawing() const override {
+        return [](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); };
+    }
 
 private:
     SDL_Window* window_;
