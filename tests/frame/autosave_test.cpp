@@ -17,21 +17,16 @@ namespace {
 // One alarm and one timer, so that each of their members can be changed.
 settings::Settings stored() {
     settings::Settings s;
-    model::Alarm a;
-    a.id = 1;
-    a.hour = 3;  // far from the harness's wall clock (12:00): it never rings in these tests
-    a.minute = 15;
-    a.label = "Early";
-    s.alarms.push_back(a);
+    // At 03:15, far from the harness's wall clock (12:00): it never rings in these tests.
+    s.alarms.push_back(
+        model::Alarm{.id = 1, .hour = 3, .minute = 15, .days = {}, .enabled = false, .label = "Early", .vibrate = false});
     s.next_alarm_id = 2;
-    model::Timer t;
-    t.id = 1;
-    t.label = "Tea";
-    t.total_secs = 300;
-    t.remaining_secs = 200;
-    t.state = model::TimerState::Paused;
-    t.created_at = 1736164800;
-    s.timers.push_back(t);
+    s.timers.push_back(model::Timer{.id = 1,
+                                    .label = "Tea",
+                                    .total_secs = 300,
+                                    .remaining_secs = 200,
+                                    .state = model::TimerState::Paused,
+                                    .created_at = 1736164800});
     s.next_timer_id = 2;
     return s;
 }

@@ -32,19 +32,15 @@ private:
 settings::Settings on_tab(std::uint64_t tab) {
     settings::Settings s;
     s.active_tab = tab;
-    model::Timer t;
-    t.id = 1;
-    t.label = "Tea";
-    t.total_secs = 300;
-    t.remaining_secs = 300;
-    t.created_at = 1736164800;
-    s.timers.push_back(t);
+    s.timers.push_back(model::Timer{.id = 1,
+                                    .label = "Tea",
+                                    .total_secs = 300,
+                                    .remaining_secs = 300,
+                                    .state = model::TimerState::Idle,
+                                    .created_at = 1736164800});
     s.next_timer_id = 2;
-    model::Alarm a;
-    a.id = 1;
-    a.hour = 7;
-    a.minute = 30;
-    s.alarms.push_back(a);
+    s.alarms.push_back(
+        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
     s.next_alarm_id = 2;
     return s;
 }
