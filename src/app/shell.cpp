@@ -14,6 +14,7 @@
 
 #include "app/notifier.h"
 #include "app/platform.h"
+#include "ui/kit/typing.h"
 #include "ui/kit/ui.h"
 
 namespace app {
@@ -123,6 +124,10 @@ public:
         if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
     }
     void notify(const std::string& summary, const std::string& body) override { notifier_.notify(summary, body); }
+    std::span<const KeyPress> key_presses() const override { return keys_; }
+    // Shortcut keys: those pressed before a frame are its key presses.
+    void add_key(const KeyPress& press) { keys_.push_back(press); }
+    void forget_keys() { keys_.clear(); }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -146,6 +151,7 @@ private:
     Notifier notifier_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;
+    std::vector<KeyPress> keys_;
 };
 
 // Sets an environment variable for the life of the object, then puts back what was there.
@@ -179,6 +185,33 @@ bool closes_window(const SDL_Event& event, SDL_Window* window) {
     if (event.type == SDL_QUIT) return true;
     return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
            event.window.windowID == SDL_GetWindowID(window);
+}
+
+// A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
+std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
+    std::optional<Key> key;
+    switch (event.key.keysym.sym) {
+        case SDLK_SPACE: key = Key::Space; break;
+        case SDLK_ESCAPE: key = Key::Escape; break;
+        case SDLK_l: key = Key::L; break;
+        case SDLK_n: key = Key::N; break;
+        case SDLK_r: key = Key::R; break;
+        case SDLK_1: key = Key::Digit1; break;
+        case SDLK_2: key = Key::Digit2; break;
+        case SDLK_3: key = Key::Digit3; break;
+        case SDLK_4: key = Key::Digit4; break;
+        default: return std::nullopt;
+    }
+    const Uint16 mod = event.key.keysym.mod;
+    return KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
+// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+bool quit_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
+    const Uint16 mod = event.key.keysym.mod;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
 }
 
 }  // namespace
@@ -228,6 +261,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the toolkit's is stored
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     Backends backends(window.get(), gl.get());
     if (!backends.ok()) return std::string("the OpenGL renderer could not be started");
 
@@ -242,6 +276,28 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     SdlPlatform platform(window.get());
     CreationContext context{*io.Fonts, scale};
     Created created = creator(context);
+    ui::kit::TextBridge text(
+        created.fonts,
+        [] {
+            std::string pasted;
+            if (char* clip = SDL_GetClipboardText()) {
+                pasted = clip;
+                SDL_free(clip);
+            }
+            return pasted;
+        },
+        [](const std::string& copied) { SDL_SetClipboardText(copied.c_str()); });
+    text.install(io);
+    // Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
+    auto handle = [&](const SDL_Event& event) {
+        if (event.type == SDL_TEXTINPUT) {
+            text.type(io, event.text.text);
+        } else {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+        }
+        if (const auto press = shortcut_key(event)) platform.add_key(*press);
+        return !closes_window(event, window.get()) && !quit_key(event);
+    };
 
     using Clock = std::chrono::steady_clock;
     const auto frame_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
@@ -250,15 +306,10 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     bool font_texture_uploaded = false;
     while (running) {
         SDL_Event event;
+        platform.forget_keys();
         const bool wait = !platform.repaint_requested();
-        if (wait && SDL_WaitEventTimeout(&event, 500) != 0) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (closes_window(event, window.get())) running = false;
-        }
-        while (SDL_PollEvent(&event) != 0) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (closes_window(event, window.get())) running = false;
-        }
+        if (wait && SDL_WaitEventTimeout(&event, 500) != 0) running = handle(event) && running;
+        while (SDL_PollEvent(&event) != 0) running = handle(event) && running;
         if (!running) break;
 
         platform.begin_frame();
@@ -271,7 +322,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         {
-            ui::kit::Ui ui(created.fonts, platform);
+            ui::kit::Ui ui(created.fonts, platform, nullptr, &text);
             created.app->ui(ui);
         }
         ImGui::Render();

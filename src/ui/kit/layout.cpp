@@ -169,11 +169,13 @@ Ui::Layout& Ui::base_for_window(Closing closing) {
     l.cursor = origin;
     l.measured = origin.x;
     l.id = ImGui::GetID("##base");
+    l.outer_layer = layer_;
+    l.outer_rank = rank_;
     stack_.push_back(l);
     return stack_.back();
 }
 
-Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style) {
+Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style, int tab_rank) {
     ImGui::SetNextWindowPos(rect.Min);
     ImGui::SetNextWindowSize(rect.GetSize());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.inner_margin.left, style.inner_margin.top));
@@ -194,6 +196,7 @@ Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style) {
     Layout& l = base_for_window(Closing::Window);
     l.right = rect.Max.x - style.inner_margin.right;
     l.bottom = rect.Max.y - style.inner_margin.bottom;
+    rank_ = tab_rank;
     return Scope(this);
 }
 
@@ -204,6 +207,9 @@ Scope Ui::dialog(const char* title, bool* open) {
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
     base_for_window(Closing::Window);
+    layer_ = ++layers_;
+    rank_ = 0;
+    dialog_close_button(open);
     return Scope(this);
 }
 
@@ -292,6 +298,8 @@ void Ui::end_scope() {
                 w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, l.left + l.min_width);
             }
             ImGui::End();
+            layer_ = l.outer_layer;
+            rank_ = l.outer_rank;
             break;
         }
         case Closing::Id: {
