@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -304,12 +305,32 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     auto next_frame = Clock::now();
     bool running = true;
     bool font_texture_uploaded = false;
+    std::optional<SDL_Event> held_release;
     while (running) {
         SDL_Event event;
         platform.forget_keys();
-        const bool wait = !platform.repaint_requested();
-        if (wait && SDL_WaitEventTimeout(&event, 500) != 0) running = handle(event) && running;
-        while (SDL_PollEvent(&event) != 0) running = handle(event) && running;
+        // ImGui sees only whether a key is down when the frame starts: a key pressed and released
+        // between two frames (a quick tap) would be missed, so its release waits for the next one.
+        std::bitset<SDL_NUM_SCANCODES> went_down;
+        // False for a release of a key that went down since the last frame: it is held back.
+        auto take = [&] {
+            const auto key = static_cast<std::size_t>(event.key.keysym.scancode);
+            const bool is_key = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && key < went_down.size();
+            if (is_key && event.type == SDL_KEYUP && went_down[key]) {
+                held_release = event;
+                return false;
+            }
+            if (is_key && event.type == SDL_KEYDOWN) went_down[key] = true;
+            return true;
+        };
+        if (held_release) {
+            event = *held_release;
+            held_release.reset();
+            running = handle(event) && running;
+        } else if (!platform.repaint_requested() && SDL_WaitEventTimeout(&event, 500) != 0 && take()) {
+            running = handle(event) && running;
+        }
+        while (!held_release && SDL_PollEvent(&event) != 0 && take()) running = handle(event) && running;
         if (!running) break;
 
         platform.begin_frame();

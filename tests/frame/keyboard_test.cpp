@@ -284,6 +284,22 @@ TEST(KeyboardFocus, TabVisitsEveryControlOfEveryTabAndDialog) {
     }
 }
 
+TEST(KeyboardFocus, TabFollowsTheOrderOnScreenAndEndsWithTheNavBar) {
+    Harness h(on_tab(0));
+    settle(h);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        h.press(ImGuiKey_Tab);
+        if (seen.empty() || seen.back() != focused(h)) seen.push_back(focused(h));
+    }
+    // Top bar left to right, the strip (its disabled "‹" passed over), the scene above the buttons
+    // (laid out from the bottom up), then the nav bar, and round again.
+    const std::vector<std::string> expected = {"Settings", "Credits", "dot",      "\u203A", "scene",
+                                               "Start",    "Skip",    "Reset",    "Pomodoro", "Timers",
+                                               "Alarms",   "Stopwatch", "Settings"};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(KeyboardFocus, ShiftTabGoesBackAndTheFocusStaysOnAButtonWhoseCaptionFlips) {
     Harness h(on_tab(3));
     settle(h);

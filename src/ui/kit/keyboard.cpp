@@ -36,7 +36,9 @@ bool Ui::activating() const {
 }
 
 bool Ui::focusable(ImGuiID id, const ImRect& rect, FocusKind kind) {
-    focusables_.push_back({id, ImGui::GetCurrentWindow(), rect, layer_, rank_, kind});
+    // A dialog's close button comes after its content.
+    const int rank = kind == FocusKind::CloseButton ? rank_ + 1 : rank_;
+    focusables_.push_back({id, ImGui::GetCurrentWindow(), rect, layer_, rank, kind});
     if (id != GImGui->NavId) return false;
     focus_seen_ = true;
     return focus_shown();
@@ -105,9 +107,9 @@ void Ui::finish_keyboard() {
     const auto found = std::find_if(order.begin(), order.end(), [&](const Focusable* f) { return f->id == g.NavId; });
     const bool back = g.IO.KeyShift;
     std::ptrdiff_t next = back ? n - 1 : 0;
-    // From a focus that is not shown (after a click), Tab goes to the clicked item's neighbour as
-    // well: the click put the focus there.
-    if (found != order.end()) next = ((found - order.begin()) + (back ? n - 1 : 1)) % n;
+    // The first Tab after the pointer was used starts afresh (ImGui's focus then is where a click
+    // or a newly opened window put it, and shows nowhere).
+    if (found != order.end() && !g.NavDisableHighlight) next = ((found - order.begin()) + (back ? n - 1 : 1)) % n;
     move_focus(*order[static_cast<std::size_t>(next)]);
 }
 

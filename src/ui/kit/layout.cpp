@@ -47,6 +47,7 @@ Scope Ui::right_to_left(float spacing) {
     l.spacing = spacing;
     l.measured = 0;
     l.id = child_id();
+    l.focus_start = focusables_.size();
     return open(l);
 }
 
@@ -91,6 +92,7 @@ Scope Ui::bottom_up(float spacing) {
     l.cursor = ImVec2(l.left, l.bottom);
     l.spacing = spacing;
     l.id = child_id();
+    l.focus_start = focusables_.size();
     return open(l);
 }
 
@@ -242,6 +244,11 @@ void Ui::end_scope() {
         }
         case Closing::RightToLeft: {
             ImGui::PopID();
+            // Tab goes left to right, as the items show, not in the order they were placed.
+            const auto first = focusables_.begin() + static_cast<std::ptrdiff_t>(l.focus_start);
+            std::stable_sort(first, focusables_.end(), [](const Focusable& a, const Focusable& b) {
+                return a.rect.GetCenter().x < b.rect.GetCenter().x;
+            });
             Layout& parent = top();
             parent.measured = std::max(parent.measured, l.measured);
             parent.cursor.x = parent.right;
@@ -264,6 +271,11 @@ void Ui::end_scope() {
         }
         case Closing::BottomUp: {
             ImGui::PopID();
+            // Tab goes top to bottom, as the items show, not in the order they were placed.
+            const auto first = focusables_.begin() + static_cast<std::ptrdiff_t>(l.focus_start);
+            std::stable_sort(first, focusables_.end(), [](const Focusable& a, const Focusable& b) {
+                return a.rect.GetCenter().y < b.rect.GetCenter().y;
+            });
             next(ImVec2(l.right - l.left, std::max(l.bottom - l.top, 0.0f)));
             break;
         }

@@ -51,16 +51,13 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     ImGui::PushStyleColor(ImGuiCol_Border, rgb(palette::kBorder));
     ImGui::SetNextItemWidth(width);
     const std::string label = "##" + std::string(id);
-    // The layer's Tab order takes the field (ImGui's own tabbing would only visit the fields); its
-    // focus outline is ImGui's.
+    // The layer's Tab order takes the field; its focus outline is ImGui's.
     const bool focused = focusable(ImGui::GetCurrentWindow()->GetID(label.c_str()), rect, FocusKind::TextField);
-    ImGui::PushItemFlag(ImGuiItemFlags_NoTabStop, true);
     std::string none;
     std::string* pending = text_ != nullptr ? &text_->pending() : &none;
     const bool enter = ImGui::InputTextWithHint(label.c_str(), hint, &bound,
                                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
                                                 insert_pending, pending);
-    ImGui::PopItemFlag();
     // The border of a hovered field is the accent, drawn over the one ImGui drew.
     if (ImGui::IsItemHovered()) {
         painter().AddRect(rect.Min, rect.Max, rgb(palette::kAccent), ImGui::GetStyle().FrameRounding, 0,

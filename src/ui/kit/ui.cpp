@@ -14,6 +14,9 @@ Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder, TextBridge* te
     // The program has no menus, and Alt is for its shortcuts: ImGui's press and release of Alt,
     // which moves the focus to a dialog's title bar and ends the editing of a text field, is off.
     GImGui->NavWindowingToggleLayer = false;
+    // Tab and Shift+Tab are the layer's (keyboard.cpp): ImGui's own tabbing, inside one window,
+    // is dropped before any item could take it.
+    if ((GImGui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0) ImGui::NavMoveRequestCancel();
 }
 
 Ui::~Ui() {

@@ -176,6 +176,8 @@ private:
         ImVec2 frame_min{0, 0};
         float frame_width = 0;
         int splitter = -1;
+        // bottom-up and right-to-left scopes: where their items start in the Tab order
+        std::size_t focus_start = 0;
         // windows: the keyboard focus layer and tab rank outside them
         int outer_layer = 0;
         int outer_rank = 0;
