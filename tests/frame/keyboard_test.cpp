@@ -300,6 +300,26 @@ TEST(KeyboardFocus, TabFollowsTheOrderOnScreenAndEndsWithTheNavBar) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST(KeyboardFocus, CtrlTabAndAltAloneChangeNothing) {
+    Harness h(on_tab(1));
+    h.app().timers = {timer(1, "Tea")};
+    settle(h);
+    h.click("Search timers");
+    ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < 20; ++i) {  // held long enough for ImGui's list of windows to show
+        io.KeyCtrl = true;
+        io.KeysDown[io.KeyMap[ImGuiKey_Tab]] = true;
+        h.frame();
+    }
+    h.frame();
+    EXPECT_EQ(GImGui->NavWindowingTarget, nullptr);
+    io.KeyAlt = true;  // Alt pressed and released alone
+    h.frame();
+    h.frame();
+    h.type("x");
+    EXPECT_EQ(h.app().timer_search, "x") << "the search field still has the keyboard";
+}
+
 TEST(KeyboardFocus, ShiftTabGoesBackAndTheFocusStaysOnAButtonWhoseCaptionFlips) {
     Harness h(on_tab(3));
     settle(h);

@@ -11,12 +11,16 @@ Scope::~Scope() {
 
 Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder, TextBridge* text)
     : fonts_(fonts), platform_(platform), recorder_(recorder), text_(text) {
+    ImGuiContext& g = *GImGui;
     // The program has no menus, and Alt is for its shortcuts: ImGui's press and release of Alt,
     // which moves the focus to a dialog's title bar and ends the editing of a text field, is off.
-    GImGui->NavWindowingToggleLayer = false;
+    g.NavWindowingToggleLayer = false;
+    // So is ImGui's Ctrl+Tab list of its windows (the panels and dialogs are no windows to a user).
+    g.NavWindowingTarget = g.NavWindowingTargetAnim = nullptr;
+    g.NavWindowingHighlightAlpha = 0.0f;
     // Tab and Shift+Tab are the layer's (keyboard.cpp): ImGui's own tabbing, inside one window,
     // is dropped before any item could take it.
-    if ((GImGui->NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0) ImGui::NavMoveRequestCancel();
+    if ((g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0) ImGui::NavMoveRequestCancel();
 }
 
 Ui::~Ui() {
