@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils
   libsystemd-dev dbus-daemon faketime tzdata
+  libx11-dev x11-xserver-utils imagemagick desktop-file-utils
 )
 
 missing=()

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/notifier.h"
 #include "app/platform.h"
+#include "app/shell_scale.h"
 #include "ui/kit/typing.h"
 #include "ui/kit/ui.h"
 
@@ -182,6 +185,26 @@ bool has_value(const char* variable) {
     return value != nullptr && value[0] != '\0';
 }
 
+// The SDL backend gives ImGui the window's size and the pointer in window coordinates. Where those
+// are pixels at a scale other than 1 (X11 on a high-density desktop), ImGui gets them in points and
+// draws at the scale instead, as it does where window coordinates are points: every size in the
+// layout stays in points.
+void to_points(ImGuiIO& io, float scale) {
+    // The renderer takes the drawable's size as the product of the two, cut to whole pixels: the
+    // factor is raised to the next float where that would lose the last row or column.
+    const auto framebuffer_scale = [scale](float pixels, float points) {
+        if (points <= 0.0f) return scale;  // minimised
+        float factor = pixels / points;
+        while (points * factor < pixels) factor = std::nextafter(factor, 2.0f * factor);
+        return factor;
+    };
+    const ImVec2 pixels = io.DisplaySize;  // the backend's factor is 1 where window coordinates are pixels
+    io.DisplaySize = ImVec2(pixels.x / scale, pixels.y / scale);
+    io.DisplayFramebufferScale =
+        ImVec2(framebuffer_scale(pixels.x, io.DisplaySize.x), framebuffer_scale(pixels.y, io.DisplaySize.y));
+    if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);
+}
+
 bool closes_window(const SDL_Event& event, SDL_Window* window) {
     if (event.type == SDL_QUIT) return true;
     return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
@@ -244,11 +267,16 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // The sizes are in points. On X11 window coordinates are pixels, and the desktop's scale turns
+    // points into them; on Wayland they are points already.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const float window_scale = driver != nullptr && std::string_view(driver) == "x11" ? x11_desktop_scale() : 1.0f;
     WindowHandle window(SDL_CreateWindow(options.app_name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                         options.width, options.height,
+                                         to_pixels(options.width, window_scale), to_pixels(options.height, window_scale),
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) return std::string(SDL_GetError());
-    SDL_SetWindowMinimumSize(window.get(), options.min_width, options.min_height);
+    SDL_SetWindowMinimumSize(window.get(), to_pixels(options.min_width, window_scale),
+                             to_pixels(options.min_height, window_scale));
     GlContext gl(window.get());
     if (gl.get() == nullptr) return std::string(SDL_GetError());
     SDL_GL_MakeCurrent(window.get(), gl.get());
@@ -272,10 +300,13 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     int drawable_h = 0;
     SDL_GetWindowSize(window.get(), &window_w, &window_h);
     SDL_GL_GetDrawableSize(window.get(), &drawable_w, &drawable_h);
-    const float scale = window_w > 0 && drawable_w > window_w ? static_cast<float>(drawable_w) / static_cast<float>(window_w) : 1.0f;
+    // A Wayland compositor's scale: the drawable in pixels against the window in points.
+    const float drawable_scale =
+        window_w > 0 && drawable_w > window_w ? static_cast<float>(drawable_w) / static_cast<float>(window_w) : 1.0f;
 
     SdlPlatform platform(window.get());
-    CreationContext context{*io.Fonts, scale};
+    // Fonts are baked at the pixels a point takes, so text stays sharp.
+    CreationContext context{*io.Fonts, window_scale * drawable_scale};
     Created created = creator(context);
     ui::kit::TextBridge text(
         created.fonts,
@@ -341,6 +372,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
             font_texture_uploaded = true;
         }
         ImGui_ImplSDL2_NewFrame();
+        if (window_scale != 1.0f) to_points(io, window_scale);
         ImGui::NewFrame();
         {
             ui::kit::Ui ui(created.fonts, platform, nullptr, &text);

@@ -1,10 +1,12 @@
 # Shared by the window test and the window benchmark: a private X server and the program in it.
 # Source it; set `work` to a scratch directory first.
 
-# Starts Xvfb on a display number of our own and exports DISPLAY.
+# Starts Xvfb on a display number of our own and exports DISPLAY. The screen is 1280 x 1024 unless
+# another one is given (e.g. 1920x1800x24). The server keeps what was loaded into it (xrdb) when
+# its last client leaves.
 start_xvfb() {
   local display=":$(( 90 + RANDOM % 400 ))"
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do
     xdpyinfo -display "$display" >/dev/null 2>&1 && break
@@ -23,6 +25,15 @@ find_window() {
   done
   echo "no VESPERLY window appeared"
   return 1
+}
+
+# Clicks at (x, y) pixels of `window`, with time for the program to see the pointer arrive and the
+# click land.
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.3
+  xdotool click 1
+  sleep 0.5
 }
 
 # Sends SIGTERM and waits; sets `status` to the exit status.

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# scripts/install.sh run by a normal user (nobody) in a home folder of its own, whose name holds a
+# space: the files are in place, the desktop entry validates and starts the installed program, the
+# launcher opens the window and a change is saved beside the installed program; installing again
+# while it runs keeps settings.json; --uninstall leaves only settings.json. Then the same with
+# XDG_DATA_HOME set.
+set -euo pipefail
+
+exe="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+work="$(mktemp -d)"
+# shellcheck source=xvfb_lib.sh
+. "$here/xvfb_lib.sh"
+trap cleanup EXIT
+
+# The script with the icons and the built program, where nobody can read them.
+chmod 755 "$work"
+mkdir -p "$work/repo/scripts" "$work/repo/assets/icon"
+cp "$repo/scripts/install.sh" "$work/repo/scripts/"
+cp "$repo/assets/icon/"* "$work/repo/assets/icon/"
+cp "$exe" "$work/repo/vesperly"
+home="$work/home of nobody"
+mkdir "$home"
+chown nobody:nogroup "$home"
+
+# Runs what follows as nobody, in its home (a command, not a function: `$!` is then the program's).
+# A desktop has a session bus; without one, SDL would start a bus of its own and leave its files in
+# the home folder, so the program is shown one that is absent.
+as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME HOME="$home" PATH=/usr/bin:/bin
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus")
+install_as_user() {
+  "${as_user[@]}" bash "$work/repo/scripts/install.sh" "$@" >"$work/out" 2>&1 || { cat "$work/out"; fail "install.sh $* failed"; }
+}
+
+install_as_user --executable "$work/repo/vesperly"
+data="$home/.local/share"
+program="$data/vesperly/vesperly"
+entry="$data/applications/vesperly.desktop"
+cmp "$program" "$exe" || fail "the program is not in $program"
+[ -x "$program" ] || fail "the program is not executable"
+[ "$(readlink "$home/.local/bin/vesperly")" = "$program" ] || fail "no launcher link in ~/.local/bin"
+for size in 48 128 256; do
+  file="$data/icons/hicolor/${size}x${size}/apps/vesperly.png"
+  [ "$(identify -format '%wx%h' "$file" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size} pixel icon"
+done
+cmp "$data/icons/hicolor/scalable/apps/vesperly.svg" "$repo/assets/icon/vesperly.svg" || fail "no scalable icon"
+desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+for line in Name=Vesperly Icon=vesperly StartupWMClass=VESPERLY 'Categories=Utility;Clock;' Type=Application; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
+done
+grep -q '^Comment=.' "$entry" && grep -q '^Keywords=.' "$entry" || fail "the desktop entry lacks a comment or keywords"
+# Exec, read the way a launcher does (string escapes, then quoting), names the installed program.
+exec_line="$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')"
+exec_args=()
+eval "exec_args=($exec_line)"
+[ "${#exec_args[@]}" -eq 1 ] && [ "${exec_args[0]}" = "$program" ] || fail "Exec does not start the program: $exec_line"
+[ "$(find "$home" -type f -o -type l | wc -l)" -eq 7 ] || fail "unexpected files: $(find "$home" -type f -o -type l)"
+
+# The launcher opens the window; a click on the Timers tab is saved beside the installed program.
+start_xvfb
+"${as_user[@]}" "$home/.local/bin/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+sleep 1
+click_at 160 790
+stop_app
+[ "$status" -eq 0 ] || { cat "$work/stderr"; fail "the launcher: exit status $status"; }
+settings="$data/vesperly/settings.json"
+grep -q '"active_tab": 1,' "$settings" || fail "the change was not saved in $settings"
+[ "$(stat -c %U "$settings")" = nobody ] || fail "settings.json does not belong to the user"
+
+# Installing again while the program runs: the new program is in place, the running one goes on and
+# saves on closing, settings.json stays.
+"${as_user[@]}" "$home/.local/bin/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+cp "$settings" "$work/before.json"
+before="$(stat -c %i "$program")"
+install_as_user --executable "$work/repo/vesperly"
+grep -q "running" "$work/out" || fail "installing over a running program did not say so: $(cat "$work/out")"
+[ "$(stat -c %i "$program")" != "$before" ] || fail "the program was not replaced"
+cmp "$settings" "$work/before.json" || fail "installing again changed settings.json"
+click_at 260 790
+stop_app
+[ "$status" -eq 0 ] || { cat "$work/stderr"; fail "the program run over by an install: exit status $status"; }
+grep -q '"active_tab": 2,' "$settings" || fail "the program run over by an install no longer saves"
+
+install_as_user --uninstall
+# shellcheck disable=SC2088  # the script shows paths in the home folder with a tilde
+grep -qF "$settings" "$work/out" || grep -qF "~/.local/share/vesperly/settings.json" "$work/out" ||
+  fail "--uninstall does not say where the settings are: $(cat "$work/out")"
+[ "$(find "$home" -type f -o -type l)" = "$settings" ] || fail "--uninstall left: $(find "$home" -type f -o -type l)"
+
+# With XDG_DATA_HOME, everything but the launcher goes there.
+xdg="$work/xdg data"
+mkdir "$xdg"
+chown nobody:nogroup "$xdg"
+"${as_user[@]}" XDG_DATA_HOME="$xdg" bash "$work/repo/scripts/install.sh" --executable "$work/repo/vesperly" >"$work/out"
+[ -x "$xdg/vesperly/vesperly" ] && [ -f "$xdg/applications/vesperly.desktop" ] || fail "XDG_DATA_HOME: not installed there"
+[ -f "$xdg/icons/hicolor/48x48/apps/vesperly.png" ] || fail "XDG_DATA_HOME: no icon there"
+[ "$(readlink "$home/.local/bin/vesperly")" = "$xdg/vesperly/vesperly" ] || fail "XDG_DATA_HOME: no launcher link"
+"${as_user[@]}" XDG_DATA_HOME="$xdg" bash "$work/repo/scripts/install.sh" --uninstall >"$work/out"
+[ -z "$(find "$xdg" -type f -o -type l)" ] || fail "XDG_DATA_HOME: --uninstall left $(find "$xdg" -type f -o -type l)"
+[ "$(find "$home" -type f -o -type l)" = "$settings" ] || fail "XDG_DATA_HOME: the first install's settings.json is gone"
+echo "install test passed"
