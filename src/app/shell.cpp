@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "app/notifier.h"
 #include "app/platform.h"
 #include "app/shell_scale.h"
+#include "ui/kit/typing.h"
 #include "ui/kit/ui.h"
 
 namespace app {
@@ -126,6 +128,10 @@ public:
         if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
     }
     void notify(const std::string& summary, const std::string& body) override { notifier_.notify(summary, body); }
+    std::span<const KeyPress> key_presses() const override { return keys_; }
+    // Shortcut keys: those pressed before a frame are its key presses.
+    void add_key(const KeyPress& press) { keys_.push_back(press); }
+    void forget_keys() { keys_.clear(); }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -149,6 +155,7 @@ private:
     Notifier notifier_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;
+    std::vector<KeyPress> keys_;
 };
 
 // Sets an environment variable for the life of the object, then puts back what was there.
@@ -204,6 +211,33 @@ bool closes_window(const SDL_Event& event, SDL_Window* window) {
            event.window.windowID == SDL_GetWindowID(window);
 }
 
+// A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
+std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
+    std::optional<Key> key;
+    switch (event.key.keysym.sym) {
+        case SDLK_SPACE: key = Key::Space; break;
+        case SDLK_ESCAPE: key = Key::Escape; break;
+        case SDLK_l: key = Key::L; break;
+        case SDLK_n: key = Key::N; break;
+        case SDLK_r: key = Key::R; break;
+        case SDLK_1: key = Key::Digit1; break;
+        case SDLK_2: key = Key::Digit2; break;
+        case SDLK_3: key = Key::Digit3; break;
+        case SDLK_4: key = Key::Digit4; break;
+        default: return std::nullopt;
+    }
+    const Uint16 mod = event.key.keysym.mod;
+    return KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
+// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+bool quit_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
+    const Uint16 mod = event.key.keysym.mod;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
+}
+
 }  // namespace
 
 std::optional<std::string> run_native(const WindowOptions& options, const Creator& creator) {
@@ -256,6 +290,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the toolkit's is stored
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     Backends backends(window.get(), gl.get());
     if (!backends.ok()) return std::string("the OpenGL renderer could not be started");
 
@@ -273,23 +308,60 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     // Fonts are baked at the pixels a point takes, so text stays sharp.
     CreationContext context{*io.Fonts, window_scale * drawable_scale};
     Created created = creator(context);
+    ui::kit::TextBridge text(
+        created.fonts,
+        [] {
+            std::string pasted;
+            if (char* clip = SDL_GetClipboardText()) {
+                pasted = clip;
+                SDL_free(clip);
+            }
+            return pasted;
+        },
+        [](const std::string& copied) { SDL_SetClipboardText(copied.c_str()); });
+    text.install(io);
+    // Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
+    auto handle = [&](const SDL_Event& event) {
+        if (event.type == SDL_TEXTINPUT) {
+            text.type(io, event.text.text);
+        } else {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+        }
+        if (const auto press = shortcut_key(event)) platform.add_key(*press);
+        return !closes_window(event, window.get()) && !quit_key(event);
+    };
 
     using Clock = std::chrono::steady_clock;
     const auto frame_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
     auto next_frame = Clock::now();
     bool running = true;
     bool font_texture_uploaded = false;
+    std::optional<SDL_Event> held_release;
     while (running) {
         SDL_Event event;
-        const bool wait = !platform.repaint_requested();
-        if (wait && SDL_WaitEventTimeout(&event, 500) != 0) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (closes_window(event, window.get())) running = false;
+        platform.forget_keys();
+        // ImGui sees only whether a key is down when the frame starts: a key pressed and released
+        // between two frames (a quick tap) would be missed, so its release waits for the next one.
+        std::bitset<SDL_NUM_SCANCODES> went_down;
+        // False for a release of a key that went down since the last frame: it is held back.
+        auto take = [&] {
+            const auto key = static_cast<std::size_t>(event.key.keysym.scancode);
+            const bool is_key = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && key < went_down.size();
+            if (is_key && event.type == SDL_KEYUP && went_down[key]) {
+                held_release = event;
+                return false;
+            }
+            if (is_key && event.type == SDL_KEYDOWN) went_down[key] = true;
+            return true;
+        };
+        if (held_release) {
+            event = *held_release;
+            held_release.reset();
+            running = handle(event) && running;
+        } else if (!platform.repaint_requested() && SDL_WaitEventTimeout(&event, 500) != 0 && take()) {
+            running = handle(event) && running;
         }
-        while (SDL_PollEvent(&event) != 0) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (closes_window(event, window.get())) running = false;
-        }
+        while (!held_release && SDL_PollEvent(&event) != 0 && take()) running = handle(event) && running;
         if (!running) break;
 
         platform.begin_frame();
@@ -303,7 +375,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         if (window_scale != 1.0f) to_points(io, window_scale);
         ImGui::NewFrame();
         {
-            ui::kit::Ui ui(created.fonts, platform);
+            ui::kit::Ui ui(created.fonts, platform, nullptr, &text);
             created.app->ui(ui);
         }
         ImGui::Render();
