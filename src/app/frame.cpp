@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "audio/tones.h"
 #include "engine/clock_step.h"
+#include "engine/stopwatch.h"
 #include "labels/labels.h"
 #include "pomodoro/engine.h"
 #include "theme/visuals.h"
@@ -20,7 +21,70 @@ namespace app {
 namespace kit = ui::kit;
 
 namespace {
+
 constexpr float kAddButtonSize = 64.0f;
+
+// The dialog of `open_dialog` is on screen: Credits on every tab, the others on their own tab.
+bool dialog_shown(const VesperlyApp& app) {
+    switch (app.open_dialog) {
+        case kCreditsDialog: return true;
+        case kSettingsDialog: return app.active_tab == kPomodoroTab;
+        case kNewTimerDialog: return app.active_tab == kTimersTab;
+        case kNewAlarmDialog: return app.active_tab == kAlarmsTab;
+        default: return false;
+    }
+}
+
+// The floating add button is shown (no dialog open, no alarm ringing, Timers or Alarms tab).
+bool add_button_shown(const VesperlyApp& app) {
+    const bool ringing = !engine::ringing(app.alarm_watch).empty();
+    return app.open_dialog == kNoDialog && !ringing && (app.active_tab == kTimersTab || app.active_tab == kAlarmsTab);
+}
+
+bool is_stopwatch_tab(std::uint64_t tab) { return tab != kPomodoroTab && tab != kTimersTab && tab != kAlarmsTab; }
+
+// The keyboard shortcuts, before the views are laid out. Each does what its button does. None
+// applies while a text field has the keyboard. While an alarm rings, Space and Escape are left to
+// its window: Space activates its focused button, if any, and Escape does nothing (the window has
+// no close button, and what it covers is no place for a key to act unseen).
+void shortcuts(VesperlyApp& app, kit::Ui& ui) {
+    if (ui.typing()) return;
+    const bool ringing = !engine::ringing(app.alarm_watch).empty();
+    for (const KeyPress& press : ui.platform().key_presses()) {
+        const bool plain = !press.ctrl && !press.alt && !press.shift;
+        const bool ctrl = press.ctrl && !press.alt && !press.shift;
+        const bool alt = press.alt && !press.ctrl && !press.shift;
+        switch (press.key) {
+            case Key::Space:
+                // Space activates the item with the keyboard focus instead, when there is one.
+                if (!plain || ringing || ui.activating()) break;
+                if (app.active_tab == kPomodoroTab) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+                if (is_stopwatch_tab(app.active_tab)) engine::toggle_stopwatch(app.stopwatch);
+                break;
+            case Key::L:
+                if (plain && is_stopwatch_tab(app.active_tab) && engine::lap_enabled(app.stopwatch)) {
+                    engine::take_lap(app.stopwatch);
+                }
+                break;
+            case Key::R:
+                if (plain && is_stopwatch_tab(app.active_tab)) engine::reset_stopwatch(app.stopwatch);
+                break;
+            case Key::N:
+                if (ctrl && add_button_shown(app)) {
+                    app.open_dialog = app.active_tab == kTimersTab ? kNewTimerDialog : kNewAlarmDialog;
+                }
+                break;
+            case Key::Escape:
+                if (plain && !ringing && dialog_shown(app)) app.open_dialog = kNoDialog;
+                break;
+            case Key::Digit1: if (alt) app.active_tab = kPomodoroTab; break;
+            case Key::Digit2: if (alt) app.active_tab = kTimersTab; break;
+            case Key::Digit3: if (alt) app.active_tab = kAlarmsTab; break;
+            case Key::Digit4: if (alt) app.active_tab = kStopwatchTab; break;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::size_t> VesperlyApp::tick_clocks(double now) {
@@ -85,13 +149,13 @@ void VesperlyApp::ui(kit::Ui& ui) {
     audio.music_control(pomodoro.state == pomodoro::PomodoroState::Running, pomodoro.activity);
     audio.alert_control();
 
+    shortcuts(*this, ui);
     ::ui::show_top_bar(*this, ui, labels);
     ::ui::show_nav(*this, ui, labels);
     ::ui::show_content(*this, ui, labels);
 
     // The ringing window counts as an open dialog for the add button.
-    const bool ringing = !engine::ringing(alarm_watch).empty();
-    if (open_dialog == kNoDialog && !ringing && (active_tab == kTimersTab || active_tab == kAlarmsTab)) {
+    if (add_button_shown(*this)) {
         const ImVec2 screen = ui.screen_size();
         auto area = ui.foreground_area("##add", ImVec2(screen.x - 20.0f - kAddButtonSize,
                                                        screen.y - 136.0f - kAddButtonSize));

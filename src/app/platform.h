@@ -10,6 +10,18 @@
 
 namespace app {
 
+// The keys of the program's shortcuts, as the keyboard layout names them (the key that types "l"
+// is L wherever it sits).
+enum class Key : std::uint8_t { Space, Escape, L, N, R, Digit1, Digit2, Digit3, Digit4 };
+
+// A press of a shortcut key (not the repeats of a held key), with the modifiers held.
+struct KeyPress {
+    Key key;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+};
+
 // What the frame cycle needs from the window it runs in. The SDL shell implements it for the real
 // window; tests implement it to run whole frames without one.
 class Platform {
@@ -29,6 +41,8 @@ public:
     // Shows a desktop notification. Never waits; without a notification service nothing is shown
     // and nothing is reported.
     virtual void notify(const std::string& summary, const std::string& body) = 0;
+    // The shortcut keys pressed since the previous frame, in order.
+    virtual std::span<const KeyPress> key_presses() const = 0;
     // Creates a linear-filtered, edge-clamped RGBA texture; kept for the whole run.
     virtual ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
     // A draw-list callback after which shapes are drawn without blending, until

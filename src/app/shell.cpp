@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/picture_memory.h"
 #include "app/platform.h"
 #include "app/shell_scale.h"
+#include "ui/kit/typing.h"
 #include "ui/kit/ui.h"
 
 namespace app {
@@ -128,6 +130,10 @@ public:
         if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
     }
     void notify(const std::string& summary, const std::string& body) override { notifier_.notify(summary, body); }
+    std::span<const KeyPress> key_presses() const override { return keys_; }
+    // Shortcut keys: those pressed before a frame are its key presses.
+    void add_key(const KeyPress& press) { keys_.push_back(press); }
+    void forget_keys() { keys_.clear(); }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -154,6 +160,7 @@ private:
     Notifier notifier_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;
+    std::vector<KeyPress> keys_;
 };
 
 // The pointer's shape as the toolkit asks for it. The toolkit's own backend sets the shape in
@@ -262,6 +269,33 @@ bool wakes_at_once(const SDL_Event& event) { return event.type != SDL_MOUSEMOTIO
 // press that must show at once.
 bool forces_present(const SDL_Event& event) { return event.type == SDL_WINDOWEVENT || event.type == SDL_KEYDOWN; }
 
+// A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
+std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
+    std::optional<Key> key;
+    switch (event.key.keysym.sym) {
+        case SDLK_SPACE: key = Key::Space; break;
+        case SDLK_ESCAPE: key = Key::Escape; break;
+        case SDLK_l: key = Key::L; break;
+        case SDLK_n: key = Key::N; break;
+        case SDLK_r: key = Key::R; break;
+        case SDLK_1: key = Key::Digit1; break;
+        case SDLK_2: key = Key::Digit2; break;
+        case SDLK_3: key = Key::Digit3; break;
+        case SDLK_4: key = Key::Digit4; break;
+        default: return std::nullopt;
+    }
+    const Uint16 mod = event.key.keysym.mod;
+    return KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
+// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+bool quit_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
+    const Uint16 mod = event.key.keysym.mod;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
+}
+
 }  // namespace
 
 std::optional<std::string> run_native(const WindowOptions& options, const Creator& creator) {
@@ -317,6 +351,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     io.IniFilename = nullptr;  // nothing of the toolkit's is stored
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // PointerShapes sets it
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     Backends backends(window.get(), gl.get());
     if (!backends.ok()) return std::string("the OpenGL renderer could not be started");
 
@@ -334,6 +369,28 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     // Fonts are baked at the pixels a point takes, so text stays sharp.
     CreationContext context{*io.Fonts, window_scale * drawable_scale};
     Created created = creator(context);
+    ui::kit::TextBridge text(
+        created.fonts,
+        [] {
+            std::string pasted;
+            if (char* clip = SDL_GetClipboardText()) {
+                pasted = clip;
+                SDL_free(clip);
+            }
+            return pasted;
+        },
+        [](const std::string& copied) { SDL_SetClipboardText(copied.c_str()); });
+    text.install(io);
+    // Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
+    auto handle = [&](const SDL_Event& event) {
+        if (event.type == SDL_TEXTINPUT) {
+            text.type(io, event.text.text);
+        } else {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+        }
+        if (const auto press = shortcut_key(event)) platform.add_key(*press);
+        return !closes_window(event, window.get()) && !quit_key(event);
+    };
 
     // Every frame tick (the display's refresh rate) runs the whole frame cycle: clocks, alerts,
     // sound, layout, autosave. Only a frame whose picture differs from the one on screen is drawn
@@ -351,31 +408,55 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     // and a release that came together over two frames, and a click's effect on what the frame
     // drew before the clicked item in the frame after that.
     int prompt_frames = 0;
+    std::optional<SDL_Event> held_release;
     while (running) {
+        SDL_Event event;
+        platform.forget_keys();
+        // ImGui sees only whether a key is down when the frame starts: a key pressed and released
+        // between two frames (a quick tap) would be missed, so its release waits for the next one.
+        std::bitset<SDL_NUM_SCANCODES> went_down;
+        // False for a release of a key that went down since the last frame: it is held back.
+        auto take = [&] {
+            const auto key = static_cast<std::size_t>(event.key.keysym.scancode);
+            const bool is_key = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && key < went_down.size();
+            if (is_key && event.type == SDL_KEYUP && went_down[key]) {
+                held_release = event;
+                return false;
+            }
+            if (is_key && event.type == SDL_KEYDOWN) went_down[key] = true;
+            return true;
+        };
         bool woken = prompt_frames > 0;
-        auto handle = [&](const SDL_Event& event) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (closes_window(event, window.get())) running = false;
+        auto use = [&] {
             if (forces_present(event)) present_next = true;
             if (wakes_at_once(event)) {
                 woken = true;
                 prompt_frames = 3;
             }
+            running = handle(event) && running;
         };
-        // Without a repaint request the next frame waits for input, or half a second at most.
-        const auto deadline =
-            platform.repaint_requested() ? next_tick : std::max(next_tick, last_frame + std::chrono::milliseconds(500));
-        SDL_Event event;
         bool quiet = false;  // the last wait ran out with nothing in the queue: no need to look again
-        while (running && !woken) {
-            const auto now = Clock::now();
-            if (now >= deadline) break;
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-            quiet = SDL_WaitEventTimeout(&event, static_cast<int>(left)) == 0;
-            if (!quiet) handle(event);
+        if (held_release) {
+            event = *held_release;
+            held_release.reset();
+            use();
+        } else {
+            // Without a repaint request the next frame waits for input, or half a second at most.
+            const auto deadline = platform.repaint_requested()
+                                      ? next_tick
+                                      : std::max(next_tick, last_frame + std::chrono::milliseconds(500));
+            while (running && !woken) {
+                const auto now = Clock::now();
+                if (now >= deadline) break;
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+                quiet = SDL_WaitEventTimeout(&event, static_cast<int>(left)) == 0;
+                if (quiet) continue;
+                if (!take()) break;
+                use();
+            }
         }
         if (!quiet) {
-            while (SDL_PollEvent(&event) != 0) handle(event);
+            while (!held_release && SDL_PollEvent(&event) != 0 && take()) use();
         }
         if (!running) break;
         if (prompt_frames > 0) --prompt_frames;
@@ -393,7 +474,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         if (window_scale != 1.0f) to_points(io, window_scale);
         ImGui::NewFrame();
         {
-            ui::kit::Ui ui(created.fonts, platform);
+            ui::kit::Ui ui(created.fonts, platform, nullptr, &text);
             created.app->ui(ui);
         }
         ImGui::Render();

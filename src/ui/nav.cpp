@@ -33,7 +33,8 @@ void show_nav(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) 
     frame.inner_margin = {8.0f, 8.0f, 6.0f, 6.0f};
     frame.outline_width = 1.0f;
     frame.outline = kit::rgb(kit::palette::kBorder);
-    auto panel = ui.panel("##nav", ImRect(0.0f, screen.y - kNavHeight, screen.x, screen.y), frame);
+    // Tab reaches the bar after the content above it.
+    auto panel = ui.panel("##nav", ImRect(0.0f, screen.y - kNavHeight, screen.x, screen.y), frame, 1);
 
     const float tab_width = 0.25f * ui.available().x;
     auto row = ui.row({48.0f, 0.0f});

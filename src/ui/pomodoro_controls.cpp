@@ -16,7 +16,10 @@ void main_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_siz
     style.fill = kit::rgb(kit::palette::kAccent);
     style.text_color = kit::rgb(kit::palette::kWhite);
     const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
-    if (ui.button(running ? "Pause" : "Start", style)) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+    // One identity for both captions, so the keyboard focus stays on the button as it flips.
+    if (ui.button(running ? "Pause###start_pause" : "Start###start_pause", style)) {
+        pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+    }
 }
 
 void skip_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {

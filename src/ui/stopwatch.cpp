@@ -45,7 +45,10 @@ void show_stopwatch(app::VesperlyApp& app, kit::Ui& ui) {
         const float width = std::max((ui.available().x - 2.0f * kButtonGap) / 3.0f, 0.0f);
         kit::ButtonStyle exact;
         exact.size = ImVec2(width, kButtonHeight);
-        if (ui.button(sw.stopwatch_running ? "Pause" : "Start", exact)) engine::toggle_stopwatch(sw);
+        // One identity for both captions, so the keyboard focus stays on the button as it flips.
+        if (ui.button(sw.stopwatch_running ? "Pause###start_pause" : "Start###start_pause", exact)) {
+            engine::toggle_stopwatch(sw);
+        }
         ui.space(kButtonGap);
         kit::ButtonStyle lap;
         lap.min_size = ImVec2(width, kButtonHeight);

@@ -150,7 +150,8 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
             outcome.changed = true;
         }
         auto right = ui.right_to_left();
-        if (ui.button(timer.state == model::TimerState::Running ? "Pause" : "Start", button)) {
+        const bool running = timer.state == model::TimerState::Running;
+        if (ui.button(running ? "Pause###start_pause" : "Start###start_pause", button)) {
             engine::start_or_pause(timer);
             outcome.changed = true;
         }

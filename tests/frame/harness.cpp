@@ -11,6 +11,15 @@ namespace {
 
 constexpr int kEnterKey = 13;
 
+// Key indices of ImGui's keys, as a backend chooses them.
+constexpr std::pair<ImGuiKey, int> kKeyMap[] = {
+    {ImGuiKey_Tab, 9},        {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39}, {ImGuiKey_UpArrow, 38},
+    {ImGuiKey_DownArrow, 40}, {ImGuiKey_Home, 36},      {ImGuiKey_End, 35},        {ImGuiKey_Delete, 127},
+    {ImGuiKey_Backspace, 8},  {ImGuiKey_Space, 32},     {ImGuiKey_Enter, kEnterKey}, {ImGuiKey_Escape, 27},
+    {ImGuiKey_KeyPadEnter, 271}, {ImGuiKey_A, 65},     {ImGuiKey_C, 67},          {ImGuiKey_V, 86},
+    {ImGuiKey_X, 88},         {ImGuiKey_Y, 89},         {ImGuiKey_Z, 90},
+};
+
 // One atlas for the whole test program: baking the fonts is the slow part of start-up.
 struct SharedFonts {
     ImFontAtlas atlas;
@@ -34,15 +43,18 @@ SharedFonts& shared_fonts() {
 ImFontAtlas& Harness::atlas() { return shared_fonts().atlas; }
 ui::kit::Fonts& Harness::fonts() { return shared_fonts().fonts; }
 
-Harness::Harness(const settings::Settings& loaded, ImVec2 size) : size_(size) {
+Harness::Harness(const settings::Settings& loaded, ImVec2 size)
+    : size_(size),
+      text_(shared_fonts().fonts, [this] { return clipboard; }, [this](const std::string& text) { clipboard = text; }) {
     SharedFonts& shared = shared_fonts();
     context_ = ImGui::CreateContext(&shared.atlas);
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.KeyMap[ImGuiKey_Enter] = kEnterKey;
-    io.KeyMap[ImGuiKey_Backspace] = 8;
+    for (const auto& [key, index] : kKeyMap) io.KeyMap[key] = index;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    text_.install(io);
     io.FontDefault = shared.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
     theme::setup_visuals(ImGui::GetStyle());
     app_ = std::make_unique<app::VesperlyApp>(loaded, [this](const settings::Settings& s) { writes_.push_back(s); });
@@ -62,7 +74,7 @@ void Harness::frame(double dt) {
     recorder_.clear();
     ImGui::NewFrame();
     {
-        ui::kit::Ui ui(shared_fonts().fonts, platform_, &recorder_);
+        ui::kit::Ui ui(shared_fonts().fonts, platform_, &recorder_, &text_);
         app_->ui(ui);
     }
     ImGui::Render();
@@ -73,6 +85,8 @@ void Harness::frame(double dt) {
     }
     io.MouseWheel = 0.0f;
     for (bool& key : io.KeysDown) key = false;
+    io.KeyCtrl = io.KeyAlt = io.KeyShift = false;
+    platform_.keys.clear();
 }
 
 void Harness::click_at(ImVec2 pos) {
@@ -115,7 +129,32 @@ void Harness::scroll_at(ImVec2 pos, float wheel) {
 }
 
 void Harness::type(std::string_view text) {
-    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+    ImGui::SetCurrentContext(context_);
+    text_.type(ImGui::GetIO(), text);
+    frame();
+}
+
+void Harness::press(ImGuiKey key, Mods mods) {
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[io.KeyMap[key]] = true;
+    io.KeyCtrl = mods.ctrl;
+    io.KeyAlt = mods.alt;
+    io.KeyShift = mods.shift;
+    frame();
+    frame();
+}
+
+void Harness::press(app::Key key, Mods mods) {
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    if (key == app::Key::Space) io.KeysDown[io.KeyMap[ImGuiKey_Space]] = true;
+    if (key == app::Key::Escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    io.KeyCtrl = mods.ctrl;
+    io.KeyAlt = mods.alt;
+    io.KeyShift = mods.shift;
+    platform_.keys.push_back({key, mods.ctrl, mods.alt, mods.shift});
+    frame();
     frame();
 }
 

@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
+#include "ui/kit/typing.h"
 
 namespace testing_support {
 
@@ -33,6 +34,7 @@ public:
     std::int64_t wall_epoch = 1736164800;
     int attention_requests = 0;
     std::vector<std::pair<std::string, std::string>> notifications;  // summary, body
+    std::vector<app::KeyPress> keys;  // the shortcut keys of the next frame
 
     double input_time() const override { return now; }
     engine::WallTime wall_time() const override {
@@ -44,11 +46,19 @@ public:
     void notify(const std::string& summary, const std::string& body) override {
         notifications.emplace_back(summary, body);
     }
+    std::span<const app::KeyPress> key_presses() const override { return keys; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).
         return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1000 + ++textures));
     }
+};
+
+// Modifiers held with a key.
+struct Mods {
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
 };
 
 // Whole frames of the real application with a real ImGui context and the real font atlas, no
@@ -78,8 +88,15 @@ public:
     void click_at(ImVec2 pos);
     void drag(ImVec2 from, ImVec2 to, int steps = 6);
     void scroll_at(ImVec2 pos, float wheel);
+    // Typed text, handed to ImGui as the shell hands it on (characters beyond U+FFFF as stand-ins).
     void type(std::string_view text);
     void press_enter();
+    // A key pressed for one frame and released in the next. ImGui's keys (Tab, arrows, Enter, ...) go to ImGui; the
+    // shortcut keys to the platform, and Space and Escape to ImGui as well, as the shell does.
+    void press(ImGuiKey key, Mods mods = {});
+    void press(app::Key key, Mods mods = {});
+    // What the system clipboard holds; ImGui copies and pastes through the shell's bridge.
+    std::string clipboard;
     bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }
     const ui::kit::Recorder::Item* item(std::string_view caption, std::size_t nth = 0) const {
         return recorder_.find(caption, nth);
@@ -95,6 +112,7 @@ private:
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
     std::unique_ptr<app::VesperlyApp> app_;
+    ui::kit::TextBridge text_;
 };
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real executable in a real window under Xvfb: a first run opens "VESPERLY" at 420 x 820,
-# closes on SIGTERM with status 0 and leaves the default settings document beside itself.
+# closes on SIGTERM with status 0 and leaves the default settings document beside itself; the
+# pointer and the keyboard drive it.
 set -euo pipefail
 
 exe="$1"
@@ -55,6 +56,25 @@ grep -q '"state": "Running",' "$work/settings.json" || { echo "the Start click w
 loudest="$(od -An -v -tf4 "$work/capture.raw" | tr -s ' ' '\n' | awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m }')"
 awk -v m="$loudest" 'BEGIN { exit !(m > 0.01) }' || { echo "the music was silent (peak $loudest)"; exit 1; }
 rm -f "$work/capture.raw" "$work/asound.conf"
+
+# Driven by the keyboard: Space on the Pomodoro tab starts the cycle and Ctrl+Q quits as closing
+# the window does, writing the document.
+rm -f "$work/settings.json"
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key space
+sleep 0.5
+xdotool key ctrl+q
+status=0
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not quit"
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || { echo "Ctrl+Q: exit status $status"; cat "$work/stderr"; exit 1; }
+grep -q '"state": "Running",' "$work/settings.json" || fail "Space did not start the cycle, or Ctrl+Q did not save it"
 
 # Without a display the program says why and exits with status 1.
 status=0

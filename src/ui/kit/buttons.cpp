@@ -38,23 +38,31 @@ Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag) 
     Response r;
     r.rect = rect;
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    r.focused = focusable(gid, rect);
     if (!ImGui::ItemAdd(rect, gid)) return r;
+    record(display_part(id), rect, true, false, r.focused);
     bool hovered = false;
     bool held = false;
-    r.clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
+    const bool pressed = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
     r.hovered = hovered;
-    if (r.clicked) r.click_pos = ImGui::GetIO().MousePos;
     const ImGuiIO& io = ImGui::GetIO();
-    if (sense_drag && held) {
+    // Space (ImGui's activation of the focused item) or Enter: the item as a whole, no position.
+    const bool by_key = (pressed && GImGui->NavActivateId == gid) || entered(gid);
+    if (by_key) {
+        r.clicked = true;
+    } else if (pressed) {
+        // A press that moved more than a few points before its release is a drag, not a click.
+        // The distance is measured from where the button went down.
+        r.clicked = !sense_drag || io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] <= 16.0f;
+        if (r.clicked) r.click_pos = io.MousePos;
+    }
+    if (sense_drag && held && !by_key && GImGui->ActiveIdSource == ImGuiInputSource_Mouse) {
         r.dragging = true;
         // Movement counts from the press on: in the frame of the press the pointer's delta is its
         // travel before the button went down (onto the item, say), which is no drag.
         if (!io.MouseClicked[ImGuiMouseButton_Left]) r.drag_delta = io.MouseDelta;
     }
-    // A press that moved more than a few points before its release is a drag, not a click. The
-    // distance is measured from where the button went down.
-    if (sense_drag && r.clicked && io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] > 16.0f) r.clicked = false;
-    record(display_part(id), rect, true, false);
+    if (r.focused) focus_outline(rect, gid);
     return r;
 }
 
@@ -73,8 +81,10 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
     bool hovered = false;
     bool held = false;
     bool clicked = false;
-    if (ImGui::ItemAdd(rect, id) && style.enabled) {
-        clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
+    // A disabled button takes no focus, and ImGui's navigation passes over it.
+    const bool focused = style.enabled && focusable(id, rect);
+    if (ImGui::ItemAdd(rect, id, nullptr, style.enabled ? 0 : ImGuiItemFlags_Disabled) && style.enabled) {
+        clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
     }
     const float alpha = style.enabled ? 1.0f : 0.5f;
     ImDrawList& p = painter();
@@ -91,7 +101,8 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
     p.AddText(f.font, f.size, ImVec2(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f), color,
               shown.data(), shown.data() + shown.size());
     p.PopClipRect();
-    record(visible, rect, style.enabled, style.selected);
+    if (focused) focus_outline(rect, id);
+    record(visible, rect, style.enabled, style.selected, focused);
     return clicked;
 }
 
@@ -101,7 +112,8 @@ bool Ui::checkbox(std::string_view id, bool& value) {
     bool hovered = false;
     bool held = false;
     bool clicked = false;
-    if (ImGui::ItemAdd(rect, gid)) clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
+    const bool focused = focusable(gid, rect);
+    if (ImGui::ItemAdd(rect, gid)) clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held) || entered(gid);
     if (clicked) value = !value;
     const ImVec2 box_min(rect.Min.x, rect.GetCenter().y - kCheckboxSize * 0.5f);
     const ImVec2 box_max(box_min.x + kCheckboxSize, box_min.y + kCheckboxSize);
@@ -114,7 +126,8 @@ bool Ui::checkbox(std::string_view id, bool& value) {
         ImGui::RenderCheckMark(&p, ImVec2(box_min.x + pad, box_min.y + pad), state_stroke(hovered, held),
                                kCheckboxInner);
     }
-    record(display_part(id), rect, true, value);
+    if (focused) focus_outline(ImRect(box_min, box_max), gid);
+    record(display_part(id), rect, true, value, focused);
     return clicked;
 }
 
@@ -124,9 +137,13 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     bool hovered = false;
     bool held = false;
+    Response keys;
+    keys.focused = focusable(gid, rect);
     if (ImGui::ItemAdd(rect, gid)) {
         ImGui::ButtonBehavior(rect, gid, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
     }
+    // Only the pointer drags the knob; Space on a focused slider holds it without moving it.
+    held = held && GImGui->ActiveIdSource == ImGuiInputSource_Mouse;
     const float radius = kInteractiveHeight * 0.4f;
     const float x0 = rect.Min.x + radius;
     const float x1 = rect.Max.x - radius;
@@ -135,6 +152,14 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     if (held && x1 > x0 && span > 0.0f) {
         const float t = std::clamp((ImGui::GetIO().MousePos.x - x0) / (x1 - x0), 0.0f, 1.0f);
         const float v = min + t * span;
+        if (v != value) {
+            value = v;
+            changed = true;
+        }
+    }
+    // Right and Left step a focused slider by a twentieth of its range.
+    if (const int step = arrow_step(keys, false); step != 0 && span > 0.0f) {
+        const float v = std::clamp(value + static_cast<float>(step) * span / 20.0f, min, max);
         if (v != value) {
             value = v;
             changed = true;
@@ -151,7 +176,8 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     }
     p.AddCircleFilled(ImVec2(cx, cy), radius, state_fill(hovered, held), 32);
     p.AddCircle(ImVec2(cx, cy), radius, state_stroke(hovered, held), 32, 1.0f);
-    record(display_part(id), rect, true, false);
+    if (keys.focused) focus_outline(rect, gid);
+    record(display_part(id), rect, true, false, keys.focused);
     return changed;
 }
 
@@ -162,7 +188,9 @@ void Ui::hyperlink(const std::string& address, float size) {
     bool hovered = false;
     bool held = false;
     bool clicked = false;
-    if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
+    const bool focused = focusable(id, rect);
+    if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
+    if (focused) focus_outline(rect, id);
     const Font f = fonts_.get(Family::Proportional, size);
     painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), address.c_str());
     if (hovered) {
@@ -170,7 +198,7 @@ void Ui::hyperlink(const std::string& address, float size) {
         ImGui::SetTooltip("%s", address.c_str());
     }
     if (clicked) platform_.open_url(address);
-    record(address, rect, true, false);
+    record(address, rect, true, false, focused);
 }
 
 }  // namespace ui::kit

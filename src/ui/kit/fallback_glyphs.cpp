@@ -196,6 +196,17 @@ void FallbackGlyphs::restore(std::string& text) const {
     if (rewrite.result().data() != text.data()) text = std::move(out);
 }
 
+std::string FallbackGlyphs::with_stand_ins(std::string_view text) {
+    std::string out;
+    Rewrite rewrite(text, out);
+    each_code_point(text, [&](std::size_t start, std::string_view piece, UChar32 c) {
+        const ImWchar id = c > 0xFFFF ? stand_in(static_cast<char32_t>(c)) : 0;
+        if (id == 0) return rewrite.keep(piece);
+        rewrite.replace(start, id);
+    });
+    return std::string(rewrite.result());
+}
+
 void FallbackGlyphs::want(ImFont* font, char32_t code_point, ImWchar id) {
     if (!seen_[font].insert(code_point).second) return;
     pending_.push_back({font, code_point, id});

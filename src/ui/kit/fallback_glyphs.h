@@ -37,6 +37,8 @@ public:
     std::string_view prepare(ImFont* font, std::string_view text, std::string& scratch);
     // Stand-ins in edited text back to the characters they stand for.
     void restore(std::string& text) const;
+    // Typed or pasted text as a text field edits it: characters beyond U+FFFF as their stand-ins.
+    std::string with_stand_ins(std::string_view text);
     bool pending() const { return !pending_.empty(); }
     // Reserves the area for fallback glyphs (before the atlas is first built); `scale` is the
     // display's pixels per point.

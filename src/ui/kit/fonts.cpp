@@ -132,6 +132,10 @@ void Fonts::restore(std::string& text) const {
     if (fallback_) fallback_->restore(text);
 }
 
+std::string Fonts::with_stand_ins(std::string_view text) {
+    return fallback_ ? fallback_->with_stand_ins(text) : std::string(text);
+}
+
 AtlasChange Fonts::update_atlas(ImFontAtlas& atlas) { return fallback_ ? fallback_->update(atlas) : AtlasChange::None; }
 
 AtlasArea Fonts::changed_area(const ImFontAtlas& atlas) const { return fallback_ ? fallback_->area(atlas) : AtlasArea{}; }

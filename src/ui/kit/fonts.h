@@ -65,6 +65,8 @@ public:
     std::string_view prepare(ImFont* font, std::string_view text, std::string& scratch);
     // Edited text with the stand-ins of `prepare` turned back into the characters they stand for.
     void restore(std::string& text) const;
+    // Typed or pasted text as a text field edits it: characters beyond U+FFFF as their stand-ins.
+    std::string with_stand_ins(std::string_view text);
     // Between frames: adds the glyphs noted since the last call to the atlas. Says whether its
     // texture must be uploaded again, whole or only the area `changed_area` names.
     AtlasChange update_atlas(ImFontAtlas& atlas);

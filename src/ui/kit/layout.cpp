@@ -47,6 +47,7 @@ Scope Ui::right_to_left(float spacing) {
     l.spacing = spacing;
     l.measured = 0;
     l.id = child_id();
+    l.focus_start = focusables_.size();
     return open(l);
 }
 
@@ -91,6 +92,7 @@ Scope Ui::bottom_up(float spacing) {
     l.cursor = ImVec2(l.left, l.bottom);
     l.spacing = spacing;
     l.id = child_id();
+    l.focus_start = focusables_.size();
     return open(l);
 }
 
@@ -169,11 +171,13 @@ Ui::Layout& Ui::base_for_window(Closing closing) {
     l.cursor = origin;
     l.measured = origin.x;
     l.id = ImGui::GetID("##base");
+    l.outer_layer = layer_;
+    l.outer_rank = rank_;
     stack_.push_back(l);
     return stack_.back();
 }
 
-Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style) {
+Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style, int tab_rank) {
     ImGui::SetNextWindowPos(rect.Min);
     ImGui::SetNextWindowSize(rect.GetSize());
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.inner_margin.left, style.inner_margin.top));
@@ -195,6 +199,7 @@ Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style) {
     Layout& l = base_for_window(Closing::Window);
     l.right = rect.Max.x - style.inner_margin.right;
     l.bottom = rect.Max.y - style.inner_margin.bottom;
+    rank_ = tab_rank;
     return Scope(this);
 }
 
@@ -205,6 +210,9 @@ Scope Ui::dialog(const char* title, bool* open) {
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
     base_for_window(Closing::Window);
+    layer_ = ++layers_;
+    rank_ = 0;
+    dialog_close_button(open);
     return Scope(this);
 }
 
@@ -237,6 +245,11 @@ void Ui::end_scope() {
         }
         case Closing::RightToLeft: {
             ImGui::PopID();
+            // Tab goes left to right, as the items show, not in the order they were placed.
+            const auto first = focusables_.begin() + static_cast<std::ptrdiff_t>(l.focus_start);
+            std::stable_sort(first, focusables_.end(), [](const Focusable& a, const Focusable& b) {
+                return a.rect.GetCenter().x < b.rect.GetCenter().x;
+            });
             Layout& parent = top();
             parent.measured = std::max(parent.measured, l.measured);
             parent.cursor.x = parent.right;
@@ -259,6 +272,11 @@ void Ui::end_scope() {
         }
         case Closing::BottomUp: {
             ImGui::PopID();
+            // Tab goes top to bottom, as the items show, not in the order they were placed.
+            const auto first = focusables_.begin() + static_cast<std::ptrdiff_t>(l.focus_start);
+            std::stable_sort(first, focusables_.end(), [](const Focusable& a, const Focusable& b) {
+                return a.rect.GetCenter().y < b.rect.GetCenter().y;
+            });
             next(ImVec2(l.right - l.left, std::max(l.bottom - l.top, 0.0f)));
             break;
         }
@@ -293,6 +311,8 @@ void Ui::end_scope() {
                 w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, l.left + l.min_width);
             }
             ImGui::End();
+            layer_ = l.outer_layer;
+            rank_ = l.outer_rank;
             break;
         }
         case Closing::Id: {

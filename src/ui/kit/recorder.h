@@ -18,6 +18,7 @@ public:
         ImVec2 max;
         bool enabled = true;
         bool selected = false;
+        bool focused = false;  // has the keyboard focus, with its outline shown
         ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
     };
 
@@ -32,8 +33,8 @@ public:
         items_.clear();
         texts_.clear();
     }
-    void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected) {
-        items_.push_back({std::string(caption), min, max, enabled, selected});
+    void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected, bool focused) {
+        items_.push_back({std::string(caption), min, max, enabled, selected, focused});
     }
     const std::vector<Item>& items() const { return items_; }
     void add_text(std::string_view text, ImVec2 min, ImVec2 max) { texts_.push_back({std::string(text), min, max}); }
@@ -48,6 +49,13 @@ public:
     const Item* find(std::string_view caption, std::size_t nth = 0) const {
         for (const Item& item : items_) {
             if (item.caption == caption && nth-- == 0) return &item;
+        }
+        return nullptr;
+    }
+    // The item with the keyboard focus, or nullptr.
+    const Item* focused() const {
+        for (const Item& item : items_) {
+            if (item.focused) return &item;
         }
         return nullptr;
     }

@@ -17,7 +17,9 @@ Scope Ui::scroll_area(const char* id, float max_height, Margin content_margin) {
         height = std::min(max_height, remembered(key, max_height));
     }
     ImGui::SetCursorScreenPos(pos);
-    ImGui::BeginChild(id, ImVec2(width, std::max(height, 1.0f)), false, ImGuiWindowFlags_NoBackground);
+    // Arrow keys move through the area and the window around it alike.
+    ImGui::BeginChild(id, ImVec2(width, std::max(height, 1.0f)), false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);
     Layout l;
     l.kind = Kind::Vertical;
     l.closing = Closing::ScrollArea;

@@ -9,10 +9,25 @@ Scope::~Scope() {
     if (ui_ != nullptr) ui_->end_scope();
 }
 
-Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder)
-    : fonts_(fonts), platform_(platform), recorder_(recorder) {}
+Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder, TextBridge* text)
+    : fonts_(fonts), platform_(platform), recorder_(recorder), text_(text) {
+    ImGuiContext& g = *GImGui;
+    // The program has no menus, and Alt is for its shortcuts: ImGui's press and release of Alt,
+    // which moves the focus to a dialog's title bar and ends the editing of a text field, is off.
+    g.NavWindowingToggleLayer = false;
+    // So is ImGui's Ctrl+Tab list of its windows (the panels and dialogs are no windows to a user).
+    g.NavWindowingTarget = g.NavWindowingTargetAnim = nullptr;
+    g.NavWindowingHighlightAlpha = 0.0f;
+    // Tab and Shift+Tab are the layer's (keyboard.cpp): ImGui's own tabbing, inside one window,
+    // is dropped before any item could take it.
+    if ((g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0) ImGui::NavMoveRequestCancel();
+}
 
-Ui::~Ui() = default;
+Ui::~Ui() {
+    finish_keyboard();
+    // Typed text no field took goes nowhere, as ImGui's own queue does.
+    if (text_ != nullptr) text_->pending().clear();
+}
 
 ImVec2 Ui::screen_size() const { return ImGui::GetIO().DisplaySize; }
 
@@ -35,8 +50,8 @@ float Ui::remembered(ImGuiID id, float fallback) const {
 
 void Ui::remember(ImGuiID id, float value) { ImGui::GetStateStorage()->SetFloat(id, value); }
 
-void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected) {
-    if (recorder_ != nullptr) recorder_->add(caption, rect.Min, rect.Max, enabled, selected);
+void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused) {
+    if (recorder_ != nullptr) recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused);
 }
 
 std::string_view Ui::display_part(std::string_view caption) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
 #include "ui/kit/style.h"
+#include "ui/kit/typing.h"
 
 namespace ui::kit {
 
@@ -35,10 +37,11 @@ private:
 struct Response {
     ImRect rect;
     bool hovered = false;
-    bool clicked = false;  // primary click, or keyboard activation
+    bool clicked = false;  // primary click, or keyboard activation (Space or Enter)
+    bool focused = false;  // has the keyboard focus, shown by the focus outline
     bool dragging = false;
     ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
-    ImVec2 click_pos{0.0f, 0.0f};
+    std::optional<ImVec2> click_pos;  // where the pointer clicked; none for a key's activation
 };
 
 // The layout layer over Dear ImGui. Views describe panels, frames, rows that centre their items
@@ -46,7 +49,8 @@ struct Response {
 // them, draws them in the theme's looks and senses the pointer. One Ui lives for one frame.
 class Ui {
 public:
-    Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr);
+    // `text` brings the typed text ImGui cannot take (see TextBridge).
+    Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
@@ -95,10 +99,12 @@ public:
     Scope push_id(const char* id);
 
     // ---- windows -----------------------------------------------------------------------------
-    // A fixed panel over `rect` with the frame's fill, inner margin and outline.
-    Scope panel(const char* id, const ImRect& rect, const FrameStyle& style);
+    // A fixed panel over `rect` with the frame's fill, inner margin and outline. Tab visits the
+    // panels by `tab_rank` first (equal ranks in the order they are laid out).
+    Scope panel(const char* id, const ImRect& rect, const FrameStyle& style, int tab_rank = 0);
     // A dialog window: title bar with a close button, not collapsible, not resizable, its centre
-    // pinned to the centre of the window. `open` is cleared when the close button is used.
+    // pinned to the centre of the window. `open` is cleared when the close button is used; without
+    // `open` there is no close button. While dialogs are shown, Tab keeps to the last one laid out.
     Scope dialog(const char* title, bool* open);
     // A borderless area on top of everything, its top-left corner at `pos`.
     Scope foreground_area(const char* id, ImVec2 pos);
@@ -123,6 +129,21 @@ public:
     bool text_field(std::string_view id, std::string& text, const char* hint, const TextFieldStyle& style = {});
     // An address shown as a link; a click asks the desktop to open it.
     void hyperlink(const std::string& address, float size = kBodySize);
+
+    // ---- keyboard ----------------------------------------------------------------------------
+    // Every interactive item takes the keyboard focus: Tab and Shift+Tab visit them all, across
+    // panels, in layout order; arrows move within a panel or dialog; Space or Enter activates the
+    // focused item. The focus shows as the toolkit's outline once the keyboard is used, and hides
+    // again on a click.
+    //
+    // A text field has the keyboard: keys type into it (the program's shortcuts are off).
+    bool typing() const;
+    // Space activates the focused item in this frame, so it is not a shortcut.
+    bool activating() const;
+    // For a focused item that steps a value with arrow keys (a wheel with Up and Down, a slider
+    // with Right and Left): +1 for Up (vertical) or Right, −1 for Down or Left, 0 without such a
+    // key. The key then steps the value instead of moving the focus.
+    int arrow_step(const Response& item, bool vertical);
 
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
@@ -155,6 +176,11 @@ private:
         ImVec2 frame_min{0, 0};
         float frame_width = 0;
         int splitter = -1;
+        // bottom-up and right-to-left scopes: where their items start in the Tab order
+        std::size_t focus_start = 0;
+        // windows: the keyboard focus layer and tab rank outside them
+        int outer_layer = 0;
+        int outer_rank = 0;
         // scroll areas
         Margin margin;
         float max_height = -1;
@@ -176,7 +202,27 @@ private:
     // The text as the font draws it (see Fonts::prepare); valid until the next call.
     std::string_view drawn(const Font& f, std::string_view text);
     ImVec2 measure(const Font& f, std::string_view shown, float wrap = 0.0f) const;
-    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected);
+    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
+    // Keyboard focus (keyboard.cpp).
+    enum class FocusKind : unsigned char { Item, TextField, CloseButton };
+    struct Focusable {
+        ImGuiID id;
+        ImGuiWindow* window;
+        ImRect rect;
+        int layer;  // 0 for the panels, then one per dialog in layout order
+        int rank;
+        FocusKind kind;
+    };
+    // Notes an item the keyboard can focus; true when it has the focus and it is shown.
+    bool focusable(ImGuiID id, const ImRect& rect, FocusKind kind = FocusKind::Item);
+    // Enter pressed on the focused item (Space is handled by ImGui's own activation).
+    bool entered(ImGuiID id) const;
+    // The focus outline around a focused item.
+    void focus_outline(const ImRect& rect, ImGuiID id);
+    void dialog_close_button(bool* open);
+    // After the frame's layout: Tab and Shift+Tab, and focus on items that are gone.
+    void finish_keyboard();
+    void move_focus(const Focusable& to);
     static std::string_view display_part(std::string_view caption);
 
     static constexpr float kHuge = 1.0e7f;  // an extent without limit
@@ -184,11 +230,17 @@ private:
     Fonts& fonts_;
     app::Platform& platform_;
     Recorder* recorder_;
+    TextBridge* text_;
     std::vector<Layout> stack_;
     std::deque<ImDrawListSplitter> splitters_;
     int splitters_used_ = 0;
     ImRect last_rect_;
     std::string scratch_;  // text as drawn, when it differs from the text given
+    std::vector<Focusable> focusables_;  // this frame's, in layout order
+    bool focus_seen_ = false;            // the focused item was laid out this frame
+    int layer_ = 0;
+    int layers_ = 0;
+    int rank_ = 0;
 };
 
 }  // namespace ui::kit

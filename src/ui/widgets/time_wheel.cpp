@@ -48,10 +48,12 @@ void time_wheel(kit::Ui& ui, std::string_view name, std::uint32_t& value, std::u
     if (move_wheel(motion, response.dragging, response.drag_delta.y, dt)) ui.platform().request_repaint();
     apply_offset_rows(motion, value, count);
 
-    if (response.clicked) {
-        const std::int32_t n = whole_rows((response.click_pos.y - centre.y) / kWheelRowHeight);
+    if (response.clicked && response.click_pos) {
+        const std::int32_t n = whole_rows((response.click_pos->y - centre.y) / kWheelRowHeight);
         if (n != 0) value = wrap_value(value, n, count);
     }
+    // Up and Down step a focused wheel, like scrolling up and down over it.
+    if (const int step = ui.arrow_step(response, true); step != 0) value = wrap_value(value, step, count);
     const float wheel_delta = ImGui::GetIO().MouseWheel;
     if (response.hovered && wheel_delta != 0.0f) value = wrap_value(value, wheel_delta > 0.0f ? 1 : -1, count);
 
