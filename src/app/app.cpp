@@ -31,30 +31,52 @@ VesperlyApp::VesperlyApp(const settings::Settings& loaded, Saver saver)
       last_saved(loaded),
       saver_(std::move(saver)) {}
 
+template <class App, class S, class Visit>
+void VesperlyApp::each_persisted_but_timers(App& app, S& s, Visit&& visit) {
+    visit(app.active_tab, s.active_tab);
+    visit(app.next_alarm_id, s.next_alarm_id);
+    visit(app.next_timer_id, s.next_timer_id);
+    visit(app.pomodoro, s.pomodoro);
+    visit(app.pomodoro_configs, s.pomodoro_configs);
+    visit(app.pomodoro_autostart, s.pomodoro_autostart);
+    visit(app.pomodoro_chain, s.pomodoro_chain);
+    visit(app.audio.audio_volume, s.audio_volume);
+    visit(app.audio.audio_muted, s.audio_muted);
+    visit(app.alarms, s.alarms);
+}
+
 settings::Settings VesperlyApp::current_settings() const {
     settings::Settings s;
-    s.active_tab = active_tab;
-    s.alarms = alarms;
-    s.next_alarm_id = next_alarm_id;
+    each_persisted_but_timers(*this, s, [](const auto& mine, auto& theirs) { theirs = mine; });
     s.timers = timers;
-    s.next_timer_id = next_timer_id;
-    s.pomodoro = pomodoro;
-    s.pomodoro_configs = pomodoro_configs;
-    s.pomodoro_autostart = pomodoro_autostart;
-    s.pomodoro_chain = pomodoro_chain;
-    s.audio_volume = audio.audio_volume;
-    s.audio_muted = audio.audio_muted;
     return s;
+}
+
+bool VesperlyApp::differs_from(const settings::Settings& saved, bool with_timers) const {
+    bool differs = false;
+    each_persisted_but_timers(*this, saved, [&differs](const auto& mine, const auto& theirs) {
+        differs = differs || !(mine == theirs);
+    });
+    return differs || (with_timers && timers != saved.timers);
 }
 
 void VesperlyApp::on_exit() {
     if (saver_) saver_(current_settings());
 }
 
+// The record is compared with the last written document in place: a copy of a large document in
+// every frame would cost more than everything else the frame does. The timers are the one part
+// that grows large (a full comparison of 200 000 takes most of a millisecond), so they are
+// compared only where they can have changed: when a view's timer action or a finished timer set
+// save_now, and in the frames whose clock step counted them down. Anything else that changed them
+// would still be seen at the next whole second.
 void VesperlyApp::autosave(double now) {
+    // Nothing may be written in this frame: no need to look for a change either.
+    if (!save_now && now - last_save_time < 5.0) return;
+    const bool with_timers = save_now || timers_due_;
+    timers_due_ = false;
+    if (last_saved.has_value() && !differs_from(*last_saved, with_timers)) return;
     settings::Settings current = current_settings();
-    const bool changed = !last_saved.has_value() || current != *last_saved;
-    if (!changed || !(save_now || now - last_save_time >= 5.0)) return;
     if (saver_) saver_(current);
     last_saved = std::move(current);
     last_save_time = now;

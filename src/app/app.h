@@ -43,6 +43,9 @@ public:
     void on_exit();
     // The persisted part of the record, as a fresh value.
     settings::Settings current_settings() const;
+    // Whether the persisted part of the record differs from `saved` (that is, whether
+    // current_settings() != saved), found in place, without making a copy of the record.
+    bool differs_from(const settings::Settings& saved) const { return differs_from(saved, true); }
 
     // Persisted.
     std::vector<model::Alarm> alarms;
@@ -97,11 +100,18 @@ public:
     void snooze_alarms(double now);
 
 private:
+    // Calls visit(member of the record, member of `s`) for each persisted member but the timers.
+    template <class App, class S, class Visit>
+    static void each_persisted_but_timers(App& app, S& s, Visit&& visit);
+    bool differs_from(const settings::Settings& saved, bool with_timers) const;
     void autosave(double now);
     // Starts or stops the alarm's sound as alarms ring or fall silent.
     void sync_alarm_sound();
 
     Saver saver_;
+    // The timers may have changed since the autosave last compared them: the clock step took
+    // whole seconds out (counting running timers down).
+    bool timers_due_ = true;
 };
 
 }  // namespace app

@@ -91,6 +91,7 @@ std::vector<std::size_t> VesperlyApp::tick_clocks(double now) {
     const engine::ClockStep step = engine::step_clock(last_frame_time, tick_accumulator, now);
     std::vector<std::size_t> finished;
     if (step.whole > 0) {
+        timers_due_ = true;
         finished = engine::count_down(timers, step.whole);
         if (!finished.empty()) save_now = true;
         const auto chime = pomodoro::advance(pomodoro, pomodoro_configs, pomodoro_autostart, step.whole);

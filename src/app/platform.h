@@ -45,6 +45,10 @@ public:
     virtual std::span<const KeyPress> key_presses() const = 0;
     // Creates a linear-filtered, edge-clamped RGBA texture; kept for the whole run.
     virtual ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
+    // A draw-list callback after which shapes are drawn without blending, until
+    // ImDrawCallback_ResetRenderState: for opaque pixels that hide what is below them, the same
+    // picture for less work. Null where there is nothing to save; shapes are then blended.
+    virtual ImDrawCallback opaque_drawing() const { return nullptr; }
 };
 
 }  // namespace app

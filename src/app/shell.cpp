@@ -6,16 +6,18 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/notifier.h"
+#include "app/picture_memory.h"
 #include "app/platform.h"
 #include "app/shell_scale.h"
 #include "ui/kit/typing.h"
@@ -145,6 +147,9 @@ public:
         textures_.push_back(texture);
         return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
     }
+    ImDrawCallback opaque_drawing() const override {
+        return [](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); };
+    }
 
 private:
     SDL_Window* window_;
@@ -156,6 +161,50 @@ private:
     bool repaint_ = true;
     std::vector<GLuint> textures_;
     std::vector<KeyPress> keys_;
+};
+
+// The pointer's shape as the toolkit asks for it. The toolkit's own backend sets the shape in
+// every frame, and each time that is a request to the display server; here it is set only when it
+// changes.
+class PointerShapes {
+public:
+    PointerShapes() {
+        const std::array<std::pair<ImGuiMouseCursor, SDL_SystemCursor>, 9> shapes{{
+            {ImGuiMouseCursor_Arrow, SDL_SYSTEM_CURSOR_ARROW},
+            {ImGuiMouseCursor_TextInput, SDL_SYSTEM_CURSOR_IBEAM},
+            {ImGuiMouseCursor_ResizeAll, SDL_SYSTEM_CURSOR_SIZEALL},
+            {ImGuiMouseCursor_ResizeNS, SDL_SYSTEM_CURSOR_SIZENS},
+            {ImGuiMouseCursor_ResizeEW, SDL_SYSTEM_CURSOR_SIZEWE},
+            {ImGuiMouseCursor_ResizeNESW, SDL_SYSTEM_CURSOR_SIZENESW},
+            {ImGuiMouseCursor_ResizeNWSE, SDL_SYSTEM_CURSOR_SIZENWSE},
+            {ImGuiMouseCursor_Hand, SDL_SYSTEM_CURSOR_HAND},
+            {ImGuiMouseCursor_NotAllowed, SDL_SYSTEM_CURSOR_NO},
+        }};
+        for (const auto& [shape, system] : shapes) cursors_[static_cast<std::size_t>(shape)] = SDL_CreateSystemCursor(system);
+    }
+    PointerShapes(const PointerShapes&) = delete;
+    PointerShapes& operator=(const PointerShapes&) = delete;
+    ~PointerShapes() {
+        for (SDL_Cursor* cursor : cursors_) {
+            if (cursor != nullptr) SDL_FreeCursor(cursor);
+        }
+    }
+
+    void show(ImGuiMouseCursor wanted) {
+        if (wanted == shown_) return;
+        shown_ = wanted;
+        if (wanted < 0 || wanted >= ImGuiMouseCursor_COUNT) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_Cursor* cursor = cursors_[static_cast<std::size_t>(wanted)];
+        SDL_SetCursor(cursor != nullptr ? cursor : cursors_[ImGuiMouseCursor_Arrow]);
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+private:
+    std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors_{};
+    ImGuiMouseCursor shown_ = ImGuiMouseCursor_COUNT + 1;  // nothing set yet
 };
 
 // Sets an environment variable for the life of the object, then puts back what was there.
@@ -210,6 +259,15 @@ bool closes_window(const SDL_Event& event, SDL_Window* window) {
     return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
            event.window.windowID == SDL_GetWindowID(window);
 }
+
+// Input that the next frame must see at once. Pointer motion alone waits for the next frame tick,
+// as it did when every tick was drawn.
+bool wakes_at_once(const SDL_Event& event) { return event.type != SDL_MOUSEMOTION; }
+
+// Events after which the next frame is drawn even if its picture is the one last drawn: the
+// window's contents may be gone or stale (resized, exposed, shown again, focus changed), or a key
+// press that must show at once.
+bool forces_present(const SDL_Event& event) { return event.type == SDL_WINDOWEVENT || event.type == SDL_KEYDOWN; }
 
 // A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
 std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
@@ -280,7 +338,9 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     GlContext gl(window.get());
     if (gl.get() == nullptr) return std::string(SDL_GetError());
     SDL_GL_MakeCurrent(window.get(), gl.get());
-    const bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    // Vertical sync where the driver has it: a drawn frame then waits for the display. Frames are
+    // paced by the clock either way, since a frame that is not drawn does not swap.
+    SDL_GL_SetSwapInterval(1);
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window.get()), &mode) == 0 && mode.refresh_rate > 0
                             ? mode.refresh_rate
@@ -290,6 +350,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the toolkit's is stored
     io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // PointerShapes sets it
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     Backends backends(window.get(), gl.get());
     if (!backends.ok()) return std::string("the OpenGL renderer could not be started");
@@ -331,11 +392,22 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         return !closes_window(event, window.get()) && !quit_key(event);
     };
 
+    // Every frame tick (the display's refresh rate) runs the whole frame cycle: clocks, alerts,
+    // sound, layout, autosave. Only a frame whose picture differs from the one on screen is drawn
+    // and swapped; otherwise the loop sleeps until the next tick or until input arrives.
     using Clock = std::chrono::steady_clock;
     const auto frame_period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refresh));
-    auto next_frame = Clock::now();
+    auto next_tick = Clock::now();
+    auto last_frame = next_tick;
     bool running = true;
     bool font_texture_uploaded = false;
+    bool present_next = true;
+    PictureMemory on_screen;
+    PointerShapes pointer;
+    // Input runs a frame at once and brings the two after it forward too: the toolkit sees a press
+    // and a release that came together over two frames, and a click's effect on what the frame
+    // drew before the clicked item in the frame after that.
+    int prompt_frames = 0;
     std::optional<SDL_Event> held_release;
     while (running) {
         SDL_Event event;
@@ -354,15 +426,42 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
             if (is_key && event.type == SDL_KEYDOWN) went_down[key] = true;
             return true;
         };
+        bool woken = prompt_frames > 0;
+        auto use = [&] {
+            if (forces_present(event)) present_next = true;
+            if (wakes_at_once(event)) {
+                woken = true;
+                prompt_frames = 3;
+            }
+            running = handle(event) && running;
+        };
+        bool quiet = false;  // the last wait ran out with nothing in the queue: no need to look again
         if (held_release) {
             event = *held_release;
             held_release.reset();
-            running = handle(event) && running;
-        } else if (!platform.repaint_requested() && SDL_WaitEventTimeout(&event, 500) != 0 && take()) {
-            running = handle(event) && running;
+            use();
+        } else {
+            // Without a repaint request the next frame waits for input, or half a second at most.
+            const auto deadline = platform.repaint_requested()
+                                      ? next_tick
+                                      : std::max(next_tick, last_frame + std::chrono::milliseconds(500));
+            while (running && !woken) {
+                const auto now = Clock::now();
+                if (now >= deadline) break;
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+                quiet = SDL_WaitEventTimeout(&event, static_cast<int>(left)) == 0;
+                if (quiet) continue;
+                if (!take()) break;
+                use();
+            }
         }
-        while (!held_release && SDL_PollEvent(&event) != 0 && take()) running = handle(event) && running;
+        if (!quiet) {
+            while (!held_release && SDL_PollEvent(&event) != 0 && take()) use();
+        }
         if (!running) break;
+        if (prompt_frames > 0) --prompt_frames;
+        last_frame = Clock::now();
+        const bool on_tick = last_frame >= next_tick;
 
         platform.begin_frame();
         ImGui_ImplOpenGL3_NewFrame();
@@ -379,12 +478,20 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
             created.app->ui(ui);
         }
         ImGui::Render();
-        glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-                   static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-        glClearColor(8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window.get());
+        pointer.show(ImGui::GetMouseCursor());
+        const bool hidden = (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        if (hidden) {
+            on_screen.forget();
+        } else if (on_screen.replace(*ImGui::GetDrawData()) || present_next) {
+            glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+                       static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+            const ImVec4 backdrop = ImGui::ColorConvertU32ToFloat4(ui::kit::rgb(ui::kit::kBackdrop));
+            glClearColor(backdrop.x, backdrop.y, backdrop.z, backdrop.w);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            SDL_GL_SwapWindow(window.get());
+            present_next = false;
+        }
 
         // Characters shown for the first time in this frame get their glyphs before the next one.
         switch (created.fonts.update_atlas(*io.Fonts)) {
@@ -396,6 +503,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
                 glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
                                 area.pixels);
                 platform.request_repaint();
+                present_next = true;  // the same draw data now shows other pixels
                 break;
             }
             case ui::kit::AtlasChange::Whole:
@@ -403,17 +511,16 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
                 ImGui_ImplOpenGL3_CreateFontsTexture();
                 io.Fonts->ClearTexData();
                 platform.request_repaint();
+                present_next = true;
                 break;
         }
 
-        const bool hidden = (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-        if (!vsync || hidden) {
-            // Without vertical sync (or while nothing is shown, when swapping does not wait) the
-            // loop paces itself to the display's refresh rate.
-            next_frame += frame_period;
+        // A frame that input brought forward leaves the tick where it was. Behind time (a slow
+        // frame, a swap that waited for the display) the next frame starts at once.
+        if (on_tick) {
+            next_tick += frame_period;
             const auto now = Clock::now();
-            if (next_frame < now) next_frame = now;
-            std::this_thread::sleep_until(next_frame);
+            if (next_tick < now) next_tick = now;
         }
     }
     created.app->on_exit();

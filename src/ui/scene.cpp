@@ -22,6 +22,54 @@ constexpr float kRingWidth = 8.0f;
 constexpr float kPulseSeconds = 0.9f;
 }  // namespace
 
+namespace {
+
+// The picture in r with rounded corners. Its middle, which hides everything below it, is drawn
+// without blending where the platform allows (a software renderer then skips reading what is
+// below); only the rims, whose antialiased edges blend, are drawn as the rounded shape, clipped to
+// them. The pixels are those of the rounded picture drawn whole. The rims' clip rectangles must
+// meet on whole pixels for that, so where the scene's edges are not whole pixels the picture is
+// drawn whole.
+void draw_picture(ImDrawList& painter, ImTextureID texture, const ImRect& r, const Crop& crop,
+                  ImDrawCallback opaque) {
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const auto whole = [](float pixels) { return pixels == std::floor(pixels); };
+    // Rims at least this many points thick, in whole pixels.
+    const float side = std::ceil(2.0f * scale.x) / scale.x;
+    const float band = std::ceil(kRadius * scale.y) / scale.y;
+    const bool split = opaque != nullptr && whole(r.Min.x * scale.x) && whole(r.Max.x * scale.x) &&
+                       whole(r.Min.y * scale.y) && whole(r.Max.y * scale.y) && r.GetWidth() > 4.0f * side &&
+                       r.GetHeight() > 4.0f * band;
+    if (!split) {
+        painter.AddImageRounded(texture, r.Min, r.Max, crop.uv0, crop.uv1, IM_COL32_WHITE, kRadius);
+        return;
+    }
+    const auto uv_at = [&](ImVec2 p) {
+        return ImVec2(crop.uv0.x + (p.x - r.Min.x) / r.GetWidth() * (crop.uv1.x - crop.uv0.x),
+                      crop.uv0.y + (p.y - r.Min.y) / r.GetHeight() * (crop.uv1.y - crop.uv0.y));
+    };
+    // Fully covered by the rounded shape: between the side rims, and reaching two points into the
+    // top and bottom bands (the corners' arcs are a fraction of a point from the sides there).
+    const ImVec2 inner_min(r.Min.x + side, r.Min.y + band - 2.0f);
+    const ImVec2 inner_max(r.Max.x - side, r.Max.y - band + 2.0f);
+    painter.AddCallback(opaque, nullptr);
+    painter.AddImage(texture, inner_min, inner_max, uv_at(inner_min), uv_at(inner_max));
+    painter.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    const ImRect rims[] = {
+        {r.Min.x, r.Min.y, r.Max.x, r.Min.y + band},                    // top, with its corners
+        {r.Min.x, r.Max.y - band, r.Max.x, r.Max.y},                    // bottom, with its corners
+        {r.Min.x, r.Min.y + band, r.Min.x + side, r.Max.y - band},      // left
+        {r.Max.x - side, r.Min.y + band, r.Max.x, r.Max.y - band},      // right
+    };
+    for (const ImRect& rim : rims) {
+        painter.PushClipRect(rim.Min, rim.Max, true);
+        painter.AddImageRounded(texture, r.Min, r.Max, crop.uv0, crop.uv1, IM_COL32_WHITE, kRadius);
+        painter.PopClipRect();
+    }
+}
+
+}  // namespace
+
 Crop centre_crop(float w, float h) {
     const float a = w / std::max(h, 1.0f);
     if (a < 1.0f) return {ImVec2((1.0f - a) * 0.5f, 0.0f), ImVec2((1.0f + a) * 0.5f, 1.0f)};
@@ -70,10 +118,11 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     const ImTextureID texture =
         scene_texture(*ImGui::GetStateStorage(), ui.platform(), p.scene, assets::scene_picture(p.scene));
     if (texture != nullptr) {
-        const Crop crop = centre_crop(w, h);
-        painter.AddImageRounded(texture, r.Min, r.Max, crop.uv0, crop.uv1, IM_COL32_WHITE, kRadius);
+        // The texture carries the shade already (black at kShadeAlpha over the picture).
+        draw_picture(painter, texture, r, centre_crop(w, h), ui.platform().opaque_drawing());
+    } else {
+        painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, kShadeAlpha), kRadius);
     }
-    painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, 110.0f), kRadius);
 
     paint(painter, animate(p.scene, r, in.t, tint));
 

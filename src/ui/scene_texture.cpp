@@ -30,6 +30,13 @@ std::uint8_t scaled(std::uint8_t c, std::uint8_t a) {
     return static_cast<std::uint8_t>((static_cast<unsigned>(c) * a + 127u) / 255u);
 }
 
+// Scales the colour channels of the RGBA pixel at `px` by factor / 255.
+void scale_colour(std::uint8_t* px, std::uint8_t factor) {
+    px[0] = scaled(px[0], factor);
+    px[1] = scaled(px[1], factor);
+    px[2] = scaled(px[2], factor);
+}
+
 ImGuiID storage_key(pomodoro::SceneId scene, const char* what) {
     const auto value = static_cast<unsigned char>(scene);
     return ImHashData(&value, sizeof value, ImHashStr(what));
@@ -53,12 +60,14 @@ std::optional<Picture> decode_picture(std::span<const unsigned char> png) {
     if (png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) == 0) return std::nullopt;
     for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
         const std::uint8_t a = picture.rgba[i + 3];
-        if (a == 255) continue;
-        picture.rgba[i] = scaled(picture.rgba[i], a);
-        picture.rgba[i + 1] = scaled(picture.rgba[i + 1], a);
-        picture.rgba[i + 2] = scaled(picture.rgba[i + 2], a);
+        if (a != 255) scale_colour(&picture.rgba[i], a);
     }
     return picture;
+}
+
+void shade(Picture& picture, std::uint8_t alpha) {
+    const auto keep = static_cast<std::uint8_t>(255 - alpha);
+    for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) scale_colour(&picture.rgba[i], keep);
 }
 
 ImTextureID scene_texture(ImGuiStorage& storage, app::Platform& platform, pomodoro::SceneId scene,
@@ -68,8 +77,9 @@ ImTextureID scene_texture(ImGuiStorage& storage, app::Platform& platform, pomodo
     const ImGuiID tried_key = storage_key(scene, "scene texture tried");
     if (storage.GetBool(tried_key)) return nullptr;
     storage.SetBool(tried_key, true);
-    const std::optional<Picture> picture = decode_picture(png);
+    std::optional<Picture> picture = decode_picture(png);
     if (!picture) return nullptr;
+    shade(*picture, kShadeAlpha);
     const ImTextureID texture = platform.create_texture(picture->rgba, picture->width, picture->height);
     storage.SetVoidPtr(texture_key, texture);
     return texture;

@@ -78,6 +78,7 @@ void Harness::frame(double dt) {
         app_->ui(ui);
     }
     ImGui::Render();
+    if (after_frame) after_frame();
     // Between frames, as the shell does: glyphs for characters first drawn in this frame.
     if (shared_fonts().fonts.update_atlas(shared_fonts().atlas) == ui::kit::AtlasChange::Whole) {
         shared_fonts().atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ public:
     int repaints = 0;
     std::vector<std::string> opened;
     int textures = 0;
+    std::vector<std::uint8_t> last_texture;  // the pixels of the texture made last
 
     // The wall clock runs with the input time from `wall_epoch` (Unix seconds at input time 0;
     // by default 2025-01-06 12:00:00 UTC, a Monday), in the process's time zone.
@@ -45,8 +47,10 @@ public:
         notifications.emplace_back(summary, body);
     }
     std::span<const app::KeyPress> key_presses() const override { return keys; }
-    ImTextureID create_texture(std::span<const std::uint8_t>, int, int) override {
-        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(++textures));
+    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
+        last_texture.assign(rgba.begin(), rgba.end());
+        // Apart from the font atlas (1).
+        return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1000 + ++textures));
     }
 };
 
@@ -73,6 +77,8 @@ public:
     static ImFontAtlas& atlas();
     static ui::kit::Fonts& fonts();
     void resize(ImVec2 size) { size_ = size; }
+    // Called at the end of every frame, clicks and drags included, while its draw data is current.
+    std::function<void()> after_frame;
 
     // Runs one frame `dt` seconds after the previous one.
     void frame(double dt = 1.0 / 60.0);

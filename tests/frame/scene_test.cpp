@@ -186,6 +186,31 @@ TEST(SceneTexture, DecodesToPremultipliedRgba) {
     EXPECT_EQ(opaque->rgba, (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
 }
 
+TEST(SceneTexture, ShadeIsABlackFillOverThePictureDoneOnce) {
+    // Every channel value comes out as blending black at the shade's alpha over it would give,
+    // to the nearest step.
+    scene::Picture all;
+    all.width = 256;
+    all.height = 1;
+    for (int c = 0; c < 256; ++c) {
+        const auto v = static_cast<std::uint8_t>(c);
+        all.rgba.insert(all.rgba.end(), {v, v, v, 255});
+    }
+    scene::shade(all, scene::kShadeAlpha);
+    for (int c = 0; c < 256; ++c) {
+        const double blended = c * (1.0 - scene::kShadeAlpha / 255.0);
+        EXPECT_LE(std::abs(all.rgba[static_cast<std::size_t>(c) * 4] - blended), 0.5) << c;
+        EXPECT_EQ(all.rgba[static_cast<std::size_t>(c) * 4 + 3], 255) << "opacity kept";
+    }
+
+    // The texture made for a scene carries the shade.
+    ImGuiStorage storage;
+    testing_support::HeadlessPlatform platform;
+    ASSERT_NE(scene::scene_texture(storage, platform, SceneId::Zen, make_png(1, 1, PNG_FORMAT_RGB, {200, 100, 50})),
+              nullptr);
+    EXPECT_EQ(platform.last_texture, (std::vector<std::uint8_t>{114, 57, 28, 255}));
+}
+
 TEST(SceneTexture, BadBytesDecodeToNothing) {
     std::vector<unsigned char> png = make_png(4, 4, PNG_FORMAT_RGB, std::vector<std::uint8_t>(48, 90));
     const std::vector<unsigned char> truncated(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
@@ -263,6 +288,25 @@ TEST(SceneView, AreaFillsTheSpaceAboveTheControls) {
     ASSERT_NE(squeezed, nullptr);
     EXPECT_FLOAT_EQ(squeezed->max.y - squeezed->min.y, 40.0f);
     EXPECT_FLOAT_EQ(tiny.item("Start")->min.y - squeezed->max.y, 8.0f);
+}
+
+TEST(SceneView, NoShadeIsDrawnOverTheShadedPicture) {
+    Harness h;
+    for (int i = 0; i < 3; ++i) h.frame();
+    const ImDrawData& draw = *ImGui::GetDrawData();
+    int picture = 0;
+    for (int n = 0; n < draw.CmdListsCount; ++n) {
+        const ImDrawList& list = *draw.CmdLists[n];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.TextureId == reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1000 + h.platform().textures))) {
+                ++picture;
+            }
+        }
+        for (const ImDrawVert& v : list.VtxBuffer) {
+            EXPECT_NE(v.col, kit::with_alpha(0x000000, scene::kShadeAlpha)) << "a shade drawn in the frame";
+        }
+    }
+    EXPECT_GE(picture, 1) << "the picture is drawn";
 }
 
 TEST(SceneView, TexturesAreMadeAtMostOncePerScene) {

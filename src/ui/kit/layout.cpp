@@ -184,10 +184,11 @@ Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style, int
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, style.radius);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, style.fill);
+    const bool on_backdrop = style.fill == rgb(kBackdrop) && style.radius == 0.0f;
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-                     ImGuiWindowFlags_NoFocusOnAppearing);
+                     ImGuiWindowFlags_NoFocusOnAppearing | (on_backdrop ? ImGuiWindowFlags_NoBackground : 0));
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
     if (style.outline_width > 0.0f) {

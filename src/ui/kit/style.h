@@ -52,6 +52,11 @@ struct Margin {
     static constexpr Margin symmetric(float x, float y) { return {x, x, y, y}; }
 };
 
+// The colour the window shell clears the window to before it draws a frame. A square-cornered
+// panel of exactly this colour leaves its background to the clear instead of filling it again:
+// the same pixels, one full-window fill less for a software renderer.
+inline constexpr std::uint32_t kBackdrop = palette::kBackground;
+
 struct FrameStyle {
     Color fill = rgb(palette::kCard);
     Margin inner_margin;

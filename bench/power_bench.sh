@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# What the real window costs while the user leaves it alone: for each case the program is started
+# under Xvfb (Mesa's software renderer) with a settings document of its own, driven into the case
+# with xdotool, left to settle, and then its CPU time is read from /proc over a few seconds. The X
+# server's CPU over the same seconds is shown beside it (it receives every presented frame), as are
+# the time from start to the first frame on screen and the resident memory at the end.
+#
+# Cases: timers (Timers tab, one idle timer), alarms (Alarms tab, six alarms), stopwatch (not
+# running), stopwatch-running, timer-running (one running timer on the Timers tab), pomodoro (the
+# animated scene), timers-10k (10 000 timers, a quarter of them started, Timers tab), stored-200k
+# (200 000 stored timers, Stopwatch tab).
+#
+# Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
+#   Several executables are measured case by case, one after the other, so that a change can be
+#   compared with the program before it in one run. -s sets the measuring time per case (5 s).
+#   CASES="pomodoro timers" limits the run to the named cases.
+# Needs xvfb, xdotool, x11-utils and imagemagick (import).
+set -euo pipefail
+
+seconds=5
+while getopts "s:" opt; do
+  case "$opt" in
+    s) seconds="$OPTARG" ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ $# -ge 1 ] || { echo "usage: $0 [-s seconds] vesperly [vesperly ...]" >&2; exit 2; }
+exes=()
+for e in "$@"; do exes+=("$(realpath "$e")"); done
+
+# On tmpfs: the many writes of the 10 000-timer case are not held up by the disk.
+work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
+# shellcheck source=../tests/window/xvfb_lib.sh
+. "$(dirname "$0")/../tests/window/xvfb_lib.sh"
+trap cleanup EXIT
+start_xvfb
+
+all_cases="timers alarms stopwatch stopwatch-running timer-running pomodoro timers-10k stored-200k"
+cases="${CASES:-$all_cases}"
+hz=$(getconf CLK_TCK)
+
+# Settings documents. Idle timers: how many, and the active tab.
+timers_doc() {
+  awk -v n="$1" -v tab="$2" 'BEGIN {
+    printf "{\n  \"active_tab\": %d,\n  \"timers\": [\n", tab
+    for (i = 1; i <= n; i++) {
+      printf "    {\"id\": %d, \"label\": \"Timer %d\", \"total_secs\": 600, \"remaining_secs\": 600, \"state\": \"Idle\", \"created_at\": 1736164800}%s\n", \
+        i, i, i < n ? "," : ""
+    }
+    printf "  ],\n  \"next_timer_id\": %d\n}\n", n + 1
+  }'
+}
+# Six alarms, half of them on, all at least ten hours away so that none rings while measured.
+alarms_doc() {
+  awk -v hour="$(date +%H)" 'BEGIN {
+    printf "{\n  \"active_tab\": 2,\n  \"alarms\": [\n"
+    for (i = 1; i <= 6; i++) {
+      printf "    {\"id\": %d, \"hour\": %d, \"minute\": %d, \"days\": [true, true, true, true, true, false, false], \"enabled\": %s, \"label\": \"\", \"vibrate\": false}%s\n", \
+        i, (hour + 10 + i) % 24, 5 * i, i % 2 ? "true" : "false", i < 6 ? "," : ""
+    }
+    printf "  ],\n  \"next_alarm_id\": 7\n}\n"
+  }'
+}
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+
+# Prepares the document of a case in $dir.
+prepare() {
+  local dir="$1"
+  case "$2" in
+    timers | timer-running) timers_doc 1 1 > "$dir/settings.json" ;;
+    alarms) alarms_doc > "$dir/settings.json" ;;
+    stopwatch | stopwatch-running) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
+    pomodoro) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    timers-10k) timers_doc 10000 1 > "$dir/settings.json" ;;
+    stored-200k) timers_doc 200000 3 > "$dir/settings.json" ;;
+  esac
+}
+
+# Brings the running program into the case (positions in the 420 x 820 window).
+drive() {
+  case "$1" in
+    stopwatch-running) click 77 279 ;;   # "Start"
+    timer-running) click 335 401 ;;      # the card's "Start"
+    timers-10k)
+      # With the "Idle" filter the first card is always an idle timer: starting it moves the next
+      # one up. A quarter of the timers are started this way, then the list shows "All" again.
+      # Each start is written at once, so the document tells how many run so far.
+      click 174 163
+      xdotool mousemove --window "$window" 335 401
+      local running=0
+      while [ "$running" -lt 2500 ]; do
+        xdotool click --repeat $(( 2500 - running )) --delay 20 1
+        sleep 0.5
+        running=$(grep -c '"Running"' "$dir/settings.json" || true)
+      done
+      click 40 163
+      ;;
+  esac
+  # The pointer rests outside the window, as it would for a window left alone.
+  xdotool mousemove 1000 1000
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+printf '%-18s %-12s %8s %10s %12s %10s\n' case build "CPU %" "X server %" "first frame" "RSS MB"
+for c in $cases; do
+  for i in "${!exes[@]}"; do
+    dir="$work/run"
+    rm -rf "$dir"; mkdir -p "$dir"
+    cp "${exes[$i]}" "$dir/vesperly"
+    prepare "$dir" "$c"
+    start=$(now_ms)
+    "$dir/vesperly" >/dev/null 2>&1 &
+    app_pid=$!
+    find_window >/dev/null
+    # The top bar's background (#0D0D12) shows once the first frame is presented; polling with
+    # import adds up to about a tenth of a second.
+    until import -window "$window" -crop 1x1+2+2 txt:- 2>/dev/null | grep -q 'srgb(13,13,18)'; do
+      kill -0 "$app_pid" 2>/dev/null || { echo "$c: the program ended before its first frame"; exit 1; }
+    done
+    first=$(( $(now_ms) - start ))
+    drive "$c"
+    sleep 2
+    a0=$(ticks "$app_pid"); x0=$(ticks "$xvfb_pid")
+    sleep "$seconds"
+    a1=$(ticks "$app_pid"); x1=$(ticks "$xvfb_pid")
+    rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status")
+    stop_app
+    [ "$c" != timers-10k ] || echo "timers running at exit: $(grep -c '"Running"' "$dir/settings.json")"
+    awk -v c="$c" -v b="build $((i + 1))" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" \
+        -v f="$first" -v r="$rss_kb" \
+        'BEGIN { printf "%-18s %-12s %8.1f %10.1f %9d ms %10d\n", c, b, 100 * a / hz / s, 100 * x / hz / s, f, r / 1024 }'
+  done
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ ${#exes[@]} -gt 1 ]; then
+  for i in "${!exes[@]}"; do echo "build $((i + 1)): ${exes[$i]}"; done
+fi
