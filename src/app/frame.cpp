@@ -41,6 +41,11 @@ bool add_button_shown(const VesperlyApp& app) {
     return app.open_dialog == kNoDialog && !ringing && (app.active_tab == kTimersTab || app.active_tab == kAlarmsTab);
 }
 
+// What the add button and Ctrl+N open: the new item's editor of the tab shown.
+void open_add_dialog(VesperlyApp& app) {
+    app.open_dialog = app.active_tab == kTimersTab ? kNewTimerDialog : kNewAlarmDialog;
+}
+
 bool is_stopwatch_tab(std::uint64_t tab) { return tab != kPomodoroTab && tab != kTimersTab && tab != kAlarmsTab; }
 
 // The keyboard shortcuts, before the views are laid out. Each does what its button does. None
@@ -70,9 +75,7 @@ void shortcuts(VesperlyApp& app, kit::Ui& ui) {
                 if (plain && is_stopwatch_tab(app.active_tab)) engine::reset_stopwatch(app.stopwatch);
                 break;
             case Key::N:
-                if (ctrl && add_button_shown(app)) {
-                    app.open_dialog = app.active_tab == kTimersTab ? kNewTimerDialog : kNewAlarmDialog;
-                }
+                if (ctrl && add_button_shown(app)) open_add_dialog(app);
                 break;
             case Key::Escape:
                 if (plain && !ringing && dialog_shown(app)) app.open_dialog = kNoDialog;
@@ -165,7 +168,7 @@ void VesperlyApp::ui(kit::Ui& ui) {
         round.text_color = kit::rgb(kit::palette::kWhite);
         round.text_size = 32.0f;
         round.radius = kAddButtonSize * 0.5f;
-        if (ui.button("+", round)) open_dialog = active_tab == kTimersTab ? kNewTimerDialog : kNewAlarmDialog;
+        if (ui.button("+", round)) open_add_dialog(*this);
     }
 
     if (open_dialog == kCreditsDialog) {

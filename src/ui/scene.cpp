@@ -20,9 +20,6 @@ constexpr float kRadius = 18.0f;
 constexpr float kMinHeight = 40.0f;
 constexpr float kRingWidth = 8.0f;
 constexpr float kPulseSeconds = 0.9f;
-}  // namespace
-
-namespace {
 
 // The picture in r with rounded corners. Its middle, which hides everything below it, is drawn
 // without blending where the platform allows (a software renderer then skips reading what is
