@@ -1,14 +1,19 @@
 #include "settings/storage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 
 #include "settings/document.h"
 #include "settings/file_handle.h"
+#include "settings/resolved_path.h"
 
 namespace settings {
 
@@ -24,8 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kFileName = "settings.json";
-// Temporary files of a save are named "<document>.tmp-<pid>-<stamp>-<attempt>".
+// Temporary files of a save are named "<document>.tmp-<pid>-<stamp>-<attempt>", with an attempt
+// below kAttempts.
 constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::uint64_t kAttempts = 16;
 
 // Removes a file on destruction unless released: the temporary file of a failed save.
 class RemoveOnFailure {
@@ -50,14 +58,17 @@ fs::path folder_of(const fs::path& path) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// Where the document's bytes live: a document that is a symbolic link is written where it points.
+// Where the document's bytes live: a document that is a symbolic link is written where it finally
+// points (a dangling link to the name it points at). Links that go round in a loop are left as
+// they are: nothing can be read or written through them.
 fs::path write_target(const fs::path& path) {
-    std::error_code error;
-    if (fs::is_symlink(path, error)) {
-        fs::path resolved = fs::weakly_canonical(path, error);
-        if (!error && usable(resolved)) return resolved;
-    }
-    return path;
+    std::optional<fs::path> resolved = resolve_links(path);
+    return resolved && usable(*resolved) ? std::move(*resolved) : path;
+}
+
+bool is_folder(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 struct FileText {
@@ -99,17 +110,51 @@ FileText read_regular_file(const fs::path& path) {
     }
 }
 
-// Removes the temporary files a save that died left beside the document; only regular files are
-// removed, and nothing else in the folder is touched.
+// A decimal number as std::to_string writes it: digits only, no leading zero.
+std::optional<std::uint64_t> plain_number(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The process that made `name`, when it is the name of a temporary file that a save of `target`
+// makes: "<target>.tmp-<pid>-<stamp>-<attempt>", with the numbers it writes.
+std::optional<pid_t> temporary_owner(std::string_view name, std::string_view target) {
+    if (!name.starts_with(target) || !name.substr(target.size()).starts_with(kTemporaryMark)) return std::nullopt;
+    std::string_view rest = name.substr(target.size() + kTemporaryMark.size());
+    std::optional<std::uint64_t> numbers[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t dash = i < 2 ? rest.find('-') : rest.size();
+        if (dash == std::string_view::npos) return std::nullopt;
+        numbers[i] = plain_number(rest.substr(0, dash));
+        if (!numbers[i]) return std::nullopt;
+        rest.remove_prefix(std::min(dash + 1, rest.size()));
+    }
+    const std::uint64_t pid = *numbers[0];
+    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()) || *numbers[2] >= kAttempts) {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Whether a save of process `pid` may still be writing. Start-up comes before this program's first
+// save, so a file with its own process number was left by an earlier program that had the same one.
+bool still_running(pid_t pid) { return pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+// Removes the temporary files a save that died left beside the document's final target: regular
+// files with exactly the names a save gives them, whose process has ended. Nothing else in the
+// folder is touched, whatever its name.
 void remove_stale_temporaries(const fs::path& document) {
     const fs::path target = write_target(document);
-    const std::string prefix = target.filename().native() + std::string(kTemporaryMark);
+    const std::string target_name = target.filename().native();
     std::error_code error;
     for (fs::directory_iterator it(folder_of(target), error), end; !error && it != end; it.increment(error)) {
         const fs::directory_entry& entry = *it;
+        const std::optional<pid_t> owner = temporary_owner(entry.path().filename().native(), target_name);
         std::error_code ignored;
-        if (entry.path().filename().native().starts_with(prefix) &&
-            entry.symlink_status(ignored).type() == fs::file_type::regular) {
+        if (owner && !still_running(*owner) && entry.symlink_status(ignored).type() == fs::file_type::regular) {
             fs::remove(entry.path(), ignored);
         }
     }
@@ -139,7 +184,7 @@ void sync_folder(const fs::path& folder) {
 // are 0666 reduced by the process's file-creation mask. On failure, errno tells why.
 std::optional<std::pair<FileHandle, std::string>> create_temporary(const fs::path& target) {
     const std::string base = target.native() + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    for (std::uint64_t attempt = 0; attempt < kAttempts; ++attempt) {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         std::string name = base + std::to_string(stamp) + "-" + std::to_string(attempt);
         FileHandle file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -150,16 +195,62 @@ std::optional<std::pair<FileHandle, std::string>> create_temporary(const fs::pat
     return std::nullopt;
 }
 
+bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
+    return true;
+}
+
+enum class Reserved : std::uint8_t { Yes, No, Unsupported };
+
+// Reserves the disk space for the first `length` bytes of the file without changing its size:
+// writing them afterwards cannot run out of space.
+Reserved reserve(int fd, std::size_t length) {
+    for (;;) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return Reserved::Yes;
+        if (errno == EINTR) continue;
+        return errno == EOPNOTSUPP || errno == ENOSYS ? Reserved::Unsupported : Reserved::No;
+    }
+}
+
+// Where the file system cannot reserve space: the new text is first written past the old end and
+// made durable, so that the blocks it will cover are taken before any old byte is overwritten.
+bool stage_past_end(int fd, std::string_view text, off_t old_size) {
+    return write_all_at(fd, text, old_size) && ::fsync(fd) == 0;
+}
+
+// Gives the file back its old size after a failed attempt that grew it; the old bytes are whole.
+void restore_size(int fd, off_t old_size) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > old_size) ::ftruncate(fd, old_size);
+}
+
 // Overwrites an existing regular file with the text: the way left when its folder does not let a
-// new file be made. The old bytes are overwritten before the file is cut to the new length, so a
-// write that fails at once leaves the old document whole.
+// new file be made. No old byte is overwritten before the space for the new text is known to be
+// there, and the file is cut to the new length only once the new text is on disk: on a full disk,
+// or after any other failure before the overwrite, the old document is whole.
 void write_in_place(const fs::path& target, std::string_view text) {
     FileHandle file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (!write_all(file.get(), text)) return;
-    if (::ftruncate(file.get(), static_cast<off_t>(text.size())) != 0) return;
-    ::fsync(file.get());
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || text.empty()) return;
+    const int fd = file.get();
+    const off_t old_size = info.st_size;
+    const Reserved reserved = reserve(fd, text.size());
+    if (reserved == Reserved::No || (reserved == Reserved::Unsupported && !stage_past_end(fd, text, old_size))) {
+        restore_size(fd, old_size);
+        return;
+    }
+    if (!write_all_at(fd, text, 0) || ::fsync(fd) != 0) return;
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return;
+    ::fsync(fd);
     file.close();
 }
 
@@ -244,6 +335,9 @@ Loaded load_from(const fs::path& path) {
         if (!usable(path)) return {};
         remove_stale_temporaries(path);
         FileText file = read_regular_file(path);
+        if (file.found == Found::Nothing && !is_folder(folder_of(write_target(path)))) {
+            return {Settings{}, Found::Unreachable};
+        }
         if (file.found != Found::Document) return {Settings{}, file.found};
         std::optional<Settings> read = read_document(std::move(file.text));
         if (!read) return {Settings{}, Found::Rejected};
@@ -258,7 +352,10 @@ Saver::Saver(std::optional<fs::path> path, Found found) : path_(std::move(path))
 
 void Saver::save(const Settings& settings) {
     try {
-        if (!path_ || !usable(*path_) || found_ == Found::Unreadable || found_ == Found::NotAFile) return;
+        if (!path_ || !usable(*path_) || found_ == Found::Unreadable || found_ == Found::NotAFile ||
+            found_ == Found::Unreachable) {
+            return;
+        }
         const std::string text = write_document(settings);
         const fs::path target = write_target(*path_);
         if (found_ == Found::Rejected) {

@@ -19,6 +19,8 @@ enum class Found : std::uint8_t {
     Rejected,    // a file whose text was rejected: a copy is kept before a save replaces it
     Unreadable,  // a file that exists but could not be read: left alone
     NotAFile,    // a directory, FIFO, device or the like: left alone
+    Unreachable, // a link into a folder that does not exist (an unmounted drive, a folder not yet
+                 // made): nothing is saved in this run, and the link is never replaced
 };
 
 // A document larger than this is rejected without being read.
@@ -30,8 +32,8 @@ struct Loaded {
 };
 
 // Reads the document at `path`, the defaults on any failure. First removes the temporary files
-// that a save which died left beside the document (only one program runs per settings folder, so
-// none of them belongs to a live save).
+// that a save which died left beside the document: only names this program's saves give them, and
+// only those of a process that has ended.
 Loaded load_from(const std::filesystem::path& path);
 
 // Writes the document at one path, in the way that what start-up found there allows. Every
@@ -42,8 +44,10 @@ public:
     Saver(std::optional<std::filesystem::path> path, Found found);
 
     // Replaces the document through a temporary file renamed over it, keeping the permission bits
-    // of the file it replaces. A file the user cannot write is left alone; a writable file in a
-    // folder the user cannot write is overwritten in place. Before a rejected document is first
+    // of the file it replaces. A document that is a symbolic link is written where the link
+    // finally points, and stays a link. A file the user cannot write is left alone; a writable file
+    // in a folder the user cannot write is overwritten in place, once the space for the new text is
+    // reserved (on a full disk the old document stays whole). Before a rejected document is first
     // replaced, its bytes are copied to "settings.rejected.json" beside it (or
     // "settings.rejected.1.json", and so on: an earlier copy is never overwritten); when no copy
     // can be made, the document is not replaced.

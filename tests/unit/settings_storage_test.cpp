@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,19 +10,27 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "settings/document.h"
 #include "settings/instance_lock.h"
+#include "settings/resolved_path.h"
 #include "settings/settings.h"
 #include "settings/storage.h"
 
@@ -119,6 +129,61 @@ void give_to_nobody(const fs::path& path) {
     }
 }
 
+// The number of a process that has ended.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    EXPECT_EQ(::waitpid(child, nullptr, 0), child);
+    return child;
+}
+
+// What a child process running on a small disk reports; kCannotMount when this machine does not
+// let the tests mount a file system.
+constexpr int kCannotMount = 77;
+
+// Runs `body` in a child process that sees a tmpfs of `bytes` mounted on `mount_point`, in a mount
+// namespace of its own: nothing stays mounted, however the child ends. `body`'s result is the
+// child's exit status.
+int on_small_disk(const fs::path& mount_point, std::size_t bytes, const std::function<int()>& body) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            ::_exit(kCannotMount);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Fills the file system that holds `file` with it; true when the disk is full.
+bool fill_disk(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    static const char block[4096] = {};
+    while (::write(fd, block, sizeof block) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+// Makes every fallocate of the calling process fail as on a file system that has none (FAT,
+// some network file systems).
+bool refuse_fallocate() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fallocate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 Settings changed_settings() {
     Settings s;
     s.active_tab = 2;
@@ -141,6 +206,46 @@ std::string long_document() {
     Settings s;
     for (int i = 0; i < 20; ++i) s.alarms.push_back({static_cast<std::uint64_t>(i), 7, 30, {}, true, "wake", false});
     return settings::write_document(s);
+}
+
+// The final path of a file, as the lock keys it and as `realpath -m` gives it: links followed,
+// dangling ones too, "." and ".." taken out; a loop of links has none.
+TEST_F(SettingsStorage, ResolvedPathFollowsEveryLink) {
+    const fs::path real = fs::canonical(dir_);
+    fs::create_directory(dir_ / "real");
+    put(dir_ / "real" / "doc.json", "{}");
+    const struct {
+        const char* name;
+        std::string target;
+    } links[] = {
+        {"absolute", (real / "real" / "doc.json").string()},
+        {"relative", "real/doc.json"},
+        {"chain", "relative"},
+        {"dangling", "real/none.json"},
+        {"far", "missing/deeper/x.json"},
+        {"dots", "./real/../real/doc.json"},
+        {"folder", "../" + real.filename().string() + "/real"},
+        {"loop", "loop"},
+    };
+    for (const auto& link : links) fs::create_symlink(link.target, dir_ / link.name);
+    const struct {
+        fs::path path;
+        std::optional<fs::path> resolved;
+    } cases[] = {
+        {dir_ / "absolute", real / "real" / "doc.json"},
+        {dir_ / "relative", real / "real" / "doc.json"},
+        {dir_ / "chain", real / "real" / "doc.json"},
+        {dir_ / "dangling", real / "real" / "none.json"},
+        {dir_ / "far", real / "missing" / "deeper" / "x.json"},
+        {dir_ / "dots", real / "real" / "doc.json"},
+        {dir_ / "folder" / "doc.json", real / "real" / "doc.json"},
+        {dir_ / "folder" / ".." / "chain", real / "real" / "doc.json"},
+        {dir_ / "none" / ".." / "real" / "doc.json", real / "real" / "doc.json"},
+        {dir_ / "real" / "doc.json", real / "real" / "doc.json"},
+        {dir_ / "loop", std::nullopt},
+        {dir_ / "loop" / "x", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(settings::resolve_links(c.path), c.resolved) << c.path;
 }
 
 TEST(SettingsPath, IsBesideTheRunningExecutable) {
@@ -200,6 +305,71 @@ TEST_F(SettingsStorage, DocumentBehindASymbolicLinkIsWrittenThroughIt) {
     save(changed_settings(), settings::load_from(file_).found);
     EXPECT_TRUE(fs::is_symlink(file_));
     EXPECT_EQ(settings::load_from(real).settings, changed_settings());
+}
+
+// A settings.json that is a symbolic link (into a dotfiles folder, onto another drive) stays one:
+// saves write where the link finally points, their temporary file beside that target. A link into
+// a folder that does not exist (a drive not mounted, a folder not yet cloned) gives the defaults,
+// and nothing is written in that run, not even once the folder appears.
+TEST_F(SettingsStorage, SymbolicLinkStaysALinkWhereverItPoints) {
+    const std::string before = long_document();
+    const std::string after = settings::write_document(changed_settings());
+    const fs::path elsewhere = dir_ / "elsewhere";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name in the test folder, target
+        std::string target;                                      // relative to the test folder
+        bool target_exists;
+        Found found;
+    } cases[] = {
+        {"to a file in another folder", {{"settings.json", (elsewhere / "real.json").string()}}, "elsewhere/real.json",
+         true, Found::Document},
+        {"a chain of relative links",
+         {{"settings.json", "chain"}, {"chain", "elsewhere/../elsewhere/./real.json"}},
+         "elsewhere/real.json",
+         true,
+         Found::Document},
+        {"dangling, into a folder that exists", {{"settings.json", "elsewhere/new.json"}}, "elsewhere/new.json", false,
+         Found::Nothing},
+        {"dangling, through a dangling chain", {{"settings.json", "next"}, {"next", "elsewhere/new.json"}},
+         "elsewhere/new.json", false, Found::Nothing},
+        {"dangling, into a folder that does not exist", {{"settings.json", (dir_ / "drive" / "me.json").string()}},
+         "drive/me.json", false, Found::Unreachable},
+    };
+    for (const auto& c : cases) {
+        for (const fs::path& old : {file_, dir_ / "chain", dir_ / "next", dir_ / "drive"}) fs::remove_all(old);
+        fs::remove_all(elsewhere);
+        fs::create_directory(elsewhere);
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, dir_ / name);
+        const fs::path target = dir_ / c.target;
+        if (c.target_exists) put(target, before);
+        const std::set<std::string> names_here = entries();
+        const std::set<std::string> names_elsewhere = entries_of(elsewhere);
+
+        const settings::Loaded loaded = settings::load_from(file_);
+        EXPECT_EQ(loaded.found, c.found) << c.what;
+        EXPECT_EQ(loaded.settings, c.target_exists ? settings::load_from(target).settings : Settings{}) << c.what;
+        settings::Saver saver(file_, loaded.found);
+        saver.save(changed_settings());
+        saver.save(changed_settings());
+
+        for (const auto& [name, link_target] : c.links) {
+            std::error_code not_a_link;
+            EXPECT_EQ(fs::read_symlink(dir_ / name, not_a_link), link_target) << c.what << ": " << name;
+        }
+        EXPECT_EQ(entries(), names_here) << c.what << ": a file appeared beside the link";
+        if (c.found == Found::Unreachable) {
+            EXPECT_FALSE(fs::exists(dir_ / "drive")) << c.what;
+            fs::create_directory(dir_ / "drive");  // the drive is mounted while the program runs
+            saver.save(changed_settings());
+            EXPECT_TRUE(fs::is_empty(dir_ / "drive")) << c.what << ": a document the program never read was replaced";
+            continue;
+        }
+        std::set<std::string> expected_elsewhere = names_elsewhere;
+        expected_elsewhere.insert(target.filename().string());
+        EXPECT_EQ(entries_of(elsewhere), expected_elsewhere) << c.what << ": only the target, no temporary file";
+        EXPECT_EQ(contents(target), after) << c.what;
+    }
 }
 
 TEST_F(SettingsStorage, RejectedFilesGiveDefaultsAndStayUntouched) {
@@ -339,20 +509,53 @@ TEST_F(SettingsStorage, RejectedDocumentIsKeptBeforeItIsReplaced) {
     EXPECT_EQ(settings::load_from(file_).settings, changed_settings());
 }
 
-TEST_F(SettingsStorage, TemporaryFilesOfADeadSaveAreRemovedAtLoad) {
-    put(file_, "{\"active_tab\": 1}");
-    for (const char* name : {"settings.json.tmp-123-456-0", "settings.json.tmp-9-1-15", "settings.json.tmp-"}) {
-        put(dir_ / name, std::string(1000, 'x'));
-    }
-    // Not temporary files of a save: kept.
-    put(dir_ / "settings.json.tmpx", "");
-    put(dir_ / "other.json.tmp-1-2-3", "");
-    fs::create_directory(dir_ / "settings.json.tmp-1-2-3");
-    fs::create_symlink("settings.json", dir_ / "settings.json.tmp-4-5-6");
+// Start-up removes what the saves of programs that died left: regular files with exactly the names
+// a save gives its temporary files, beside the document's final target, whose process has ended.
+// A live program's save, and files of the user's own with similar names, stay.
+TEST_F(SettingsStorage, OnlyTemporaryFilesOfEndedSavesAreRemovedAtLoad) {
+    const std::string ended = std::to_string(ended_process());
+    const std::string alive = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    put(elsewhere / "real.json", "{\"active_tab\": 1}");
+    fs::create_symlink(elsewhere / "real.json", file_);
+
+    const struct {
+        std::string name;  // in the folder of the link's target
+        bool removed;
+    } cases[] = {
+        {"real.json.tmp-" + ended + "-456-0", true},
+        {"real.json.tmp-" + ended + "-1-15", true},
+        {"real.json.tmp-" + own + "-1-0", true},  // an earlier program that had this one's number
+        {"real.json.tmp-" + alive + "-456-0", false},
+        {"real.json.tmp-", false},
+        {"real.json.tmp-draft", false},
+        {"real.json.tmp-" + ended + "-456", false},
+        {"real.json.tmp-" + ended + "-456-16", false},
+        {"real.json.tmp-" + ended + "-456-0-x", false},
+        {"real.json.tmp-" + ended + "-0456-0", false},
+        {"real.json.tmp-0-1-2", false},
+        {"real.json.tmp-" + ended + "-4x6-0", false},
+        {"real.json.tmpx", false},
+        {"notes.json.tmp-draft", false},
+        {"notes.json.tmp-" + ended + "-456-0", false},
+        {"settings.json.tmp-" + ended + "-456-0", false},
+    };
+    for (const auto& c : cases) put(elsewhere / c.name, std::string(1000, 'x'));
+    // Not regular files: kept.
+    fs::create_directory(elsewhere / ("real.json.tmp-" + ended + "-2-3"));
+    fs::create_symlink("real.json", elsewhere / ("real.json.tmp-" + ended + "-5-6"));
+    // Beside the link, where no save of this document writes: kept.
+    put(dir_ / ("settings.json.tmp-" + ended + "-7-8"), "");
+    put(dir_ / "settings.json.tmp-draft", "");
 
     EXPECT_EQ(settings::load_from(file_).settings.active_tab, 1u);
-    EXPECT_EQ(entries(), (std::set<std::string>{"settings.json", "settings.json.tmpx", "other.json.tmp-1-2-3",
-                                                "settings.json.tmp-1-2-3", "settings.json.tmp-4-5-6"}));
+    for (const auto& c : cases) EXPECT_EQ(!fs::exists(elsewhere / c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(elsewhere / ("real.json.tmp-" + ended + "-2-3")));
+    EXPECT_TRUE(fs::is_symlink(elsewhere / ("real.json.tmp-" + ended + "-5-6")));
+    EXPECT_EQ(entries(), (std::set<std::string>{"elsewhere", "settings.json", "settings.json.tmp-" + ended + "-7-8",
+                                                "settings.json.tmp-draft"}));
 }
 
 TEST_F(SettingsStorage, SaveThatFailsMidwayLeavesNoTemporaryFileAndTheOldDocument) {
@@ -373,6 +576,50 @@ TEST_F(SettingsStorage, SaveThatFailsMidwayLeavesNoTemporaryFileAndTheOldDocumen
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(contents(file_), before);
     EXPECT_EQ(entries(), std::set<std::string>{"settings.json"});
+}
+
+// A normal user's read-only folder with a writable settings.json on a full disk: the document is
+// overwritten in place, and a save that does not fit leaves it whole, byte for byte; once there
+// is room again the next save succeeds. The same where the file system cannot reserve space.
+TEST_F(SettingsStorage, FullDiskNeverCutsADocumentWrittenInPlace) {
+    const std::string before = long_document();
+    Settings bigger = changed_settings();
+    bigger.timers.resize(200, bigger.timers.front());
+    const std::string after = settings::write_document(bigger);
+    ASSERT_GT(after.size(), before.size() + 8192);
+
+    const fs::path disk = dir_ / "disk";
+    fs::create_directory(disk);
+    enum Outcome { Passed, NotFull, CutByAFailedSave, NotSavedWithRoom, NotInPlace, ExtraFiles, Count };
+    const char* const outcomes[Count] = {"passed", "the disk could not be filled", "a failed save cut the document",
+                                         "no save once there was room", "the document was replaced, not overwritten",
+                                         "extra files"};
+    for (const bool refused : {false, true}) {
+        const int outcome = on_small_disk(disk, 256 * 1024, [&]() -> int {
+            const fs::path file = disk / "settings.json";
+            put(file, before);
+            give_to_nobody(file);
+            const ino_t inode = inode_of(file);
+            if (!fill_disk(disk / "filler")) return NotFull;
+            const auto save_as_nobody = [&] {
+                return as_nobody([&] {
+                    if (refused && !refuse_fallocate()) return 1;
+                    const settings::Loaded loaded = settings::load_from(file);
+                    settings::Saver(file, loaded.found).save(bigger);
+                    return loaded.found == Found::Document ? 0 : 1;
+                });
+            };
+            if (save_as_nobody() != 0 || contents(file) != before) return CutByAFailedSave;
+            fs::remove(disk / "filler");
+            if (save_as_nobody() != 0 || contents(file) != after) return NotSavedWithRoom;
+            if (inode_of(file) != inode) return NotInPlace;
+            if (entries_of(disk) != std::set<std::string>{"settings.json"}) return ExtraFiles;
+            return Passed;
+        });
+        if (outcome == kCannotMount) GTEST_SKIP() << "this machine does not let the tests mount a tmpfs";
+        ASSERT_TRUE(outcome >= 0 && outcome < Count) << "the child ended with " << outcome;
+        EXPECT_EQ(outcome, Passed) << (refused ? "without fallocate: " : "") << outcomes[outcome];
+    }
 }
 
 // What a normal user sets with permissions is respected: a file the user cannot write is never
