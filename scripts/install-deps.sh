@@ -8,7 +8,7 @@ packages=(
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev libfontconfig-dev
   libicu-dev fonts-noto-cjk fonts-noto-color-emoji
   libasound2-dev libvorbis-dev libogg-dev libpng-dev
-  nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev
+  nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev nettle-dev
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -60,12 +60,13 @@ icons="$data/icons/hicolor"
 icon_files=(48x48/apps/vesperly.png 128x128/apps/vesperly.png 256x256/apps/vesperly.png scalable/apps/vesperly.svg)
 icon_sources=(vesperly_48.png vesperly_128.png vesperly_256.png vesperly.svg)
 
-# Whether a Vesperly started from $dir runs now: it holds a lock on its folder while it runs.
+# Whether a Vesperly runs now with the settings.json in $dir: while it runs it listens on a Unix
+# socket named "vesperly/" and the SHA-256 of that document's final path (links followed).
 running() {
-  [ -d "$dir" ] || return 1
-  local status=0
-  flock --nonblock --conflict-exit-code 75 "$dir" true 2>/dev/null || status=$?
-  [ "$status" -eq 75 ]
+  local final name
+  final="$(realpath -m -- "$settings" 2>/dev/null)" || return 1
+  name="@vesperly/$(printf '%s' "$final" | sha256sum | cut -d ' ' -f 1)"
+  awk -v name="$name" '$NF == name { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null
 }
 
 # A path as one argument of a desktop entry's Exec key: quoted when it holds anything but plain

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -10,10 +11,14 @@ int main() {
     // One program per settings.json: a second one would overwrite the first one's changes. The
     // lock is held until main returns; without a settings path nothing is stored and nothing locked.
     std::optional<settings::InstanceLock> lock;
-    if (const std::optional<std::filesystem::path> path = settings::settings_path()) lock.emplace(path->parent_path());
+    if (const std::optional<std::filesystem::path> path = settings::settings_path()) lock.emplace(*path);
     if (lock && lock->state() == settings::InstanceLock::State::Taken) {
         std::fputs("Error: Vesperly is already running with this settings.json\n", stderr);
         return 1;
+    }
+    if (lock && lock->state() == settings::InstanceLock::State::Unusable) {
+        std::fprintf(stderr, "Vesperly cannot tell whether another one runs with this settings.json (%s)\n",
+                     std::strerror(lock->error()));
     }
 
     const app::WindowOptions options;

@@ -679,21 +679,91 @@ TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
     }
 }
 
-TEST_F(SettingsStorage, OneProgramHoldsTheFolderLockAtATime) {
+TEST_F(SettingsStorage, OneProgramHoldsTheDocumentLockAtATime) {
     using State = settings::InstanceLock::State;
     {
-        const settings::InstanceLock first(dir_);
+        const settings::InstanceLock first(file_);
         EXPECT_EQ(first.state(), State::Held);
-        EXPECT_EQ(settings::InstanceLock(dir_).state(), State::Taken);
+        EXPECT_GE(first.listening_fd(), 0);
+        EXPECT_EQ(settings::InstanceLock(file_).state(), State::Taken);
         // Another program, as another user, on a folder it may only read.
-        EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(dir_).state()); }),
+        EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(file_).state()); }),
                   static_cast<int>(State::Taken));
+        EXPECT_EQ(settings::InstanceLock(dir_ / "other.json").state(), State::Held) << "another document";
     }
-    EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(dir_).state()); }),
+    EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(file_).state()); }),
               static_cast<int>(State::Held))
         << "released with its holder; a read-only folder can be locked";
     EXPECT_TRUE(entries().empty()) << "the lock adds no file";
-    EXPECT_EQ(settings::InstanceLock(dir_ / "missing").state(), State::Unusable);
+    EXPECT_EQ(settings::InstanceLock(dir_ / "missing" / "settings.json").state(), State::Held)
+        << "no folder is needed";
+}
+
+// The lock is on the document that is finally written: settings.json files that are links to one
+// file share it, dangling links and chains of links too, however the path is written.
+TEST_F(SettingsStorage, TheLockFollowsSymbolicLinksToTheDocument) {
+    using State = settings::InstanceLock::State;
+    for (const char* folder : {"a", "b", "c", "shared"}) fs::create_directory(dir_ / folder);
+    fs::create_symlink("../shared/real.json", dir_ / "a" / "settings.json");
+    fs::create_symlink(dir_ / "shared" / "real.json", dir_ / "b" / "settings.json");
+    fs::create_symlink("../b/settings.json", dir_ / "c" / "settings.json");
+    const fs::path others[] = {dir_ / "b" / "settings.json", dir_ / "c" / "settings.json", dir_ / "shared" / "real.json",
+                               dir_ / "c" / ".." / "shared" / "." / "real.json"};
+    for (const bool exists : {false, true}) {
+        if (exists) put(dir_ / "shared" / "real.json", "{}");
+        const settings::InstanceLock first(dir_ / "a" / "settings.json");
+        ASSERT_EQ(first.state(), State::Held);
+        for (const fs::path& other : others) {
+            EXPECT_EQ(settings::InstanceLock(other).state(), State::Taken) << other << (exists ? "" : ", dangling");
+        }
+    }
+}
+
+// However the holder ends, even killed, the lock goes with it; a settings folder its user may not
+// list still locks; and without any socket the program is told why.
+TEST_F(SettingsStorage, TheLockEndsWithItsHolderAndNeedsNoFolderRights) {
+    using State = settings::InstanceLock::State;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const settings::InstanceLock lock(file_);
+        const char held = lock.state() == State::Held ? 'y' : 'n';
+        if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, 'y');
+    EXPECT_EQ(settings::InstanceLock(file_).state(), State::Taken);
+    ::kill(holder, SIGKILL);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    EXPECT_EQ(settings::InstanceLock(file_).state(), State::Held) << "a killed holder keeps no lock";
+
+    const fs::path folder = dir_ / "private";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0311));
+    EXPECT_EQ(as_nobody([&] {
+                  const settings::InstanceLock first(folder / "settings.json");
+                  const settings::InstanceLock second(folder / "settings.json");
+                  return first.state() == State::Held && second.state() == State::Taken ? 0 : 1;
+              }),
+              0)
+        << "a folder without read permission";
+
+    const pid_t limited = ::fork();
+    if (limited == 0) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        const settings::InstanceLock lock(file_);
+        ::_exit(lock.state() == State::Unusable && lock.error() == EMFILE && lock.listening_fd() < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(limited, &status, 0), limited);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no file descriptor left: unusable, with the reason";
 }
 
 }  // namespace

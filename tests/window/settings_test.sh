@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real executable and its settings.json under Xvfb: one program per settings folder; start-up
-# with what users may have put in the document's place; a normal user's read-only folder; a
-# rejected document kept beside the new one.
+# The real executable and its settings.json under Xvfb: one program per settings document, also
+# through symbolic links; start-up with what users may have put in the document's place; a normal
+# user's read-only folder; a rejected document kept beside the new one.
 set -euo pipefail
 
 exe="$1"
@@ -59,6 +59,57 @@ stop_within "first program"
 [ "$status" -eq 0 ] || fail "first program: exit status $status"
 cmp -s "$work/settings.json" "$here/default_settings.json" || fail "the first program did not save on close"
 rm -rf "$work/other" "$work"/second.* "$work/settings.json"
+
+# The lock is on the document, not the folder: copies of the program in two folders whose
+# settings.json are links to one file (the second link dangling until the first program saves)
+# cannot both run; neither can two in a folder its user may not list.
+second_refused() {
+  status=0
+  timeout 10 "$@" >"$work/second.out" 2>"$work/second.err" || status=$?
+  [ "$status" -eq 1 ] || fail "$1: second program: exit status $status"
+  [ "$(cat "$work/second.err")" = "Error: Vesperly is already running with this settings.json" ] ||
+    fail "$1: second program: unexpected error output: $(cat "$work/second.err")"
+  [ "$(windows)" -eq 1 ] || fail "$1: the second program opened a window"
+  kill -0 "$app_pid" || fail "$1: the first program did not survive the second"
+  rm -f "$work"/second.*
+}
+mkdir "$work/one" "$work/two" "$work/dotfiles"
+cp "$exe" "$work/one/vesperly"
+cp "$exe" "$work/two/vesperly"
+ln -s ../dotfiles/vesperly.json "$work/one/settings.json"
+ln -s "$work/dotfiles/vesperly.json" "$work/two/settings.json"
+"$work/one/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+second_refused "$work/two/vesperly"
+stop_within "linked settings.json"
+[ "$status" -eq 0 ] || fail "linked settings.json: exit status $status"
+[ -L "$work/one/settings.json" ] && [ -L "$work/two/settings.json" ] || fail "a linked settings.json is no longer a link"
+cmp -s "$work/dotfiles/vesperly.json" "$here/default_settings.json" || fail "the save did not go through the link"
+[ "$(ls "$work/dotfiles")" = vesperly.json ] || fail "extra files beside the link's target: $(ls "$work/dotfiles")"
+mkdir "$work/private"
+cp "$exe" "$work/private/vesperly"
+chmod 311 "$work/private"
+setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/private/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+second_refused setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/private/vesperly"
+stop_within "folder without read permission"
+[ "$status" -eq 0 ] || fail "folder without read permission: exit status $status"
+[ ! -s "$work/stderr" ] || fail "folder without read permission: the program printed $(cat "$work/stderr")"
+rm -rf "$work/one" "$work/two" "$work/dotfiles" "$work/private"
+
+# A settings.json that links into a folder that does not exist (a drive not mounted): the program
+# runs on the defaults and the link stays as it is, with nothing made where it points.
+ln -s "$work/drive/settings.json" "$work/settings.json"
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+stop_within "link into a missing folder"
+[ "$status" -eq 0 ] || fail "link into a missing folder: exit status $status"
+[ "$(readlink "$work/settings.json")" = "$work/drive/settings.json" ] && [ ! -e "$work/drive" ] ||
+  fail "a link into a missing folder was replaced or followed"
+rm -f "$work/settings.json"
 
 # What is not a regular file reads as absent: start-up finishes (frames run: the Start click under
 # the scene starts the music, whose samples reach the tests' capturing output), and nothing
