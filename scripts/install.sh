@@ -3,14 +3,17 @@
 #
 #   bash scripts/install.sh                     builds the release executable if needed, installs it
 #   bash scripts/install.sh --executable PATH   installs an executable that is already built
-#   bash scripts/install.sh --uninstall         removes all of it but your settings
+#   bash scripts/install.sh --uninstall         removes what it installed, but not your settings
 #
-# What goes where (XDG_DATA_HOME is ~/.local/share unless set):
+# What goes where (XDG_DATA_HOME is ~/.local/share unless set; it and HOME must be absolute paths):
 #   $XDG_DATA_HOME/vesperly/vesperly              the program; it keeps settings.json beside itself
 #   ~/.local/bin/vesperly                         a symbolic link to it, to start it from a terminal
 #   $XDG_DATA_HOME/applications/vesperly.desktop  the menu entry
 #   $XDG_DATA_HOME/icons/hicolor/*/apps/vesperly.*  the icon at 48, 128 and 256 pixels, and scalable
+#   $XDG_DATA_HOME/vesperly/installed             the list of what was installed, for --uninstall
 # Installing again replaces the program and keeps settings.json, also while Vesperly runs.
+# --uninstall removes only what that list names, and only while it is as it was installed: a file
+# of the same name that you made or changed stays.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -41,18 +44,31 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-[ -n "${HOME:-}" ] || { echo "HOME is not set: nowhere to install to" >&2; exit 1; }
+refuse() {
+  echo "$1" >&2
+  exit 1
+}
+
+[ -n "${HOME:-}" ] || refuse "HOME is not set: nowhere to install to"
+case "$HOME" in
+  /*) ;;
+  *) refuse "HOME is not an absolute path ($HOME): nowhere to install to" ;;
+esac
 if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ]; then
   echo "Note: this is for root, in $HOME; without sudo it is for $SUDO_USER." >&2
 fi
-data="${XDG_DATA_HOME:-}"
+data="${XDG_DATA_HOME:-$HOME/.local/share}"  # set but empty counts as unset
 case "$data" in
   /*) ;;
-  *) data="$HOME/.local/share" ;;  # a relative XDG_DATA_HOME is not valid and counts as unset
+  *) refuse "XDG_DATA_HOME is not an absolute path ($data): set it to one, or unset it" ;;
+esac
+case "$HOME$data" in
+  *$'\n'*) refuse "cannot install into a folder whose name holds a line break" ;;
 esac
 dir="$data/vesperly"
 program="$dir/vesperly"
 settings="$dir/settings.json"
+manifest="$dir/installed"
 bin="$HOME/.local/bin"
 link="$bin/vesperly"
 entry="$data/applications/vesperly.desktop"
@@ -60,17 +76,20 @@ icons="$data/icons/hicolor"
 icon_files=(48x48/apps/vesperly.png 128x128/apps/vesperly.png 256x256/apps/vesperly.png scalable/apps/vesperly.svg)
 icon_sources=(vesperly_48.png vesperly_128.png vesperly_256.png vesperly.svg)
 
+sha256() { sha256sum | cut -d ' ' -f 1; }
+
 # Whether a Vesperly runs now with the settings.json in $dir: while it runs it listens on a Unix
 # socket named "vesperly/" and the SHA-256 of that document's final path (links followed).
 running() {
   local final name
   final="$(realpath -m -- "$settings" 2>/dev/null)" || return 1
-  name="@vesperly/$(printf '%s' "$final" | sha256sum | cut -d ' ' -f 1)"
+  name="@vesperly/$(printf '%s' "$final" | sha256)"
   awk -v name="$name" '$NF == name { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null
 }
 
 # A path as one argument of a desktop entry's Exec key: quoted when it holds anything but plain
-# characters, with the escapes of the quoting and then those of the file's string values.
+# characters, with the escapes of the quoting, then "%%" for "%", then the escapes of the file's
+# string values.
 exec_argument() {
   local path="$1"
   if [[ "$path" =~ ^[A-Za-z0-9/._+,@=:-]+$ ]]; then
@@ -84,6 +103,113 @@ exec_argument() {
   path="\"$path\""
   path="${path//\\/\\\\}"
   printf '%s' "${path//'%'/%%}"
+}
+
+# The menu entry. A program whose path holds a "%" is started through env: GIO looks up the first
+# word of Exec without turning "%%" back into "%", and would refuse the entry.
+desktop_entry() {
+  local command
+  command="$(exec_argument "$program")"
+  case "$program" in
+    *%*) command="/usr/bin/env $command" ;;
+  esac
+  cat <<EOF
+[Desktop Entry]
+Type=Application
+Name=Vesperly
+GenericName=Clock
+Comment=Pomodoro focus cycles, timers, alarms and a stopwatch
+Keywords=pomodoro;focus;timer;countdown;alarm;stopwatch;clock;
+Categories=Utility;Clock;
+Icon=vesperly
+TryExec=${program//\\/\\\\}
+Exec=$command
+Terminal=false
+StartupWMClass=VESPERLY
+EOF
+}
+
+# What the manifest knows a path by: the SHA-256 of a regular file's bytes, or of a symbolic
+# link's target; nothing when the path holds no such thing.
+fingerprint() {
+  local kind="$1" path="$2"
+  if [ "$kind" = link ] && [ -L "$path" ]; then
+    printf '%s' "$(readlink -- "$path")" | sha256
+  elif [ "$kind" = file ] && [ -f "$path" ] && [ ! -L "$path" ]; then
+    sha256 <"$path"
+  fi
+}
+
+# Adds to the manifest what was just put at a path, as a line "KIND SHA-256 PATH" (KIND "file" or
+# "link"). Every item any install puts anywhere goes through here, so --uninstall removes it.
+# Lines are only added: after an install that stopped half-way, --uninstall still knows each
+# version that was put in place.
+remember() {
+  local kind="$1" path="$2"
+  printf '%s %s %s\n' "$kind" "$(fingerprint "$kind" "$path")" "$path" >>"$manifest"
+}
+
+# Puts standard input in place at a path through a rename (a program that runs keeps its own file
+# until it ends), with the permission bits given, and remembers it.
+place_file() {
+  local path="$1" mode="$2"
+  mkdir -p "$(dirname "$path")"
+  temporary="$(mktemp "$(dirname "$path")/.vesperly.XXXXXX")"
+  cat >"$temporary"
+  chmod "$mode" "$temporary"
+  mv -f "$temporary" "$path"
+  temporary=""
+  remember file "$path"
+}
+
+place_link() {
+  local path="$1" target="$2"
+  mkdir -p "$(dirname "$path")"
+  ln -sfn "$target" "$path"
+  remember link "$path"
+}
+
+# Keeps each line of the manifest once.
+tidy_manifest() {
+  temporary="$(mktemp "$dir/.vesperly.XXXXXX")"
+  awk '!seen[$0]++' "$manifest" >"$temporary"
+  mv -f "$temporary" "$manifest"
+  temporary=""
+}
+
+# For an install made before the manifest existed: what this script puts in place, as its
+# manifest would list it. The program in its own folder goes whatever its version; the entry and
+# the icons only where they are what this script writes.
+manifest_of_an_earlier_install() {
+  printf 'file %s %s\n' "$(fingerprint file "$program")" "$program"
+  printf 'link %s %s\n' "$(printf '%s' "$program" | sha256)" "$link"
+  printf 'file %s %s\n' "$(desktop_entry | sha256)" "$entry"
+  local i
+  for i in "${!icon_files[@]}"; do
+    printf 'file %s %s\n' "$(sha256 <"$repo/assets/icon/${icon_sources[$i]}" 2>/dev/null)" "$icons/${icon_files[$i]}"
+  done
+}
+
+# Removes what the manifest lines on standard input name, where it is as it was put there, and
+# says which of those paths hold something else now: that stays.
+remove_listed() {
+  local lines line kind digest path
+  mapfile -t lines
+  for line in "${lines[@]}"; do
+    kind="${line%% *}"
+    digest="${line#* }"
+    digest="${digest%% *}"
+    path="${line#* * }"
+    if [ -n "$digest" ] && [ "$(fingerprint "$kind" "$path")" = "$digest" ]; then rm -f -- "$path"; fi
+  done
+  local -A told=()
+  for line in "${lines[@]}"; do
+    path="${line#* * }"
+    if { [ -e "$path" ] || [ -L "$path" ]; } && [ -z "${told[$path]:-}" ]; then
+      told[$path]=1
+      echo "Kept $(shown "$path"): it is not as this script installed it."
+    fi
+  done
 }
 
 # Keeps the icon theme's cache, where the user has one, in step with the icon files.
@@ -103,10 +229,13 @@ shown() {
 }
 
 run_uninstall() {
-  rm -f "$program" "$entry"
-  for file in "${icon_files[@]}"; do rm -f "$icons/$file"; done
+  if [ -f "$manifest" ]; then
+    remove_listed <"$manifest"
+  else
+    remove_listed < <(manifest_of_an_earlier_install)
+  fi
+  rm -f "$manifest"
   refresh_icon_cache
-  if [ -L "$link" ] && [ "$(readlink "$link")" = "$program" ]; then rm -f "$link"; fi
   echo "Vesperly is uninstalled."
   if running; then
     echo "It is still running; it saves your settings in $(shown "$settings") when you close it."
@@ -125,55 +254,30 @@ run_install() {
     bash "$repo/scripts/build.sh"
     executable="$repo/build/vesperly"
   fi
-  [ -f "$executable" ] && [ -x "$executable" ] || { echo "not an executable: $executable" >&2; exit 1; }
+  if [ ! -f "$executable" ] || [ ! -x "$executable" ]; then refuse "not an executable: $executable"; fi
   for source in "${icon_sources[@]}"; do
-    [ -f "$repo/assets/icon/$source" ] || { echo "missing icon: $repo/assets/icon/$source" >&2; exit 1; }
+    [ -f "$repo/assets/icon/$source" ] || refuse "missing icon: $repo/assets/icon/$source"
   done
-  case "$program" in
-    *$'\n'*) echo "cannot install into a folder whose name holds a line break: $dir" >&2; exit 1 ;;
-  esac
   if [ -e "$link" ] && [ ! -L "$link" ]; then
     echo "$(shown "$link") exists and is not a link: leaving it alone" >&2
   fi
   local was_running=false
   if running; then was_running=true; fi
 
-  mkdir -p "$dir" "$bin" "$(dirname "$entry")"
-  # The program is replaced by a rename: a copy that runs keeps its own file until it ends.
-  if [ ! "$executable" -ef "$program" ]; then
-    temporary="$(mktemp "$dir/.vesperly.XXXXXX")"
-    cp "$executable" "$temporary"
-    chmod 755 "$temporary"
-    mv -f "$temporary" "$program"
+  mkdir -p "$dir"
+  if [ "$executable" -ef "$program" ]; then
+    remember file "$program"
+  else
+    place_file "$program" 755 <"$executable"
   fi
-  if [ ! -e "$link" ] || [ -L "$link" ]; then ln -sfn "$program" "$link"; fi
-
+  if [ ! -e "$link" ] || [ -L "$link" ]; then place_link "$link" "$program"; fi
   local i
   for i in "${!icon_files[@]}"; do
-    mkdir -p "$(dirname "$icons/${icon_files[$i]}")"
-    cp "$repo/assets/icon/${icon_sources[$i]}" "$icons/${icon_files[$i]}"
-    chmod 644 "$icons/${icon_files[$i]}"
+    place_file "$icons/${icon_files[$i]}" 644 <"$repo/assets/icon/${icon_sources[$i]}"
   done
   refresh_icon_cache
-
-  local try_exec="${program//\\/\\\\}"
-  temporary="$(mktemp "$entry.XXXXXX")"
-  cat >"$temporary" <<EOF
-[Desktop Entry]
-Type=Application
-Name=Vesperly
-GenericName=Clock
-Comment=Pomodoro focus cycles, timers, alarms and a stopwatch
-Keywords=pomodoro;focus;timer;countdown;alarm;stopwatch;clock;
-Categories=Utility;Clock;
-Icon=vesperly
-TryExec=$try_exec
-Exec=$(exec_argument "$program")
-Terminal=false
-StartupWMClass=VESPERLY
-EOF
-  chmod 644 "$temporary"
-  mv -f "$temporary" "$entry"
+  place_file "$entry" 644 < <(desktop_entry)
+  tidy_manifest
 
   echo "Vesperly is installed in $(shown "$dir")."
   case ":${PATH:-}:" in

@@ -2,7 +2,8 @@
 # scripts/install.sh run by a normal user (nobody) in a home folder of its own, whose name holds a
 # space: the files are in place, the desktop entry validates and starts the installed program, the
 # launcher opens the window and a change is saved beside the installed program; installing again
-# while it runs keeps settings.json; --uninstall leaves only settings.json. Then the same with
+# while it runs keeps settings.json; --uninstall leaves only settings.json, and no file of the
+# user's; relative paths are refused; a "%" in the path is escaped. Then the same with
 # XDG_DATA_HOME set.
 set -euo pipefail
 
@@ -55,7 +56,8 @@ exec_line="$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')"
 exec_args=()
 eval "exec_args=($exec_line)"
 [ "${#exec_args[@]}" -eq 1 ] && [ "${exec_args[0]}" = "$program" ] || fail "Exec does not start the program: $exec_line"
-[ "$(find "$home" -type f -o -type l | wc -l)" -eq 7 ] || fail "unexpected files: $(find "$home" -type f -o -type l)"
+[ "$(find "$home" -type f -o -type l | wc -l)" -eq 8 ] || fail "unexpected files: $(find "$home" -type f -o -type l)"
+[ -f "$data/vesperly/installed" ] || fail "no list of what was installed"
 
 # The launcher opens the window; a click on the Timers tab is saved beside the installed program.
 start_xvfb
@@ -91,6 +93,57 @@ install_as_user --uninstall
 grep -qF "$settings" "$work/out" || grep -qF "~/.local/share/vesperly/settings.json" "$work/out" ||
   fail "--uninstall does not say where the settings are: $(cat "$work/out")"
 [ "$(find "$home" -type f -o -type l)" = "$settings" ] || fail "--uninstall left: $(find "$home" -type f -o -type l)"
+
+# --uninstall removes only what the install put there and finds as it left it: an entry or an icon
+# of the user's own with the same name stays, whether made over an install or without one. An
+# install made before the list of installed files existed is removed where it is what the script
+# writes.
+installed_files() { find "$home" -type f -o -type l | grep -vxF "$settings" | sort; }
+install_as_user --executable "$work/repo/vesperly"
+mine=("$entry" "$data/icons/hicolor/48x48/apps/vesperly.png")
+for file in "${mine[@]}"; do echo "mine" >>"$file"; done
+install_as_user --uninstall
+[ "$(installed_files)" = "$(printf '%s\n' "${mine[@]}" | sort)" ] || fail "--uninstall took a file of the user's: $(installed_files)"
+for file in "${mine[@]}"; do
+  # shellcheck disable=SC2088  # the script shows paths in the home folder with a tilde
+  grep -qF "Kept ~/${file#"$home"/}" "$work/out" || fail "--uninstall does not say it kept $file: $(cat "$work/out")"
+done
+install_as_user --uninstall
+[ "$(installed_files)" = "$(printf '%s\n' "${mine[@]}" | sort)" ] || fail "--uninstall without an install took: $(installed_files)"
+rm -f "${mine[@]}"
+install_as_user --executable "$work/repo/vesperly"
+rm "$data/vesperly/installed"
+install_as_user --uninstall
+[ -z "$(installed_files)" ] || fail "--uninstall after an earlier install left: $(installed_files)"
+
+# A relative HOME or XDG_DATA_HOME is refused with a clear message, and nothing is made anywhere.
+for variable in HOME=home XDG_DATA_HOME=share; do
+  status=0
+  (cd "$home" && "${as_user[@]}" "$variable" bash "$work/repo/scripts/install.sh" --executable "$work/repo/vesperly") \
+    >"$work/out" 2>&1 || status=$?
+  [ "$status" -ne 0 ] || fail "$variable: install.sh succeeded"
+  grep -q "${variable%%=*} is not an absolute path" "$work/out" || fail "$variable: unclear message: $(cat "$work/out")"
+  [ -z "$(installed_files)" ] || fail "$variable: install.sh made $(installed_files)"
+done
+
+# A home whose name holds "%" and spaces: the entry escapes it as "%%", validates, and GIO starts
+# the installed program through it (here a stand-in that notes the path it was started as).
+percent="$work/100% of \$nobody's \"home\""
+mkdir "$percent"
+chown nobody:nogroup "$percent"
+# shellcheck disable=SC2016  # the stand-in's own $0
+printf '#!/bin/sh\nprintf %%s "$0" >"$(dirname "$0")/started"\n' >"$work/repo/stand-in"
+chmod 755 "$work/repo/stand-in"
+"${as_user[@]}" HOME="$percent" bash "$work/repo/scripts/install.sh" --executable "$work/repo/stand-in" >"$work/out" 2>&1 ||
+  fail "install.sh into $percent failed: $(cat "$work/out")"
+percent_entry="$percent/.local/share/applications/vesperly.desktop"
+desktop-file-validate "$percent_entry" || fail "the entry for a path with % does not validate"
+grep -q '^Exec=.*100%% of' "$percent_entry" || fail "% is not escaped in Exec: $(grep ^Exec= "$percent_entry")"
+"${as_user[@]}" HOME="$percent" gio launch "$percent_entry" >"$work/out" 2>&1 || fail "GIO refuses the entry: $(cat "$work/out")"
+for _ in $(seq 50); do [ -s "$percent/.local/share/vesperly/started" ] && break; sleep 0.1; done
+[ "$(cat "$percent/.local/share/vesperly/started" 2>/dev/null)" = "$percent/.local/share/vesperly/vesperly" ] ||
+  fail "the entry did not start the installed program"
+rm -rf "$percent"
 
 # With XDG_DATA_HOME, everything but the launcher goes there.
 xdg="$work/xdg data"
