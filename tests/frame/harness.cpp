@@ -21,32 +21,30 @@ constexpr std::pair<ImGuiKey, int> kKeyMap[] = {
 };
 
 // One atlas for the whole test program: baking the fonts is the slow part of start-up.
-struct SharedFonts {
-    ImFontAtlas atlas;
-    ui::kit::Fonts fonts;
-    SharedFonts() : fonts(ui::kit::Fonts::add_to_atlas(atlas, 1.0f)) {
-        unsigned char* pixels = nullptr;
-        int w = 0;
-        int h = 0;
-        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
-        atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
-    }
-};
-
-SharedFonts& shared_fonts() {
-    static SharedFonts fonts;
+HarnessFonts& shared_fonts() {
+    static HarnessFonts fonts;
     return fonts;
 }
 
 }  // namespace
 
+HarnessFonts::HarnessFonts(std::unique_ptr<ui::kit::FontFinder> finder)
+    : fonts(ui::kit::Fonts::add_to_atlas(atlas, 1.0f, std::move(finder))) {
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+}
+
 ImFontAtlas& Harness::atlas() { return shared_fonts().atlas; }
 ui::kit::Fonts& Harness::fonts() { return shared_fonts().fonts; }
 
-Harness::Harness(const settings::Settings& loaded, ImVec2 size)
-    : size_(size),
-      text_(shared_fonts().fonts, [this] { return clipboard; }, [this](const std::string& text) { clipboard = text; }) {
-    SharedFonts& shared = shared_fonts();
+Harness::Harness(const settings::Settings& loaded, ImVec2 size, HarnessFonts* own_fonts)
+    : fonts_(own_fonts != nullptr ? own_fonts : &shared_fonts()),
+      size_(size),
+      text_(fonts_->fonts, [this] { return clipboard; }, [this](const std::string& text) { clipboard = text; }) {
+    HarnessFonts& shared = *fonts_;
     context_ = ImGui::CreateContext(&shared.atlas);
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
@@ -74,14 +72,14 @@ void Harness::frame(double dt) {
     recorder_.clear();
     ImGui::NewFrame();
     {
-        ui::kit::Ui ui(shared_fonts().fonts, platform_, &recorder_, &text_);
+        ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
         app_->ui(ui);
     }
     ImGui::Render();
     if (after_frame) after_frame();
     // Between frames, as the shell does: glyphs for characters first drawn in this frame.
-    if (shared_fonts().fonts.update_atlas(shared_fonts().atlas) == ui::kit::AtlasChange::Whole) {
-        shared_fonts().atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+    if (fonts_->fonts.update_atlas(fonts_->atlas) == ui::kit::AtlasChange::Whole) {
+        fonts_->atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
     }
     io.MouseWheel = 0.0f;
     for (bool& key : io.KeysDown) key = false;

@@ -61,11 +61,21 @@ struct Mods {
     bool shift = false;
 };
 
+// A font atlas with the program's fonts, built as the shell builds it (no GPU).
+struct HarnessFonts {
+    ImFontAtlas atlas;
+    ui::kit::Fonts fonts;
+    explicit HarnessFonts(std::unique_ptr<ui::kit::FontFinder> finder = ui::kit::system_fonts());
+};
+
 // Whole frames of the real application with a real ImGui context and the real font atlas, no
 // window and no GPU. Pointer and keys are synthetic; interactive items are found by caption.
 class Harness {
 public:
-    explicit Harness(const settings::Settings& loaded = {}, ImVec2 size = ImVec2(420.0f, 820.0f));
+    // All harnesses share one font atlas, unless a test gives one of its own (for a change that
+    // lasts, such as stand-ins used up).
+    explicit Harness(const settings::Settings& loaded = {}, ImVec2 size = ImVec2(420.0f, 820.0f),
+                     HarnessFonts* own_fonts = nullptr);
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
@@ -106,6 +116,7 @@ public:
     const std::vector<settings::Settings>& writes() const { return writes_; }
 
 private:
+    HarnessFonts* fonts_;
     ImGuiContext* context_ = nullptr;
     HeadlessPlatform platform_;
     ui::kit::Recorder recorder_;
