@@ -1,6 +1,7 @@
 #include "ui/history.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -20,10 +21,22 @@ constexpr float kBarHeight = 8.0f;
 constexpr float kBarRowHeight = 24.0f;
 constexpr float kCellGap = 3.0f;
 constexpr float kMaxCell = 24.0f;
-constexpr float kCellRadius = 3.0f;
+constexpr float kCellRadius = 0.0f;
 constexpr float kNameGap = 8.0f;
-// The accent's alpha for each level of the calendar: a quiet day to the busiest.
-constexpr float kLevelAlpha[history::kMapLevels + 1] = {0.0f, 80.0f, 130.0f, 190.0f, 255.0f};
+// How much of the accent each level of the calendar shows over the cell's fill: none for a day
+// without focused time, a little for a quiet day, all of it for the busiest.
+constexpr float kLevelShare[history::kMapLevels + 1] = {0.0f, 0.31f, 0.51f, 0.75f, 1.0f};
+
+// The fill of a cell of `level`: the accent mixed into the cell colour, opaque.
+kit::Color level_colour(std::uint8_t level) {
+    const float t = kLevelShare[std::min<std::uint8_t>(level, history::kMapLevels)];
+    auto mix = [t](int shift) {
+        const float from = static_cast<float>((kit::palette::kCard >> shift) & 0xFF);
+        const float to = static_cast<float>((kit::palette::kAccent >> shift) & 0xFF);
+        return static_cast<std::uint32_t>(std::lround(from + (to - from) * t)) << shift;
+    };
+    return kit::rgb(mix(16) | mix(8) | mix(0));
+}
 
 using history::kDaysPerWeek;
 using history::kMapDays;
@@ -129,14 +142,13 @@ void draw_map(kit::Ui& ui, const history::Summary& summary, const MapGeometry& g
         ui.text_centred(ImVec2(g.origin.x - kNameGap - g.name_width * 0.5f, first.GetCenter().y),
                         summary.row_names[static_cast<std::size_t>(r)], {kDayNameSize, kit::rgb(kit::palette::kMuted)});
     }
+    std::array<kit::Color, history::kMapLevels + 1> fills{};
+    for (std::uint8_t level = 0; level <= history::kMapLevels; ++level) fills[level] = level_colour(level);
     for (int i = 0; i < kMapDays; ++i) {
         const history::MapDay& day = summary.map[static_cast<std::size_t>(i)];
         if (day.future) continue;
         const ImRect r = g.cell_rect(i);
-        p.AddRectFilled(r.Min, r.Max, kit::rgb(kit::palette::kCard), kCellRadius);
-        if (day.level > 0) {
-            p.AddRectFilled(r.Min, r.Max, kit::with_alpha(kit::palette::kAccent, kLevelAlpha[day.level]), kCellRadius);
-        }
+        p.AddRectFilled(r.Min, r.Max, fills[std::min<std::uint8_t>(day.level, history::kMapLevels)], kCellRadius);
     }
     const ImRect today = g.cell_rect(summary.today_index);
     p.AddRect(today.Min, today.Max, kit::rgb(kit::palette::kSecondary), kCellRadius, 0, 1.0f);
