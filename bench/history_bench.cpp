@@ -14,7 +14,7 @@
 #include "history/locale_time.h"
 #include "history/store.h"
 #include "history/summary.h"
-#include "history/sums.h"
+#include "history/sum_history.h"
 #include "theme/visuals.h"
 #include "ui/history.h"
 #include "ui/kit/ui.h"

@@ -9,7 +9,7 @@
 #include "history/csv_export.h"
 #include "history/locale_time.h"
 #include "history/store.h"
-#include "history/sums.h"
+#include "history/sum_history.h"
 
 namespace history {
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "history/calendar.h"
-#include "history/sqlite.h"
 #include "pomodoro/records.h"
 
 namespace history {
@@ -43,9 +42,5 @@ private:
     std::uint32_t days_ = 0;
     bool over_ = false;
 };
-
-// The sums for the day `today`, for weeks that start on weekday `first_weekday` (Monday = 0).
-// Rows dated after today (the clock was set back) are left out. Throws sqlite::Error.
-Sums sum_history(sqlite::Connection& db, Day today, int first_weekday);
 
 }  // namespace history

@@ -13,7 +13,7 @@
 #include "history/schema.h"
 #include "history/store.h"
 #include "history/summary.h"
-#include "history/sums.h"
+#include "history/sum_history.h"
 
 namespace {
 
