@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string_view>
 #include <system_error>
 
@@ -20,8 +21,6 @@
 #include "history/csv.h"
 #include "settings/file_handle.h"
 
-extern char** environ;
-
 namespace history {
 
 namespace {
@@ -36,9 +35,22 @@ bool is_folder(const fs::path& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Where a program of this name is found along the PATH of `environment`.
+std::optional<fs::path> find_program(const Environment& environment, std::string_view name) {
+    const std::string path = environment.get("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const fs::path candidate = fs::path(path.substr(start, end - start)) / name;
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 // What a program printed on its standard output, its stderr and stdin on /dev/null; nullopt when
 // it could not be run or did not exit with status 0.
-std::optional<std::string> output_of(const char* program, const char* argument) {
+std::optional<std::string> output_of(const Environment& environment, const fs::path& program, const char* argument) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::nullopt;
     FileHandle read_end(pipe_fds[0]);
@@ -49,9 +61,10 @@ std::optional<std::string> output_of(const char* program, const char* argument) 
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument), nullptr};
+    std::vector<char*> envp = environment.pointers();
     pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     write_end.close();
     if (spawned != 0) return std::nullopt;
@@ -72,8 +85,8 @@ std::optional<std::string> output_of(const char* program, const char* argument) 
     return out;
 }
 
-std::optional<fs::path> home_folder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && is_folder(home)) return fs::path(home);
+std::optional<fs::path> home_folder(const Environment& environment) {
+    if (const std::optional<std::string> home = environment.get("HOME"); home && is_folder(*home)) return fs::path(*home);
     std::array<char, 4096> buffer{};
     passwd entry{};
     passwd* found = nullptr;
@@ -149,12 +162,14 @@ fs::path publish(const fs::path& temporary, const fs::path& folder, Day today) {
 
 }  // namespace
 
-std::optional<fs::path> documents_folder() {
-    if (std::optional<std::string> out = output_of("xdg-user-dir", "DOCUMENTS")) {
-        while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
-        if (is_folder(*out)) return fs::path(*out);
+std::optional<fs::path> documents_folder(const Environment& environment) {
+    if (const std::optional<fs::path> program = find_program(environment, "xdg-user-dir")) {
+        if (std::optional<std::string> out = output_of(environment, *program, "DOCUMENTS")) {
+            while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+            if (is_folder(*out)) return fs::path(*out);
+        }
     }
-    return home_folder();
+    return home_folder(environment);
 }
 
 std::string export_name(Day today, int copy) {

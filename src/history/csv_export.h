@@ -6,12 +6,14 @@
 #include <string>
 
 #include "history/calendar.h"
+#include "history/environment.h"
 #include "history/store.h"
 
 namespace history {
 
-// The folder exports go to: the one `xdg-user-dir DOCUMENTS` names when it exists, else $HOME.
-std::optional<std::filesystem::path> documents_folder();
+// The folder exports go to: the one `xdg-user-dir DOCUMENTS` names when it exists, else $HOME,
+// else the user's home folder in the password database.
+std::optional<std::filesystem::path> documents_folder(const Environment& environment);
 
 // "vesperly-history-YYYY-MM-DD.csv" for copy 1, "vesperly-history-YYYY-MM-DD (n).csv" after it.
 std::string export_name(Day today, int copy);

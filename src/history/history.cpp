@@ -32,9 +32,8 @@ private:
 // What the history's thread keeps: the open file and the user's date conventions.
 class Keeper {
 public:
-    explicit Keeper(const History::Options& options)
-        : options_(options),
-          locale_(options.locale.empty() ? LocaleTime::from_environment() : LocaleTime(options.locale.c_str())) {
+    Keeper(const History::Options& options, const LocaleTime& locale, const Environment& environment)
+        : options_(options), locale_(locale), environment_(environment) {
         if (!options.file) return;
         Opened opened = open_store(*options.file);
         store_ = std::move(opened.store);
@@ -72,7 +71,8 @@ public:
             status.text = "History is off for this run.";
             return status;
         }
-        const std::optional<fs::path> folder = options_.export_folder ? options_.export_folder : documents_folder();
+        const std::optional<fs::path> folder =
+            options_.export_folder ? options_.export_folder : documents_folder(environment_);
         if (!folder) {
             status.text = "There is no documents folder or home folder to export to.";
             return status;
@@ -90,14 +90,19 @@ public:
 
 private:
     const History::Options& options_;
-    LocaleTime locale_;
+    const LocaleTime& locale_;
+    const Environment& environment_;
     std::optional<Store> store_;
     Complaints complaints_;
 };
 
 }  // namespace
 
-History::History(Options options) : options_(std::move(options)), thread_([this] { run(); }) {}
+History::History(Options options)
+    : options_(std::move(options)),
+      locale_(options_.locale.empty() ? LocaleTime::from_environment() : LocaleTime(options_.locale.c_str())),
+      environment_(Environment::current()),
+      thread_([this] { run(); }) {}
 
 History::~History() {
     {
@@ -156,7 +161,7 @@ void History::run() {
 }
 
 void History::serve() {
-    Keeper keeper(options_);
+    Keeper keeper(options_, locale_, environment_);
     for (;;) {
         Task task;
         {

@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "engine/wall_time.h"
+#include "history/environment.h"
+#include "history/locale_time.h"
 #include "history/phase_row.h"
 #include "history/summary.h"
 
@@ -42,6 +44,8 @@ public:
         std::function<void()> ready;
     };
 
+    // Takes what it needs of the process's environment (the locale, the variables an export
+    // reads) on the calling thread, then opens the file on its own.
     explicit History(Options options);
     // Writes the rows still waiting, then stops the thread.
     ~History();
@@ -75,6 +79,8 @@ private:
     void serve();
 
     Options options_;
+    LocaleTime locale_;
+    Environment environment_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Task> tasks_;

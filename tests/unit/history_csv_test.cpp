@@ -126,15 +126,18 @@ TEST_F(CsvExport, DocumentsFolderIsTheUsersOrElseHome) {
     const fs::path config = dir_ / "config";
     fs::create_directories(config);
     std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    ScopedEnv home("HOME", dir_.string());
-    ScopedEnv xdg("XDG_CONFIG_HOME", config.string());
+    const char* path = std::getenv("PATH");
+    const history::Environment user({"HOME=" + dir_.string(), "XDG_CONFIG_HOME=" + config.string(),
+                                     std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")});
 
     // A documents folder that does not exist is no place to write to.
-    EXPECT_EQ(history::documents_folder(), dir_);
+    EXPECT_EQ(history::documents_folder(user), dir_);
     fs::create_directory(dir_ / "Dokumente");
-    EXPECT_EQ(history::documents_folder(), dir_ / "Dokumente");
+    EXPECT_EQ(history::documents_folder(user), dir_ / "Dokumente");
+    // Without xdg-user-dir, HOME.
+    EXPECT_EQ(history::documents_folder(history::Environment({"HOME=" + dir_.string(), "PATH=/nonexistent"})), dir_);
     fs::remove(config / "user-dirs.dirs");
-    EXPECT_EQ(history::documents_folder(), dir_);
+    EXPECT_EQ(history::documents_folder(user), dir_);
 }
 
 TEST_F(CsvExport, WritesEveryRowAndNeverReplacesAFile) {
