@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -312,6 +315,81 @@ TEST_F(HistoryStore, HistoryKeepsRowsOffTheCallersThreadAndHandsBackSummariesAnd
     history::Summary summary;
     ASSERT_TRUE(ready.wait_for([&] { return off.take_summary(summary); }));
     EXPECT_EQ(summary.state, history::Summary::State::Off);
+}
+
+// Standard error written to a file for one scope.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const fs::path& file) : file_(file), saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStderr() { restore(); }
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+    // Puts standard error back; returns what was written meanwhile.
+    std::string restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        return contents(file_);
+    }
+
+private:
+    fs::path file_;
+    int saved_;
+};
+
+// A small file system mounted for one scope.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& folder) : folder_(folder) {
+        fs::create_directory(folder);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=128k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount(folder_.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// A full disk: a small file system of the test's own (root mounts it; others skip).
+TEST_F(HistoryStore, FullDiskLosesTheRowsThatDoNotFitSaysSoOnceAndKeepsTheRest) {
+    const SmallDisk small(dir_ / "small");
+    if (!small.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path file = dir_ / "small" / "history.sqlite";
+    std::string said;
+    {
+        CapturedStderr capture(dir_ / "stderr.txt");
+        {
+            history::History h({file, std::nullopt, "C", {}});
+            for (int i = 0; i < 4000; ++i) h.append(work_row(60 + static_cast<std::uint32_t>(i)));
+        }
+        said = capture.restore();
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = said.find("could not be kept"); at != std::string::npos; at = said.find("could not be kept", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << said;
+    {
+        Connection db(file.string(), Connection::Mode::ReadOnly);
+        EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
+        const std::int64_t kept = db.integer("SELECT COUNT(*) FROM phases");
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, 4000);
+    }
 }
 
 // A program killed at any moment, most of them in the middle of a write: the file it leaves is a
