@@ -15,7 +15,8 @@ constexpr float kMinWidth = 300.0f;
 constexpr float kMinScrollHeight = 200.0f;
 constexpr float kHeadlineSize = 20.0f;
 constexpr float kDetailSize = 15.0f;
-constexpr float kDayNameSize = 12.0f;
+// A size that shows every character (the locale names the weekdays: "mié", "Пн", "月").
+constexpr float kDayNameSize = 14.0f;
 constexpr float kSectionGap = 12.0f;
 constexpr float kBarHeight = 8.0f;
 constexpr float kBarRowHeight = 24.0f;
