@@ -63,6 +63,8 @@ public:
     ImVec2 screen_size() const;
     // Wider than tall (a square window counts as portrait).
     bool landscape() const;
+    // Where the pointer is, in window coordinates.
+    ImVec2 pointer() const;
 
     // ---- layout ------------------------------------------------------------------------------
     // Space left in the current layout: width to the right edge, height to the bottom edge (in a
@@ -129,6 +131,8 @@ public:
     bool text_field(std::string_view id, std::string& text, const char* hint, const TextFieldStyle& style = {});
     // An address shown as a link; a click asks the desktop to open it.
     void hyperlink(const std::string& address, float size = kBodySize);
+    // A link that reads `caption` and opens `address`; the address shows on hover.
+    void hyperlink(std::string_view caption, const std::string& address, float size = kBodySize);
 
     // ---- keyboard ----------------------------------------------------------------------------
     // Every interactive item takes the keyboard focus: Tab and Shift+Tab visit them all, across
