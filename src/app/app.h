@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "alarms/bell.h"
 #include "app/platform.h"
 #include "audio/audio.h"
-#include "engine/alarm_bell.h"
-#include "engine/stopwatch.h"
+#include "clocks/stopwatch.h"
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "pomodoro/records.h"
@@ -68,11 +68,11 @@ public:
     std::uint8_t open_dialog = kNoDialog;
 
     // Stopwatch (not persisted).
-    engine::Stopwatch stopwatch;
+    clocks::Stopwatch stopwatch;
 
     // Alarms as they ring (not persisted): the last wall-clock reading, the days already rung,
     // the alarms ringing or snoozed.
-    engine::AlarmWatch alarm_watch;
+    alarms::AlarmWatch alarm_watch;
 
     // Scratch state of the views (not persisted).
     std::string timer_search;

@@ -4,11 +4,12 @@
 
 #include "app/app.h"
 #include "audio/tones.h"
-#include "engine/clock_step.h"
-#include "engine/stopwatch.h"
+#include "clocks/clock_step.h"
+#include "clocks/stopwatch.h"
 #include "labels/labels.h"
 #include "pomodoro/engine.h"
 #include "theme/visuals.h"
+#include "timers/count_down.h"
 #include "ui/alarm_ring.h"
 #include "ui/content.h"
 #include "ui/credits.h"
@@ -37,7 +38,7 @@ bool dialog_shown(const VesperlyApp& app) {
 
 // The floating add button is shown (no dialog open, no alarm ringing, Timers or Alarms tab).
 bool add_button_shown(const VesperlyApp& app) {
-    const bool ringing = !engine::ringing(app.alarm_watch).empty();
+    const bool ringing = !alarms::ringing(app.alarm_watch).empty();
     return app.open_dialog == kNoDialog && !ringing && (app.active_tab == kTimersTab || app.active_tab == kAlarmsTab);
 }
 
@@ -54,7 +55,7 @@ bool is_stopwatch_tab(std::uint64_t tab) { return tab != kPomodoroTab && tab != 
 // no close button, and what it covers is no place for a key to act unseen).
 void shortcuts(VesperlyApp& app, kit::Ui& ui) {
     if (ui.typing()) return;
-    const bool ringing = !engine::ringing(app.alarm_watch).empty();
+    const bool ringing = !alarms::ringing(app.alarm_watch).empty();
     for (const KeyPress& press : ui.platform().key_presses()) {
         const bool plain = !press.ctrl && !press.alt && !press.shift;
         const bool ctrl = press.ctrl && !press.alt && !press.shift;
@@ -64,15 +65,15 @@ void shortcuts(VesperlyApp& app, kit::Ui& ui) {
                 // Space activates the item with the keyboard focus instead, when there is one.
                 if (!plain || ringing || ui.activating()) break;
                 if (app.active_tab == kPomodoroTab) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
-                if (is_stopwatch_tab(app.active_tab)) engine::toggle_stopwatch(app.stopwatch);
+                if (is_stopwatch_tab(app.active_tab)) clocks::toggle_stopwatch(app.stopwatch);
                 break;
             case Key::L:
-                if (plain && is_stopwatch_tab(app.active_tab) && engine::lap_enabled(app.stopwatch)) {
-                    engine::take_lap(app.stopwatch);
+                if (plain && is_stopwatch_tab(app.active_tab) && clocks::lap_enabled(app.stopwatch)) {
+                    clocks::take_lap(app.stopwatch);
                 }
                 break;
             case Key::R:
-                if (plain && is_stopwatch_tab(app.active_tab)) engine::reset_stopwatch(app.stopwatch);
+                if (plain && is_stopwatch_tab(app.active_tab)) clocks::reset_stopwatch(app.stopwatch);
                 break;
             case Key::N:
                 if (ctrl && add_button_shown(app)) open_add_dialog(app);
@@ -91,11 +92,11 @@ void shortcuts(VesperlyApp& app, kit::Ui& ui) {
 }  // namespace
 
 std::vector<std::size_t> VesperlyApp::tick_clocks(double now) {
-    const engine::ClockStep step = engine::step_clock(last_frame_time, tick_accumulator, now);
+    const clocks::ClockStep step = clocks::step_clock(last_frame_time, tick_accumulator, now);
     std::vector<std::size_t> finished;
     if (step.whole > 0) {
         timers_due_ = true;
-        finished = engine::count_down(timers, step.whole);
+        finished = timers::count_down(timers, step.whole);
         if (!finished.empty()) save_now = true;
         const auto chime = pomodoro::advance(pomodoro, pomodoro_configs, pomodoro_autostart, step.whole);
         if (chime.has_value()) {
@@ -103,7 +104,7 @@ std::vector<std::size_t> VesperlyApp::tick_clocks(double now) {
                                                                                 : audio::Tone::BreakEnd));
         }
     }
-    engine::advance_stopwatch(stopwatch, step.dt);
+    clocks::advance_stopwatch(stopwatch, step.dt);
     return finished;
 }
 
@@ -116,9 +117,9 @@ void VesperlyApp::ring_alerts(Platform& platform, double now, const std::vector<
         }
     }
 
-    const engine::AlarmEvents events = engine::watch_alarms(alarm_watch, alarms, platform.wall_time(), now);
+    const alarms::AlarmEvents events = alarms::watch_alarms(alarm_watch, alarms, platform.wall_time(), now);
     if (events.switched_off) save_now = true;
-    for (const engine::Ring& ring : events.started) {
+    for (const alarms::Ring& ring : events.started) {
         platform.notify(fmt::format("Alarm {:02}:{:02}", ring.hour, ring.minute), ring.label);
     }
     if (!events.started.empty()) platform.request_attention();
@@ -126,17 +127,17 @@ void VesperlyApp::ring_alerts(Platform& platform, double now, const std::vector<
 }
 
 void VesperlyApp::stop_alarms() {
-    engine::stop_ringing(alarm_watch);
+    alarms::stop_ringing(alarm_watch);
     sync_alarm_sound();
 }
 
 void VesperlyApp::snooze_alarms(double now) {
-    engine::snooze_ringing(alarm_watch, now);
+    alarms::snooze_ringing(alarm_watch, now);
     sync_alarm_sound();
 }
 
 void VesperlyApp::sync_alarm_sound() {
-    const bool ringing = !engine::ringing(alarm_watch).empty();
+    const bool ringing = !alarms::ringing(alarm_watch).empty();
     if (ringing && !audio.alert_on()) audio.start_alert(audio::synthesize(audio::Tone::Alarm));
     if (!ringing && audio.alert_on()) audio.stop_alert();
 }

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 
 namespace app {
 
@@ -31,7 +31,7 @@ public:
     // and it keeps counting while the computer sleeps.
     virtual double input_time() const = 0;
     // The wall clock and the local time zone, read once for the current frame.
-    virtual engine::WallTime wall_time() const = 0;
+    virtual clocks::WallTime wall_time() const = 0;
     // Asks for another frame as soon as possible.
     virtual void request_repaint() = 0;
     // Hands an address to the desktop to open (hyperlinks).

@@ -116,14 +116,14 @@ public:
             tzset();
             last_zone_check_ = now_;
         }
-        wall_ = engine::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
+        wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
         notifier_.pump();
         repaint_ = false;
     }
     bool repaint_requested() const { return repaint_; }
 
     double input_time() const override { return now_; }
-    engine::WallTime wall_time() const override { return wall_; }
+    clocks::WallTime wall_time() const override { return wall_; }
     void request_repaint() override { repaint_ = true; }
     void open_url(const std::string& address) override { SDL_OpenURL(address.c_str()); }
     void request_attention() override {
@@ -156,7 +156,7 @@ private:
     double start_;
     double now_ = 0.0;
     double last_zone_check_ = -10.0;
-    engine::WallTime wall_;
+    clocks::WallTime wall_;
     Notifier notifier_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "assets/assets.h"
-#include "engine/timer_text.h"
 #include "pomodoro/engine.h"
+#include "timers/text.h"
 #include "ui/pomodoro_controls.h"
 #include "ui/scene_animation.h"
 #include "ui/scene_texture.h"
@@ -144,7 +144,7 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         ui.text_centred(ImVec2(c.x, c.y - 0.56f * radius), pomodoro::display_name(p.phase),
                         {14.0f, kit::rgb(kit::palette::kSecondary)});
     }
-    ui.text_centred(c, engine::countdown_text(p.remaining_secs),
+    ui.text_centred(c, timers::countdown_text(p.remaining_secs),
                     {time_text_size(w, h), kit::rgb(kit::palette::kText)});
     ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
                     {12.0f, kit::rgb(kit::palette::kMuted)});

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/text_fold.h"
-#include "engine/timer_actions.h"
-#include "engine/timer_list.h"
-#include "engine/timer_text.h"
+#include "timers/actions.h"
+#include "timers/list.h"
+#include "timers/text.h"
+#include "timers/text_fold.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/time_wheels.h"
@@ -96,8 +96,8 @@ bool add_timer(app::VesperlyApp& app, std::int64_t created_at) {
     const auto secs = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
     model::Timer timer;
     timer.id = app.next_timer_id;
-    const std::string_view trimmed = engine::trim_white(app.new_timer_label);
-    timer.label = trimmed.empty() ? engine::format_short(secs) : std::string(trimmed);
+    const std::string_view trimmed = timers::trim_white(app.new_timer_label);
+    timer.label = trimmed.empty() ? timers::format_short(secs) : std::string(trimmed);
     timer.total_secs = secs;
     timer.remaining_secs = secs;
     timer.state = model::TimerState::Idle;
@@ -130,29 +130,29 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
         {
             auto column = ui.column();
             ui.label(timer.label, {kLabelSize, kit::rgb(kit::palette::kSecondary)});
-            ui.label(engine::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kMuted)});
+            ui.label(timers::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kMuted)});
             ui.space(4.0f);
             const bool finished = timer.state == model::TimerState::Finished;
-            ui.label(engine::countdown_text(timer.remaining_secs),
+            ui.label(timers::countdown_text(timer.remaining_secs),
                      {kCountdownSize, kit::rgb(finished ? kit::palette::kAccent : kit::palette::kText)});
         }
         auto right = ui.right_to_left();
         outcome.deleted = ui.button("X");
     }
-    ui.progress_bar(engine::timer_progress(timer), kit::rgb(kit::palette::kAccent));
+    ui.progress_bar(timers::timer_progress(timer), kit::rgb(kit::palette::kAccent));
     ui.space(8.0f);
     {
         auto row = ui.row();
         kit::ButtonStyle button;
         button.size = kCardButton;
         if (ui.button("Reset", button)) {
-            engine::reset(timer);
+            timers::reset(timer);
             outcome.changed = true;
         }
         auto right = ui.right_to_left();
         const bool running = timer.state == model::TimerState::Running;
         if (ui.button(running ? "Pause###start_pause" : "Start###start_pause", button)) {
-            engine::start_or_pause(timer);
+            timers::start_or_pause(timer);
             outcome.changed = true;
         }
     }
@@ -162,7 +162,7 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
 void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
-                          !engine::trim_white(app.timer_search).empty();
+                          !timers::trim_white(app.timer_search).empty();
     {
         // The search box and the filter row are one item of the tab even while they are hidden,
         // so what follows keeps the item spacing below them.
@@ -183,7 +183,7 @@ void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
     if (app.timers.empty()) {
         widgets::empty_state(ui, "No timers yet", "Tap the + button to create one");
     } else {
-        const std::vector<std::size_t> visible = engine::visible_timers(app.timers, app.timer_filter, app.timer_search);
+        const std::vector<std::size_t> visible = timers::visible_timers(app.timers, app.timer_filter, app.timer_search);
         if (visible.empty()) {
             widgets::empty_state(ui, "No timers match", "Adjust the search or filter");
         } else {

@@ -37,8 +37,8 @@ public:
     std::vector<app::KeyPress> keys;  // the shortcut keys of the next frame
 
     double input_time() const override { return now; }
-    engine::WallTime wall_time() const override {
-        return engine::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
+    clocks::WallTime wall_time() const override {
+        return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
     void request_repaint() override { ++repaints; }
     void open_url(const std::string& address) override { opened.push_back(address); }

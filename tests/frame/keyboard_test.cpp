@@ -10,7 +10,7 @@
 
 #include <imgui_internal.h>
 
-#include "engine/alarm_bell.h"
+#include "alarms/bell.h"
 #include "harness.h"
 #include "model/alarm.h"
 #include "model/timer.h"
@@ -439,7 +439,7 @@ TEST(KeyboardFocus, WhileAnAlarmRingsSpaceAndEscapeAreLeftToItsWindow) {
     EXPECT_EQ(focused(h), "Snooze");
     h.press(ImGuiKey_Tab, {.shift = true});
     h.press(ImGuiKey_Enter);
-    EXPECT_TRUE(engine::ringing(h.app().alarm_watch).empty());
+    EXPECT_TRUE(alarms::ringing(h.app().alarm_watch).empty());
     EXPECT_FALSE(h.app().audio.alert_on());
 }
 

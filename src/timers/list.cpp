@@ -1,11 +1,11 @@
-#include "engine/timer_list.h"
+#include "timers/list.h"
 
 #include <array>
 #include <string>
 
-#include "engine/text_fold.h"
+#include "timers/text_fold.h"
 
-namespace engine {
+namespace timers {
 
 namespace {
 
@@ -62,5 +62,5 @@ std::vector<std::size_t> visible_timers(const std::vector<model::Timer>& timers,
     return ordered;
 }
 
-}  // namespace engine
+}  // namespace timers
 

@@ -1,9 +1,9 @@
-#include "engine/alarm_rule.h"
+#include "alarms/rule.h"
 
 #include <algorithm>
 #include <optional>
 
-namespace engine {
+namespace alarms {
 
 namespace {
 
@@ -17,7 +17,7 @@ std::optional<std::int64_t> latest_day(const model::Alarm& alarm, std::int64_t t
     std::int64_t day = minute_of_day <= time_of_day ? today : today - 1;
     if (once(alarm)) return day;
     for (int back = 0; back < 7; ++back, --day) {
-        if (alarm.days[weekday(day)]) return day;
+        if (alarm.days[clocks::weekday(day)]) return day;
     }
     return std::nullopt;
 }
@@ -25,7 +25,7 @@ std::optional<std::int64_t> latest_day(const model::Alarm& alarm, std::int64_t t
 // Real seconds since the local clock reached `at` (a local time in (prev, now]). Before and after
 // an offset change the local clock ran at one of the two offsets; when `at` lies in neither
 // stretch, the change itself skipped it, at most the whole step ago.
-std::int64_t lateness(std::int64_t at, WallTime prev, WallTime now) {
+std::int64_t lateness(std::int64_t at, clocks::WallTime prev, clocks::WallTime now) {
     const std::int64_t offsets[] = {now.local_secs - now.unix_secs, prev.local_secs - prev.unix_secs};
     for (std::int64_t offset : offsets) {
         const std::int64_t when = at - offset;
@@ -45,20 +45,20 @@ void forget_missing(const std::vector<model::Alarm>& alarms, RungDays& rung) {
 
 }  // namespace
 
-std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, WallTime prev, WallTime now,
-                                    RungDays& rung) {
+std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
+                                    clocks::WallTime now, RungDays& rung) {
     forget_missing(alarms, rung);
     std::vector<std::size_t> due;
     if (now.local_secs <= prev.local_secs) return due;
-    const std::int64_t today = local_day(now.local_secs);
-    const std::int64_t time_of_day = now.local_secs - today * kSecsPerDay;
+    const std::int64_t today = clocks::local_day(now.local_secs);
+    const std::int64_t time_of_day = now.local_secs - today * clocks::kSecsPerDay;
     for (std::size_t i = 0; i < alarms.size(); ++i) {
         const model::Alarm& alarm = alarms[i];
         if (!alarm.enabled || alarm.hour > 23 || alarm.minute > 59) continue;
         const std::int64_t minute_of_day = std::int64_t{alarm.hour} * 3600 + std::int64_t{alarm.minute} * 60;
         const std::optional<std::int64_t> day = latest_day(alarm, today, minute_of_day, time_of_day);
         if (!day) continue;
-        const std::int64_t at = *day * kSecsPerDay + minute_of_day;
+        const std::int64_t at = *day * clocks::kSecsPerDay + minute_of_day;
         if (at <= prev.local_secs || lateness(at, prev, now) > kAlarmGraceSecs) continue;
         const auto found = rung.find(alarm.id);
         if (found != rung.end() && found->second >= *day) continue;
@@ -68,4 +68,4 @@ std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, Wal
     return due;
 }
 
-}  // namespace engine
+}  // namespace alarms

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "model/timer.h"
-
-namespace engine {
+namespace clocks {
 
 // What one frame contributes to the clocks: the exact interval for the stopwatch and the
 // whole seconds taken out of the shared accumulator for timers and the pomodoro.
@@ -21,9 +17,4 @@ struct ClockStep {
 // the unsigned 32-bit range) are taken out, leaving the fraction for later frames.
 ClockStep step_clock(double& last_frame_time, double& tick_accumulator, double now);
 
-// Counts every running timer down by `whole` seconds; a timer whose remaining time is not more
-// than that finishes at 0. Returns the positions of the timers that finished, in list order.
-// Zero seconds change nothing.
-std::vector<std::size_t> count_down(std::vector<model::Timer>& timers, std::uint32_t whole);
-
-}  // namespace engine
+}  // namespace clocks

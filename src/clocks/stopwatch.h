@@ -5,7 +5,7 @@
 
 #include "model/lap.h"
 
-namespace engine {
+namespace clocks {
 
 // The stopwatch; lives for the run of the program only.
 struct Stopwatch {
@@ -27,4 +27,4 @@ void reset_stopwatch(Stopwatch& sw);
 // "MM:SS.hh" with minutes growing past 59 and hundredths truncated.
 std::string stopwatch_text(double secs);
 
-}  // namespace engine
+}  // namespace clocks

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/alarm_bell.h"
-#include "engine/alarm_rule.h"
-#include "engine/wall_time.h"
+#include "alarms/bell.h"
+#include "alarms/rule.h"
+#include "clocks/wall_time.h"
 #include "model/alarm.h"
 
 namespace {
 
-using engine::WallTime;
+using clocks::WallTime;
 using model::Alarm;
 using model::Days;
 
@@ -104,12 +104,12 @@ class AlarmRule : public testing::TestWithParam<RuleCase> {};
 TEST_P(AlarmRule, RingsExactlyTheExpectedAlarms) {
     const InBerlin zone;
     const RuleCase& c = GetParam();
-    engine::RungDays rung;
+    alarms::RungDays rung;
     std::vector<std::pair<std::size_t, std::size_t>> rang;
     for (std::size_t step = 1; step < c.readings.size(); ++step) {
-        const WallTime prev = engine::local_wall_time(reading(c.readings[step - 1]));
-        const WallTime now = engine::local_wall_time(reading(c.readings[step]));
-        for (std::size_t position : engine::due_alarms(c.alarms, prev, now, rung)) rang.emplace_back(step, position);
+        const WallTime prev = clocks::local_wall_time(reading(c.readings[step - 1]));
+        const WallTime now = clocks::local_wall_time(reading(c.readings[step]));
+        for (std::size_t position : alarms::due_alarms(c.alarms, prev, now, rung)) rang.emplace_back(step, position);
     }
     EXPECT_EQ(rang, c.rings);
 }
@@ -196,44 +196,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 TEST(AlarmRule, AChangeOfTimeZoneIsAJumpOfTheLocalClock) {
-    engine::RungDays rung;
+    alarms::RungDays rung;
     const std::vector<Alarm> alarms = {alarm(1, 8, 30, kEveryDay), alarm(2, 8, 0, kEveryDay)};
     const std::int64_t at = utc("2025-01-06 07:59:59");
     // A move one hour east, one second later: 07:59:59 to 09:00:00. Both minutes the local clock
     // skipped were reached at the change, in real time, and ring.
     const WallTime london{at, at};
     const WallTime berlin{at + 1, at + 1 + 3600};
-    EXPECT_EQ(engine::due_alarms(alarms, london, berlin, rung), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(alarms::due_alarms(alarms, london, berlin, rung), (std::vector<std::size_t>{0, 1}));
     // Back west: the local clock goes back an hour and passes 08:30 again: no second ring.
     const WallTime back{at + 2, at + 2};
-    EXPECT_TRUE(engine::due_alarms(alarms, berlin, back, rung).empty());
-    EXPECT_TRUE(engine::due_alarms(alarms, back, WallTime{at + 1900, at + 1900}, rung).empty());
+    EXPECT_TRUE(alarms::due_alarms(alarms, berlin, back, rung).empty());
+    EXPECT_TRUE(alarms::due_alarms(alarms, back, WallTime{at + 1900, at + 1900}, rung).empty());
 }
 
 TEST(AlarmRule, DeletedAlarmsAreForgotten) {
     const InBerlin zone;
-    engine::RungDays rung;
+    alarms::RungDays rung;
     std::vector<Alarm> alarms = {alarm(1, 7, 30, kEveryDay), alarm(2, 7, 30, kEveryDay)};
-    const WallTime before = engine::local_wall_time(local("2025-01-06 07:29:59"));
-    const WallTime on = engine::local_wall_time(local("2025-01-06 07:30:00"));
-    EXPECT_EQ(engine::due_alarms(alarms, before, on, rung).size(), 2u);
+    const WallTime before = clocks::local_wall_time(local("2025-01-06 07:29:59"));
+    const WallTime on = clocks::local_wall_time(local("2025-01-06 07:30:00"));
+    EXPECT_EQ(alarms::due_alarms(alarms, before, on, rung).size(), 2u);
     alarms.erase(alarms.begin());
-    engine::due_alarms(alarms, on, on, rung);
+    alarms::due_alarms(alarms, on, on, rung);
     EXPECT_EQ(rung.size(), 1u);
     EXPECT_EQ(rung.begin()->first, 2u);
 }
 
 TEST(WallTime, LocalDaysAndWeekdays) {
     const InBerlin zone;
-    const WallTime winter = engine::local_wall_time(utc("2025-01-06 06:30:00"));
+    const WallTime winter = clocks::local_wall_time(utc("2025-01-06 06:30:00"));
     EXPECT_EQ(winter.local_secs - winter.unix_secs, 3600);
-    const WallTime summer = engine::local_wall_time(utc("2025-07-06 06:30:00"));
+    const WallTime summer = clocks::local_wall_time(utc("2025-07-06 06:30:00"));
     EXPECT_EQ(summer.local_secs - summer.unix_secs, 7200);
-    EXPECT_EQ(engine::weekday(engine::local_day(winter.local_secs)), 0u);  // Monday
-    EXPECT_EQ(engine::weekday(engine::local_day(summer.local_secs)), 6u);  // Sunday
-    EXPECT_EQ(engine::local_day(0), 0);
-    EXPECT_EQ(engine::local_day(-1), -1);
-    EXPECT_EQ(engine::weekday(-1), 2u);  // 1969-12-31, a Wednesday
+    EXPECT_EQ(clocks::weekday(clocks::local_day(winter.local_secs)), 0u);  // Monday
+    EXPECT_EQ(clocks::weekday(clocks::local_day(summer.local_secs)), 6u);  // Sunday
+    EXPECT_EQ(clocks::local_day(0), 0);
+    EXPECT_EQ(clocks::local_day(-1), -1);
+    EXPECT_EQ(clocks::weekday(-1), 2u);  // 1969-12-31, a Wednesday
 }
 
 // ---- ringing, snoozing and stopping ----------------------------------------------------------
@@ -242,20 +242,20 @@ class Bell : public testing::Test {
 protected:
     const InBerlin zone_;
     std::vector<Alarm> alarms_ = {alarm(1, 7, 30, kWeekdays), alarm(2, 7, 30, kOnce)};
-    engine::AlarmWatch watch_;
+    alarms::AlarmWatch watch_;
     std::int64_t wall_ = local("2025-01-06 07:29:58");
     double now_ = 100.0;
 
     // One frame, `secs` later on both clocks.
-    engine::AlarmEvents frame(double secs = 1.0) {
+    alarms::AlarmEvents frame(double secs = 1.0) {
         wall_ += static_cast<std::int64_t>(secs);
         now_ += secs;
-        return engine::watch_alarms(watch_, alarms_, engine::local_wall_time(wall_), now_);
+        return alarms::watch_alarms(watch_, alarms_, clocks::local_wall_time(wall_), now_);
     }
     void ring_both() {
         frame(0.0);
         frame();
-        const engine::AlarmEvents events = frame();
+        const alarms::AlarmEvents events = frame();
         ASSERT_EQ(events.started.size(), 2u);
     }
 };
@@ -264,52 +264,52 @@ TEST_F(Bell, TheFirstFrameOnlyTakesTheReading) {
     wall_ = local("2025-01-06 07:30:00");
     EXPECT_TRUE(frame(0.0).started.empty());  // due while the program was closed: never rings
     EXPECT_TRUE(frame().started.empty());
-    EXPECT_TRUE(engine::ringing(watch_).empty());
+    EXPECT_TRUE(alarms::ringing(watch_).empty());
 }
 
 TEST_F(Bell, AOneTimeAlarmTurnsItselfOffAsItRings) {
     frame(0.0);
     EXPECT_TRUE(frame().started.empty());
-    const engine::AlarmEvents events = frame();
+    const alarms::AlarmEvents events = frame();
     ASSERT_EQ(events.started.size(), 2u);
     EXPECT_TRUE(events.switched_off);
     EXPECT_TRUE(alarms_[0].enabled);
     EXPECT_FALSE(alarms_[1].enabled);
-    EXPECT_EQ(events.started[0], (engine::Ring{1, 7, 30, "", false, now_}));
-    EXPECT_EQ(engine::ringing(watch_).size(), 2u);
+    EXPECT_EQ(events.started[0], (alarms::Ring{1, 7, 30, "", false, now_}));
+    EXPECT_EQ(alarms::ringing(watch_).size(), 2u);
     EXPECT_FALSE(frame().switched_off);
 }
 
 TEST_F(Bell, StopSilencesEveryRingingAlarm) {
     ring_both();
-    engine::stop_ringing(watch_);
-    EXPECT_TRUE(engine::ringing(watch_).empty());
+    alarms::stop_ringing(watch_);
+    EXPECT_TRUE(alarms::ringing(watch_).empty());
     for (int i = 0; i < 30; ++i) EXPECT_TRUE(frame(60.0).started.empty());
 }
 
 TEST_F(Bell, SnoozeRingsAgainTenMinutesLater) {
     ring_both();
-    engine::snooze_ringing(watch_, now_);
-    EXPECT_TRUE(engine::ringing(watch_).empty());
+    alarms::snooze_ringing(watch_, now_);
+    EXPECT_TRUE(alarms::ringing(watch_).empty());
     EXPECT_TRUE(frame(599.0).started.empty());
-    const engine::AlarmEvents again = frame(1.0);
+    const alarms::AlarmEvents again = frame(1.0);
     ASSERT_EQ(again.started.size(), 2u) << "the one-time alarm's snooze outlives its switch-off";
     EXPECT_EQ(again.started[1].alarm_id, 2u);
-    EXPECT_EQ(engine::ringing(watch_).size(), 2u);
+    EXPECT_EQ(alarms::ringing(watch_).size(), 2u);
 }
 
 TEST_F(Bell, RingingStopsByItselfAfterTenMinutes) {
     ring_both();
     frame(599.0);
-    EXPECT_EQ(engine::ringing(watch_).size(), 2u);
+    EXPECT_EQ(alarms::ringing(watch_).size(), 2u);
     frame(1.0);
-    EXPECT_TRUE(engine::ringing(watch_).empty());
+    EXPECT_TRUE(alarms::ringing(watch_).empty());
     EXPECT_TRUE(watch_.rings.empty());
 }
 
 TEST_F(Bell, ASnoozeThatEndedLongAgoWhileAsleepIsDropped) {
     ring_both();
-    engine::snooze_ringing(watch_, now_);
+    alarms::snooze_ringing(watch_, now_);
     EXPECT_TRUE(frame(600.0 + 901.0).started.empty());
     EXPECT_TRUE(watch_.rings.empty());
 }
@@ -318,10 +318,10 @@ TEST_F(Bell, DeletingOrSwitchingOffAnAlarmEndsItsRingAndSnooze) {
     ring_both();
     alarms_.erase(alarms_.begin() + 1);  // deleted while ringing
     frame();
-    ASSERT_EQ(engine::ringing(watch_).size(), 1u);
-    EXPECT_EQ(engine::ringing(watch_)[0]->alarm_id, 1u);
+    ASSERT_EQ(alarms::ringing(watch_).size(), 1u);
+    EXPECT_EQ(alarms::ringing(watch_)[0]->alarm_id, 1u);
 
-    engine::snooze_ringing(watch_, now_);
+    alarms::snooze_ringing(watch_, now_);
     alarms_[0].enabled = false;  // a repeating alarm switched off while snoozed
     EXPECT_TRUE(frame(600.0).started.empty());
     EXPECT_TRUE(watch_.rings.empty());
@@ -332,10 +332,10 @@ TEST_F(Bell, ANewRingOfTheSameAlarmReplacesItsSnooze) {
     frame(0.0);
     frame();
     ASSERT_EQ(frame().started.size(), 1u);
-    engine::snooze_ringing(watch_, now_);
+    alarms::snooze_ringing(watch_, now_);
     // The clock is set a day ahead while the snooze runs: the next day's ring takes its place.
     wall_ += 86400 - 1;
-    const engine::AlarmEvents events = frame(1.0);
+    const alarms::AlarmEvents events = frame(1.0);
     ASSERT_EQ(events.started.size(), 1u);
     ASSERT_EQ(watch_.rings.size(), 1u);
     EXPECT_FALSE(watch_.rings[0].snoozed);

@@ -1,9 +1,9 @@
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 
 #include <ctime>
 #include <limits>
 
-namespace engine {
+namespace clocks {
 
 WallTime local_wall_time(std::int64_t unix_secs) {
     WallTime wall{unix_secs, unix_secs};
@@ -32,4 +32,4 @@ std::size_t weekday(std::int64_t day) {
     return static_cast<std::size_t>(w);
 }
 
-}  // namespace engine
+}  // namespace clocks

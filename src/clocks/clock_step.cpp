@@ -1,10 +1,10 @@
-#include "engine/clock_step.h"
+#include "clocks/clock_step.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace engine {
+namespace clocks {
 
 ClockStep step_clock(double& last_frame_time, double& tick_accumulator, double now) {
     ClockStep step;
@@ -25,22 +25,4 @@ ClockStep step_clock(double& last_frame_time, double& tick_accumulator, double n
     }
     return step;
 }
-
-std::vector<std::size_t> count_down(std::vector<model::Timer>& timers, std::uint32_t whole) {
-    std::vector<std::size_t> finished;
-    if (whole == 0) return finished;
-    for (std::size_t i = 0; i < timers.size(); ++i) {
-        model::Timer& timer = timers[i];
-        if (timer.state != model::TimerState::Running) continue;
-        if (timer.remaining_secs > whole) {
-            timer.remaining_secs -= whole;
-        } else {
-            timer.remaining_secs = 0;
-            timer.state = model::TimerState::Finished;
-            finished.push_back(i);
-        }
-    }
-    return finished;
-}
-
-}  // namespace engine
+}  // namespace clocks

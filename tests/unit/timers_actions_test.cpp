@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/timer_actions.h"
 #include "model/timer.h"
+#include "timers/actions.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST_P(StartOrPause, MovesStateAndRemainingTime) {
     t.total_secs = 300;
     t.remaining_secs = c.remaining;
     t.state = c.from;
-    engine::start_or_pause(t);
+    timers::start_or_pause(t);
     EXPECT_EQ(t.state, c.to);
     EXPECT_EQ(t.remaining_secs, c.remaining_after);
     EXPECT_EQ(t.total_secs, 300u);
@@ -48,7 +48,7 @@ TEST(TimerReset, AnyStateReturnsToIdleWithFullDuration) {
         t.total_secs = 90;
         t.remaining_secs = 12;
         t.state = s;
-        engine::reset(t);
+        timers::reset(t);
         EXPECT_EQ(t.state, TimerState::Idle);
         EXPECT_EQ(t.remaining_secs, 90u);
     }

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock_step.h"
+#include "clocks/clock_step.h"
 #include "model/timer.h"
+#include "timers/count_down.h"
 
 namespace {
 
@@ -40,19 +41,19 @@ TEST_P(StepClockFrames, WholeSecondsFallOnTheExpectedIntervals) {
     double acc = 0.0;
     std::vector<Timer> timers = {running(100)};
 
-    const auto first = engine::step_clock(last, acc, c.start);
+    const auto first = clocks::step_clock(last, acc, c.start);
     EXPECT_EQ(first.dt, 0.0);
     EXPECT_EQ(first.whole, 0u);
 
     std::vector<int> ticks;
     for (int i = 1; i <= c.intervals; ++i) {
-        const auto step = engine::step_clock(last, acc, c.start + i * c.spacing);
+        const auto step = clocks::step_clock(last, acc, c.start + i * c.spacing);
         EXPECT_NEAR(step.dt, c.spacing, 1e-9);
         if (step.whole > 0) {
             EXPECT_EQ(step.whole, 1u);
             ticks.push_back(i);
         }
-        engine::count_down(timers, step.whole);
+        timers::count_down(timers, step.whole);
         EXPECT_GE(acc, 0.0);
         EXPECT_LT(acc, 1.0);
     }
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StepClock, FirstFrameAddsNothingEvenLateInTheToolkitClock) {
     double last = 0.0;
     double acc = 0.0;
-    const auto step = engine::step_clock(last, acc, 42.5);
+    const auto step = clocks::step_clock(last, acc, 42.5);
     EXPECT_EQ(step.dt, 0.0);
     EXPECT_EQ(step.whole, 0u);
     EXPECT_EQ(last, 42.5);
@@ -80,14 +81,14 @@ TEST(StepClock, JumpOfSeveralSecondsFinishesShortTimersAtOnce) {
     double last = 0.0;
     double acc = 0.0;
     std::vector<Timer> timers = {running(10), running(2)};
-    engine::step_clock(last, acc, 1.0);
+    clocks::step_clock(last, acc, 1.0);
 
-    const auto step = engine::step_clock(last, acc, 4.7);
+    const auto step = clocks::step_clock(last, acc, 4.7);
     EXPECT_NEAR(step.dt, 3.7, 1e-9);
     EXPECT_EQ(step.whole, 3u);
     EXPECT_NEAR(acc, 0.7, 1e-9);
 
-    EXPECT_EQ(engine::count_down(timers, step.whole), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(timers::count_down(timers, step.whole), (std::vector<std::size_t>{1}));
     EXPECT_EQ(timers[0].remaining_secs, 7u);
     EXPECT_EQ(timers[0].state, TimerState::Running);
     EXPECT_EQ(timers[1].remaining_secs, 0u);
@@ -97,7 +98,7 @@ TEST(StepClock, JumpOfSeveralSecondsFinishesShortTimersAtOnce) {
 TEST(StepClock, BackwardsTimeCountsAsNoInterval) {
     double last = 10.0;
     double acc = 0.5;
-    const auto step = engine::step_clock(last, acc, 8.0);
+    const auto step = clocks::step_clock(last, acc, 8.0);
     EXPECT_EQ(step.dt, 0.0);
     EXPECT_EQ(step.whole, 0u);
     EXPECT_EQ(last, 8.0);
@@ -107,13 +108,13 @@ TEST(StepClock, BackwardsTimeCountsAsNoInterval) {
 TEST(StepClock, HugeGapClampsWholeSecondsAndKeepsTheRest) {
     double last = 1.0;
     double acc = 0.0;
-    const auto step = engine::step_clock(last, acc, 1.0 + 1e10);
+    const auto step = clocks::step_clock(last, acc, 1.0 + 1e10);
     constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
     EXPECT_EQ(step.whole, kMax);
     EXPECT_NEAR(acc, 1e10 - kMax, 1e-3);
 
     std::vector<Timer> timers = {running(kMax)};
-    EXPECT_EQ(engine::count_down(timers, step.whole), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(timers::count_down(timers, step.whole), (std::vector<std::size_t>{0}));
     EXPECT_EQ(timers[0].state, TimerState::Finished);
 }
 
@@ -123,19 +124,19 @@ TEST(CountDown, OnlyRunningTimersMoveAndExactZeroFinishes) {
     timers[2].state = TimerState::Idle;
     std::vector<Timer> untouched = {timers[0], timers[2]};
 
-    EXPECT_EQ(engine::count_down(timers, 3), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(timers::count_down(timers, 3), (std::vector<std::size_t>{1}));
     EXPECT_EQ(timers[0], untouched[0]);
     EXPECT_EQ(timers[2], untouched[1]);
     EXPECT_EQ(timers[1].remaining_secs, 0u);
     EXPECT_EQ(timers[1].state, TimerState::Finished);
 
     // A finished timer stays finished and reports nothing new.
-    EXPECT_TRUE(engine::count_down(timers, 1).empty());
+    EXPECT_TRUE(timers::count_down(timers, 1).empty());
 }
 
 TEST(CountDown, ZeroSecondsChangeNothing) {
     std::vector<Timer> timers = {running(0)};
-    EXPECT_TRUE(engine::count_down(timers, 0).empty());
+    EXPECT_TRUE(timers::count_down(timers, 0).empty());
     EXPECT_EQ(timers[0].state, TimerState::Running);
 }
 

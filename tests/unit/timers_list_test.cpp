@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/timer_list.h"
 #include "model/timer.h"
+#include "timers/list.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class VisibleTimersFilter : public testing::TestWithParam<FilterCase> {};
 TEST_P(VisibleTimersFilter, ShowsMembersInStateOrder) {
     const FilterCase& c = GetParam();
     const auto timers = mixed();
-    EXPECT_EQ(labels(timers, engine::visible_timers(timers, c.filter, c.query)), c.expected);
+    EXPECT_EQ(labels(timers, timers::visible_timers(timers, c.filter, c.query)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,11 +67,11 @@ TEST(VisibleTimers, EqualStatesKeepListOrder) {
     std::vector<Timer> timers;
     for (int i = 0; i < 6; ++i)
         timers.push_back(make(std::to_string(i), i % 2 ? TimerState::Idle : TimerState::Paused));
-    EXPECT_EQ(labels(timers, engine::visible_timers(timers, TimerFilter::All, "")), "0,2,4,1,3,5");
+    EXPECT_EQ(labels(timers, timers::visible_timers(timers, TimerFilter::All, "")), "0,2,4,1,3,5");
 }
 
 TEST(VisibleTimers, EmptyListGivesNothing) {
-    EXPECT_TRUE(engine::visible_timers({}, TimerFilter::All, "x").empty());
+    EXPECT_TRUE(timers::visible_timers({}, TimerFilter::All, "x").empty());
 }
 
 struct QueryCase {
@@ -86,7 +86,7 @@ class VisibleTimersQuery : public testing::TestWithParam<QueryCase> {};
 TEST_P(VisibleTimersQuery, MatchesLowerCasedSubstring) {
     const QueryCase& c = GetParam();
     const std::vector<Timer> timers = {make(c.label, TimerState::Idle)};
-    EXPECT_EQ(engine::visible_timers(timers, TimerFilter::All, c.query).size(), c.found ? 1u : 0u);
+    EXPECT_EQ(timers::visible_timers(timers, TimerFilter::All, c.query).size(), c.found ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

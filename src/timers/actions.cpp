@@ -1,6 +1,6 @@
-#include "engine/timer_actions.h"
+#include "timers/actions.h"
 
-namespace engine {
+namespace timers {
 
 void start_or_pause(model::Timer& timer) {
     if (timer.state == model::TimerState::Running) {
@@ -16,4 +16,4 @@ void reset(model::Timer& timer) {
     timer.state = model::TimerState::Idle;
 }
 
-}  // namespace engine
+}  // namespace timers

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace timers {
 
 // Removes Unicode white space from both ends of UTF-8 text. Bytes that do not form valid
 // UTF-8 are not white space and stop the trimming.
@@ -17,4 +17,4 @@ void lower_into(std::string_view text, std::string& out);
 
 std::string to_lower(std::string_view text);
 
-}  // namespace engine
+}  // namespace timers

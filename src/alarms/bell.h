@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/alarm_rule.h"
-#include "engine/wall_time.h"
+#include "alarms/rule.h"
+#include "clocks/wall_time.h"
 #include "model/alarm.h"
 
-namespace engine {
+namespace alarms {
 
 // A ringing alarm stops by itself after 10 minutes; Snooze makes it ring again 10 minutes later.
 inline constexpr double kRingSecs = 600.0;
@@ -30,7 +30,7 @@ struct Ring {
 
 // The alarm side of the clock, kept for the run of the program only.
 struct AlarmWatch {
-    std::optional<WallTime> last_wall;  // the reading of the previous frame
+    std::optional<clocks::WallTime> last_wall;  // the reading of the previous frame
     RungDays rung;
     std::vector<Ring> rings;  // in the order they began ringing
 };
@@ -46,7 +46,7 @@ struct AlarmEvents {
 // more than kAlarmGraceSecs ago, while the computer slept, is dropped), and rings the alarms that
 // are due by the wall clock (due_alarms). A one-time alarm that rings is switched off. The first
 // frame only takes the reading: alarms due while the program was closed never ring.
-AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, WallTime wall, double now);
+AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now);
 
 // The rings the ringing window shows (those not snoozed), in the order they began.
 std::vector<const Ring*> ringing(const AlarmWatch& watch);
@@ -57,4 +57,4 @@ void stop_ringing(AlarmWatch& watch);
 // "Snooze": every ringing alarm rings again kSnoozeSecs after `now`.
 void snooze_ringing(AlarmWatch& watch, double now);
 
-}  // namespace engine
+}  // namespace alarms

@@ -1,4 +1,4 @@
-#include "engine/text_fold.h"
+#include "timers/text_fold.h"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace engine {
+namespace timers {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string to_lower(std::string_view text) {
     return out;
 }
 
-}  // namespace engine
+}  // namespace timers

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/text_fold.h"
+#include "timers/text_fold.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(TrimWhite, Table) {
         {"\xff \xff", "\xff \xff"},
         {"\x80 tea", "\x80 tea"},
     };
-    for (const auto& [text, trimmed] : cases) EXPECT_EQ(engine::trim_white(text), trimmed) << text;
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(timers::trim_white(text), trimmed) << text;
 }
 
 TEST(ToLower, Table) {
@@ -41,12 +41,12 @@ TEST(ToLower, Table) {
         {"İSTANBUL", "i\u0307stanbul"},
         {"A\xed\xa0\x80" "B", "a\xed\xa0\x80" "b"},  // an encoded surrogate is not valid UTF-8
     };
-    for (const auto& [text, lower] : cases) EXPECT_EQ(engine::to_lower(text), lower) << text;
+    for (const auto& [text, lower] : cases) EXPECT_EQ(timers::to_lower(text), lower) << text;
 }
 
 TEST(ToLower, LowerIntoReplacesPreviousContent) {
     std::string out = "something long that was here before";
-    engine::lower_into("ÄB", out);
+    timers::lower_into("ÄB", out);
     EXPECT_EQ(out, "äb");
 }
 

@@ -1,8 +1,8 @@
-#include "engine/alarm_bell.h"
+#include "alarms/bell.h"
 
 #include <algorithm>
 
-namespace engine {
+namespace alarms {
 
 namespace {
 
@@ -20,7 +20,7 @@ bool orphaned(const Ring& ring, const std::vector<model::Alarm>& alarms) {
 
 }  // namespace
 
-AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, WallTime wall, double now) {
+AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
     AlarmEvents events;
     std::erase_if(watch.rings, [&](const Ring& r) {
         if (orphaned(r, alarms)) return true;
@@ -73,4 +73,4 @@ void snooze_ringing(AlarmWatch& watch, double now) {
     }
 }
 
-}  // namespace engine
+}  // namespace alarms

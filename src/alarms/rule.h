@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 #include "model/alarm.h"
 
-namespace engine {
+namespace alarms {
 
 // How late an alarm may still ring when the clock jumps past its minute (a resume from suspend, a
 // change of the clock): 15 minutes.
@@ -27,7 +27,7 @@ using RungDays = std::map<std::uint64_t, std::int64_t>;
 // reached at the change and rings. When the local clock stands still or goes back nothing rings.
 // Ids missing from `alarms` are forgotten. Alarms with an hour above 23 or a minute above 59
 // never ring.
-std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, WallTime prev, WallTime now,
-                                    RungDays& rung);
+std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
+                                    clocks::WallTime now, RungDays& rung);
 
-}  // namespace engine
+}  // namespace alarms

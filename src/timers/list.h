@@ -6,7 +6,7 @@
 
 #include "model/timer.h"
 
-namespace engine {
+namespace timers {
 
 // Positions in `timers` of the timers the list shows, in display order: members of `filter`
 // whose label contains the query (trimmed of white space and lower-cased, as is the label),
@@ -14,4 +14,4 @@ namespace engine {
 std::vector<std::size_t> visible_timers(const std::vector<model::Timer>& timers, model::TimerFilter filter,
                                         std::string_view query);
 
-}  // namespace engine
+}  // namespace timers

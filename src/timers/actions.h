@@ -2,7 +2,7 @@
 
 #include "model/timer.h"
 
-namespace engine {
+namespace timers {
 
 // Pauses a running timer; otherwise starts it, first loading the full duration when nothing
 // remains (a finished timer runs its whole duration again). The caller sets save_now.
@@ -11,4 +11,4 @@ void start_or_pause(model::Timer& timer);
 // Back to Idle with the full duration. The caller sets save_now.
 void reset(model::Timer& timer);
 
-}  // namespace engine
+}  // namespace timers

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace engine {
+namespace clocks {
 
 // One reading of the wall clock, in whole seconds: the Unix time, and the same instant on the
 // local clock (the Unix time plus the time zone's offset in force at that instant). Arithmetic on
@@ -27,4 +27,4 @@ std::size_t weekday(std::int64_t day);
 
 inline constexpr std::int64_t kSecsPerDay = 86400;
 
-}  // namespace engine
+}  // namespace clocks

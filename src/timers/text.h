@@ -5,7 +5,7 @@
 
 #include "model/timer.h"
 
-namespace engine {
+namespace timers {
 
 // A duration in words, e.g. "1 h 5 s", "1 min 1 s"; empty for 0.
 std::string format_short(std::uint32_t secs);
@@ -20,4 +20,4 @@ float timer_progress(const model::Timer& timer);
 // "Created " when no calendar date can be formed from the value.
 std::string created_text(std::int64_t created_at);
 
-}  // namespace engine
+}  // namespace timers

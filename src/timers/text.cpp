@@ -1,4 +1,4 @@
-#include "engine/timer_text.h"
+#include "timers/text.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <limits>
 
-namespace engine {
+namespace timers {
 
 std::string format_short(std::uint32_t secs) {
     const std::uint32_t hours = secs / 3600;
@@ -54,4 +54,4 @@ std::string created_text(std::int64_t created_at) {
     return text;
 }
 
-}  // namespace engine
+}  // namespace timers

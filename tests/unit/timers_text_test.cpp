@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/timer_text.h"
 #include "model/timer.h"
+#include "timers/text.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(FormatShort, Table) {
         {3605, "1 h 5 s"}, {3661, "1 h 1 min 1 s"}, {5400, "1 h 30 min"},
         {86399, "23 h 59 min 59 s"}, {4294967295u, "1193046 h 28 min 15 s"},
     };
-    for (const auto& [secs, text] : cases) EXPECT_EQ(engine::format_short(secs), text) << secs;
+    for (const auto& [secs, text] : cases) EXPECT_EQ(timers::format_short(secs), text) << secs;
 }
 
 TEST(CountdownText, Table) {
@@ -29,7 +29,7 @@ TEST(CountdownText, Table) {
         {0, "00:00"},       {59, "00:59"},        {300, "05:00"},          {3599, "59:59"},
         {3600, "1:00:00"},  {45296, "12:34:56"},  {360000, "100:00:00"},  {4294967295u, "1193046:28:15"},
     };
-    for (const auto& [secs, text] : cases) EXPECT_EQ(engine::countdown_text(secs), text) << secs;
+    for (const auto& [secs, text] : cases) EXPECT_EQ(timers::countdown_text(secs), text) << secs;
 }
 
 TEST(TimerProgress, Table) {
@@ -46,7 +46,7 @@ TEST(TimerProgress, Table) {
         model::Timer t;
         t.total_secs = c.total;
         t.remaining_secs = c.remaining;
-        EXPECT_FLOAT_EQ(engine::timer_progress(t), c.progress) << c.total << "/" << c.remaining;
+        EXPECT_FLOAT_EQ(timers::timer_progress(t), c.progress) << c.total << "/" << c.remaining;
     }
 }
 
@@ -72,22 +72,22 @@ private:
 
 TEST_F(CreatedText, Utc) {
     use_zone("UTC0");
-    EXPECT_EQ(engine::created_text(1765703100), "Created 14.12.2025, 09:05");
-    EXPECT_EQ(engine::created_text(0), "Created 01.01.1970, 00:00");
-    EXPECT_EQ(engine::created_text(-1), "Created 31.12.1969, 23:59");
+    EXPECT_EQ(timers::created_text(1765703100), "Created 14.12.2025, 09:05");
+    EXPECT_EQ(timers::created_text(0), "Created 01.01.1970, 00:00");
+    EXPECT_EQ(timers::created_text(-1), "Created 31.12.1969, 23:59");
 }
 
 TEST_F(CreatedText, OtherZoneShiftsDateAndTime) {
     use_zone("IST-5:30");  // UTC+5:30, no zone data needed
-    EXPECT_EQ(engine::created_text(1765703100), "Created 14.12.2025, 14:35");
+    EXPECT_EQ(timers::created_text(1765703100), "Created 14.12.2025, 14:35");
     use_zone("XST10");  // UTC-10
-    EXPECT_EQ(engine::created_text(1765703100), "Created 13.12.2025, 23:05");
+    EXPECT_EQ(timers::created_text(1765703100), "Created 13.12.2025, 23:05");
 }
 
 TEST_F(CreatedText, ValueWithoutCalendarDateLeavesPlaceholderEmpty) {
     use_zone("UTC0");
-    EXPECT_EQ(engine::created_text(std::numeric_limits<std::int64_t>::max()), "Created ");
-    EXPECT_EQ(engine::created_text(std::numeric_limits<std::int64_t>::min()), "Created ");
+    EXPECT_EQ(timers::created_text(std::numeric_limits<std::int64_t>::max()), "Created ");
+    EXPECT_EQ(timers::created_text(std::numeric_limits<std::int64_t>::min()), "Created ");
 }
 
 }  // namespace
