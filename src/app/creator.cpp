@@ -16,7 +16,7 @@ Creator run_with() {
         // not read is never replaced, a rejected one is copied aside before it is.
         const auto path = settings::settings_path();
         settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
-        created.app = std::make_unique<VesperlyApp>(
+        created.app = std::make_unique<record::VesperlyApp>(
             loaded.settings,
             [saver = settings::Saver(path, loaded.found)](const settings::Settings& s) mutable { saver.save(s); });
         return created;

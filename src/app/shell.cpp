@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame.h"
 #include "app/notifier.h"
 #include "app/picture_memory.h"
 #include "app/platform.h"
@@ -475,7 +476,7 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
         ImGui::NewFrame();
         {
             ui::kit::Ui ui(created.fonts, platform, nullptr, &text);
-            created.app->ui(ui);
+            frame(*created.app, ui);
         }
         ImGui::Render();
         pointer.show(ImGui::GetMouseCursor());

@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "app/app.h"
+#include "record/record.h"
 #include "ui/kit/fonts.h"
 
 namespace app {
@@ -29,7 +29,7 @@ struct CreationContext {
 
 // What the creator hands back: the application record and the fonts it registered.
 struct Created {
-    std::unique_ptr<VesperlyApp> app;
+    std::unique_ptr<record::VesperlyApp> app;
     ui::kit::Fonts fonts;
 };
 

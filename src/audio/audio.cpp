@@ -130,10 +130,9 @@ struct Audio::Impl {
     }
 };
 
-Audio::Audio(float volume, bool muted) : Audio(volume, muted, SoundLibrary{}) {}
+Audio::Audio() : Audio(SoundLibrary{}) {}
 
-Audio::Audio(float volume, bool muted, SoundLibrary library)
-    : audio_volume(volume), audio_muted(muted), impl_(std::make_unique<Impl>(std::move(library))) {}
+Audio::Audio(SoundLibrary library) : impl_(std::make_unique<Impl>(std::move(library))) {}
 
 Audio::~Audio() {
     impl_->alert_player.reset();
@@ -142,28 +141,28 @@ Audio::~Audio() {
     impl_->waiting_voices.clear();
 }
 
-void Audio::play_pcm(std::vector<float> samples) {
-    if (audio_muted) return;
+void Audio::play_pcm(std::vector<float> samples, Level level) {
+    if (level.muted) return;
     backend::Output* output = impl_->ensure_sink();
     if (!output) return;
     backend::Voice voice = output->mixer().create_voice();
-    voice.set_volume(audio_volume);
+    voice.set_volume(level.volume);
     voice.append(std::make_unique<backend::BufferSource>(std::move(samples)));
     std::move(voice).detach();
 }
 
-void Audio::play_click(pomodoro::Activity activity) {
+void Audio::play_click(pomodoro::Activity activity, Level level) {
     if (activity == pomodoro::Activity::Meditation) {
-        play_pcm(synthesize(Tone::Bowl));
+        play_pcm(synthesize(Tone::Bowl), level);
         return;
     }
-    if (audio_muted) return;
+    if (level.muted) return;
     backend::Output* output = impl_->ensure_sink();
     if (!output) return;
     std::unique_ptr<backend::Source> clip = backend::open_ogg(impl_->library.click(activity));
     if (!clip) return;
     backend::Voice voice = output->mixer().create_voice();
-    voice.set_volume(audio_volume);
+    voice.set_volume(level.volume);
     voice.append(std::move(clip), kClickFadeFrames);
     std::move(voice).detach();
 }
@@ -185,23 +184,23 @@ void Audio::device_check(double now) {
     }
 }
 
-void Audio::music_control(bool running, pomodoro::Activity activity) {
+void Audio::music_control(bool running, pomodoro::Activity activity, Level level) {
     Impl& s = *impl_;
-    if (!running || audio_muted) {
+    if (!running || level.muted) {
         s.stop_music();
         return;
     }
     const auto wanted = static_cast<std::uint8_t>(activity);
     if (s.music_player && s.music_activity == wanted) {
         s.keep_held_voices_playing();
-        s.music_player->set_volume(audio_volume * kMusicVolumeFactor);
+        s.music_player->set_volume(level.volume * kMusicVolumeFactor);
         return;
     }
 
     backend::Output* output = s.ensure_sink();
     if (!output) return;
     backend::Voice player = output->mixer().create_voice();
-    player.set_volume(audio_volume * kMusicVolumeFactor);
+    player.set_volume(level.volume * kMusicVolumeFactor);
     std::unique_ptr<backend::Source> first = s.decode_track(wanted);
     if (!first) return;  // the new voice is dropped; whatever played before plays on
     player.append(std::move(first), kMusicFadeFrames);
@@ -212,11 +211,11 @@ void Audio::music_control(bool running, pomodoro::Activity activity) {
     s.music_activity = wanted;
 }
 
-void Audio::start_alert(std::vector<float> cycle) {
+void Audio::start_alert(std::vector<float> cycle, Level level) {
     impl_->alert_cycle = std::move(cycle);
     impl_->alert_on = true;
     impl_->alert_player.reset();
-    alert_control();
+    alert_control(level);
 }
 
 void Audio::stop_alert() {
@@ -224,9 +223,9 @@ void Audio::stop_alert() {
     impl_->alert_player.reset();  // not detached: stops at once
 }
 
-void Audio::alert_control() {
+void Audio::alert_control(Level level) {
     Impl& s = *impl_;
-    if (!s.alert_on || audio_muted || s.alert_cycle.empty()) {
+    if (!s.alert_on || level.muted || s.alert_cycle.empty()) {
         s.alert_player.reset();
         return;
     }
@@ -238,7 +237,7 @@ void Audio::alert_control() {
         if (!output) return;  // tried again next frame
         s.alert_player = output->mixer().create_voice();
     }
-    s.alert_player->set_volume(audio_volume);
+    s.alert_player->set_volume(level.volume);
     while (s.alert_player->len() < kAlertQueueTarget) {
         s.alert_player->append(std::make_unique<backend::BufferSource>(s.alert_cycle));
     }

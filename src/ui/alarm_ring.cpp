@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "record/record.h"
 #include "ui/widgets/dialog_buttons.h"
 
 namespace ui {
@@ -20,7 +21,7 @@ std::string time_text(const alarms::Ring& ring) { return fmt::format("{:02}:{:02
 
 }  // namespace
 
-void show_alarm_ring(app::VesperlyApp& app, kit::Ui& ui) {
+void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
     const std::vector<const alarms::Ring*> shown = alarms::ringing(app.alarm_watch);
     if (shown.empty()) return;
     widgets::ButtonPair pressed;
@@ -43,10 +44,13 @@ void show_alarm_ring(app::VesperlyApp& app, kit::Ui& ui) {
         ui.space(16.0f);
         pressed = widgets::button_pair(ui, "Snooze", "Stop");
     }
+    // Either way no alarm rings any more: the sound stops at once.
     if (pressed.right) {
-        app.stop_alarms();
+        alarms::stop_ringing(app.alarm_watch);
+        app.audio.stop_alert();
     } else if (pressed.left) {
-        app.snooze_alarms(ui.time());
+        alarms::snooze_ringing(app.alarm_watch, ui.time());
+        app.audio.stop_alert();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "assets/assets.h"
 #include "pomodoro/engine.h"
+#include "record/record.h"
 #include "timers/text.h"
 #include "ui/pomodoro_controls.h"
 #include "ui/scene_animation.h"
@@ -99,7 +100,7 @@ std::uint32_t accent(pomodoro::Phase phase) {
     return phase == pomodoro::Phase::Work ? kit::palette::kAccent : kit::palette::kTeal;
 }
 
-void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
+void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     const pomodoro::Pomodoro& p = app.pomodoro;
     const ImVec2 avail = ui.available();
     const ImRect r = ui.allocate(ImVec2(std::max(avail.x, 0.0f), std::max(avail.y, kMinHeight)));
@@ -132,7 +133,7 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 
     if (response.clicked) {
         app.scene_tap_time = in.t;
-        app.audio.play_click(p.activity);
+        app.audio.play_click(p.activity, app.sound_level());
     }
 
     const float radius = ring_radius(w, h);
@@ -154,7 +155,7 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 
 }  // namespace scene
 
-void scene_with_ring(app::VesperlyApp& app, kit::Ui& ui, bool portrait) {
+void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
     in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);

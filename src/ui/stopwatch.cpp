@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "clocks/stopwatch.h"
+#include "record/record.h"
 
 namespace ui {
 
@@ -32,7 +33,7 @@ void lap_row(kit::Ui& ui, std::size_t index, const model::Lap& lap) {
 
 }  // namespace
 
-void show_stopwatch(app::VesperlyApp& app, kit::Ui& ui) {
+void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
     clocks::Stopwatch& sw = app.stopwatch;
     ui.space(std::min(0.1f * ui.available().y, 120.0f));
     {

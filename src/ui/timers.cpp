@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "record/record.h"
 #include "timers/actions.h"
 #include "timers/list.h"
 #include "timers/text.h"
@@ -42,7 +43,7 @@ std::int64_t unix_now() {
     return std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count(), 0);
 }
 
-void timer_grid(app::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_t>& visible,
+void timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_t>& visible,
                 std::optional<std::size_t>& removed) {
     const int columns = widgets::grid_columns(ui);
     const std::size_t per_row = static_cast<std::size_t>(columns);
@@ -64,7 +65,7 @@ void timer_grid(app::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_
     });
 }
 
-void new_timer_editor(app::VesperlyApp& app, kit::Ui& ui) {
+void new_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
     bool open = true;
     bool add = false;
     bool close = false;
@@ -84,12 +85,12 @@ void new_timer_editor(app::VesperlyApp& app, kit::Ui& ui) {
         if (choice.add) add = close = true;
     }
     if (add) add_timer(app, unix_now());
-    if (!open || close) app.open_dialog = app::kNoDialog;
+    if (!open || close) app.open_dialog = record::kNoDialog;
 }
 
 }  // namespace
 
-bool add_timer(app::VesperlyApp& app, std::int64_t created_at) {
+bool add_timer(record::VesperlyApp& app, std::int64_t created_at) {
     const std::uint64_t total = std::uint64_t{app.new_timer_hours} * 3600 + std::uint64_t{app.new_timer_minutes} * 60 +
                                 app.new_timer_seconds;
     if (total == 0) return false;
@@ -112,7 +113,7 @@ bool add_timer(app::VesperlyApp& app, std::int64_t created_at) {
     return true;
 }
 
-void show_timer_controls(app::VesperlyApp& app, kit::Ui& ui) {
+void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
     auto row = ui.row();
     for (const FilterButton& entry : kFilters) {
         kit::ButtonStyle style;
@@ -159,7 +160,7 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
     return outcome;
 }
 
-void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
+void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
                           !timers::trim_white(app.timer_search).empty();
@@ -194,7 +195,7 @@ void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
         app.timers.erase(app.timers.begin() + static_cast<std::ptrdiff_t>(*removed));
         app.save_now = true;
     }
-    if (app.open_dialog == app::kNewTimerDialog) new_timer_editor(app, ui);
+    if (app.open_dialog == record::kNewTimerDialog) new_timer_editor(app, ui);
 }
 
 }  // namespace ui

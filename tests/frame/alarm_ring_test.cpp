@@ -128,7 +128,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     Harness h(s);
     h.frame();
     h.click("+");
-    ASSERT_EQ(h.app().open_dialog, app::kNewAlarmDialog);
+    ASSERT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
     EXPECT_FALSE(h.has("+"));
@@ -144,7 +144,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     EXPECT_NEAR((snooze->min.x + stop->max.x) * 0.5f, 210.0f, 1.0f) << "centred in the window";
 
     h.click("Stop");
-    EXPECT_EQ(h.app().open_dialog, app::kNewAlarmDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
     EXPECT_TRUE(h.has("Add"));
 }
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "app/platform.h"
+#include "record/record.h"
 #include "settings/settings.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
@@ -70,7 +70,7 @@ public:
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
-    app::VesperlyApp& app() { return *app_; }
+    record::VesperlyApp& app() { return *app_; }
     HeadlessPlatform& platform() { return platform_; }
     const ui::kit::Recorder& items() const { return recorder_; }
     // The font atlas and fonts all harnesses of the test program share.
@@ -111,7 +111,7 @@ private:
     ui::kit::Recorder recorder_;
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
-    std::unique_ptr<app::VesperlyApp> app_;
+    std::unique_ptr<record::VesperlyApp> app_;
     ui::kit::TextBridge text_;
 };
 
