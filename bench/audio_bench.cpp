@@ -125,7 +125,7 @@ void BM_OutputThreadCpu(benchmark::State& state) {
 
     for (auto _ : state) {
         audio::Level level{0.8f, false};
-        audio::Audio audio(library_of(track));
+        audio::Audio audio(audio::alsa_outputs(), library_of(track));
         audio.music_control(true, Activity::Work, level);
         for (int i = 0; i < 3; ++i) audio.play_pcm(long_tone, level);
         std::this_thread::sleep_for(200ms);
@@ -155,7 +155,7 @@ void BM_FailedFirstDeviceCpu(benchmark::State& state) {
         const auto wall_before = std::chrono::steady_clock::now();
         {
             audio::Level level{0.8f, false};
-            audio::Audio audio(library_of(track));
+            audio::Audio audio(audio::alsa_outputs(), library_of(track));
             run_frames(audio, level, 3.0);
             state.counters["output_open"] = audio.has_output() ? 1.0 : 0.0;
         }
@@ -170,7 +170,7 @@ void BM_MusicMemory(benchmark::State& state) {
     const std::vector<unsigned char> track = music_bytes();
     for (auto _ : state) {
         audio::Level level{0.8f, false};
-        audio::Audio audio(library_of(track));
+        audio::Audio audio(audio::alsa_outputs(), library_of(track));
         audio.play_pcm({}, level);  // opens the output, so that only the music is counted
         std::this_thread::sleep_for(200ms);
         const double before = rss_mb();

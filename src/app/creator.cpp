@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "app/shell.h"
+#include "audio/outputs.h"
 #include "settings/storage.h"
 #include "theme/visuals.h"
 #include "ui/kit/style.h"
@@ -18,7 +19,8 @@ Creator run_with() {
         settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
         created.app = std::make_unique<record::VesperlyApp>(
             loaded.settings,
-            [saver = settings::Saver(path, loaded.found)](const settings::Settings& s) mutable { saver.save(s); });
+            [saver = settings::Saver(path, loaded.found)](const settings::Settings& s) mutable { saver.save(s); },
+            audio::alsa_outputs());
         return created;
     };
 }

@@ -5,7 +5,6 @@
 
 #include "audio/backend/device_list.h"
 #include "audio/backend/ogg_source.h"
-#include "audio/backend/output.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
 
@@ -26,12 +25,19 @@ constexpr std::uint8_t kNoActivity = 255;
 // Copies of the alarm's cycle kept queued on its voice, so that it repeats without a gap.
 constexpr std::size_t kAlertQueueTarget = 2;
 
+// An output opened on the best device, with that device's key.
+struct OpenOutput {
+    std::unique_ptr<backend::Output> output;
+    std::string key;
+};
+
 }  // namespace
 
 struct Audio::Impl {
-    explicit Impl(SoundLibrary lib) : library(std::move(lib)) {}
+    Impl(std::unique_ptr<Outputs> devices, SoundLibrary lib) : outputs(std::move(devices)), library(std::move(lib)) {}
 
-    // Declared first so that it outlives every voice that may still read its bytes.
+    std::unique_ptr<Outputs> outputs;
+    // Declared before the output so that it outlives every voice that may still read its bytes.
     SoundLibrary library;
     std::shared_ptr<std::atomic<bool>> output_failed = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::string> output_key;
@@ -60,13 +66,13 @@ struct Audio::Impl {
         close_output();
         const double now = steady_seconds();
         if (last_open_failure && now - *last_open_failure < kReopenSpacing) return nullptr;
-        return open_output(backend::list_devices(), now);
+        return open_output(outputs->list(), now);
     }
 
     // Opens the best device of the list that opens and makes it the open output; null when none does.
     backend::Output* open_output(const std::vector<backend::Device>& devices, double now) {
         close_output();
-        std::optional<backend::OpenOutput> opened = backend::open_best(devices, output_failed, failed_devices, now);
+        std::optional<OpenOutput> opened = open_best(devices, now);
         if (!opened) {
             // Sounds that were playing are over; voices a handle holds (the music) wait on.
             last_open_failure = now;
@@ -75,6 +81,22 @@ struct Audio::Impl {
         }
         install(std::move(*opened));
         return output.get();
+    }
+
+    // Opens an output on the first device of `devices` that may play and opens (with `ahead_of`,
+    // only one listed before the output of that key). Not started.
+    std::optional<OpenOutput> open_best(const std::vector<backend::Device>& devices, double now,
+                                        const std::optional<std::string>& ahead_of = std::nullopt) {
+        std::unique_ptr<backend::Output> opened;
+        const std::optional<backend::Device> device = backend::open_first(
+            devices, [this](const backend::Device& d) { return outputs->discards(d); },
+            [&](const backend::Device& d) {
+                opened = outputs->open(d, output_failed);
+                return opened != nullptr;
+            },
+            failed_devices, now, ahead_of);
+        if (!device) return std::nullopt;
+        return OpenOutput{std::move(opened), backend::device_key(*device)};
     }
 
     // Closes the output; the voices it was mixing wait for the next one.
@@ -89,7 +111,7 @@ struct Audio::Impl {
     // Makes a freshly opened output the open one. Every voice of the previous output, or waiting
     // since it closed, moves to it and plays on: a voice the holder keeps (the music) needs nothing
     // more to survive a reopen. A failure the closed output reported is not the new one's.
-    void install(backend::OpenOutput opened) {
+    void install(OpenOutput opened) {
         close_output();
         output_failed->store(false);
         opened.output->mixer().adopt(std::exchange(waiting_voices, {}));
@@ -118,21 +140,20 @@ struct Audio::Impl {
     // after failing) takes over; when the open device is no longer listed, the output moves to the
     // best device there is. Either way the voices move along.
     void watch_devices() {
-        const std::vector<backend::Device> devices = backend::list_devices();
+        const std::vector<backend::Device> devices = outputs->list();
         const double now = steady_seconds();
         if (!backend::lists_output(devices, *output_key)) {
             open_output(devices, now);
             return;
         }
-        if (auto ahead = backend::open_best(devices, output_failed, failed_devices, now, output_key)) {
+        if (auto ahead = open_best(devices, now, output_key)) {
             install(std::move(*ahead));
         }
     }
 };
 
-Audio::Audio() : Audio(SoundLibrary{}) {}
-
-Audio::Audio(SoundLibrary library) : impl_(std::make_unique<Impl>(std::move(library))) {}
+Audio::Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library)
+    : impl_(std::make_unique<Impl>(std::move(outputs), std::move(library))) {}
 
 Audio::~Audio() {
     impl_->alert_player.reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/outputs.h"
 #include "audio/sound_library.h"
 #include "pomodoro/records.h"
 
@@ -23,8 +24,8 @@ struct Level {
 // the alarm's voice. Lives in the application record; everything here runs on the GUI thread.
 class Audio {
 public:
-    Audio();
-    explicit Audio(SoundLibrary library);
+    // Plays on `outputs`; nothing is opened before the first sound.
+    explicit Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library = {});
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;

@@ -20,8 +20,8 @@ settings::Settings repaired(settings::Settings s) {
 
 }  // namespace
 
-VesperlyApp::VesperlyApp(const settings::Settings& loaded, Saver saver)
-    : settings::Settings(repaired(loaded)), last_saved(loaded), saver_(std::move(saver)) {}
+VesperlyApp::VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs)
+    : settings::Settings(repaired(loaded)), audio(std::move(outputs)), last_saved(loaded), saver_(std::move(saver)) {}
 
 // Member by member, as the document's member table lists them, so that a new saved setting is
 // compared without another line here.

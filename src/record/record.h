@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,8 @@ public:
 
     // The loaded settings, with every running timer paused (time spent while the program was
     // closed is never counted) and the volume clamped to 0..1.
-    VesperlyApp(const settings::Settings& loaded, Saver saver);
+    // The sound plays on `outputs`.
+    VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs);
 
     // The persisted part of the record, as a fresh value.
     settings::Settings current_settings() const { return *this; }

@@ -55,7 +55,7 @@ TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
     double rang = 0.0;
     {
         audio::Level level{0.8f, false};
-        Audio audio;
+        Audio audio(audio::alsa_outputs());
         const auto begin = Clock::now();
         audio.start_alert(cycle(), level);
         EXPECT_TRUE(audio.alert_on());
@@ -88,7 +88,7 @@ TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
 TEST(Alert, MutingDropsTheVoiceAndUnmutingBringsItBack) {
     CaptureDevice capture("out.raw");
     audio::Level level{0.8f, true};
-    Audio audio;
+    Audio audio(audio::alsa_outputs());
     audio.start_alert(cycle(), level);
     EXPECT_TRUE(audio.alert_on());
     EXPECT_FALSE(audio.alert_playing());
@@ -106,7 +106,7 @@ TEST(Alert, ADeviceChangeMovesItToTheNewDevice) {
     CaptureDevice capture("first.raw");
     {
         audio::Level level{0.8f, false};
-        Audio audio;
+        Audio audio(audio::alsa_outputs());
         audio.start_alert(cycle(), level);
         frames(audio, level, 0.3);
         capture.reconfigure("second.raw", "Vesperly capture B");

@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
+#include "alsa_spy.h"
 #include "audio/audio.h"
 #include "audio/backend/device_list.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
-#include "alsa_spy.h"
 #include "capture_device.h"
 #include "sound_checks.h"
 
@@ -55,7 +55,7 @@ TEST(Devices, OnTheUsualSetUpNullIsPassedOverAndMusicAndChimesReachTheDevice) {
     EXPECT_EQ(audio::backend::pick_best()->name, "vesperly_capture");
     {
         audio::Level level{0.8f, false};
-        Audio audio(tone_library(track));
+        Audio audio(audio::alsa_outputs(), tone_library(track));
         double now = run_frames(audio, level, 0.0, 0.6, Activity::Work);
         EXPECT_EQ(audio.output_key(), kCaptureKey);
         audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
@@ -78,7 +78,7 @@ TEST(Devices, ADeviceThatDoesNotOpenIsPassedOverTriedNowAndThenAndTakesOverWhenI
     const std::size_t opens_before = alsa_spy::opens("vesperly_missing");
     {
         audio::Level level{0.8f, false};
-        Audio audio(tone_library(track));
+        Audio audio(audio::alsa_outputs(), tone_library(track));
         // Four seconds of frames with music, a chime and the device watch.
         bool chimed = false;
         const double now = run_frames(audio, level, 0.0, 4.0, Activity::Work, [&](double t) {
@@ -126,7 +126,7 @@ TEST(DeviceWatch, KeepsTheOutputWhileTheKeyHoldsAndMovesToANewOneWithTheMusic) {
     const std::size_t opens_before = alsa_spy::opens("vesperly_capture");
     {
         audio::Level level{0.8f, false};
-        Audio audio(tone_library(track));
+        Audio audio(audio::alsa_outputs(), tone_library(track));
         audio.device_check(0.0);  // nothing open yet: only the time is recorded
         EXPECT_FALSE(audio.has_output());
 

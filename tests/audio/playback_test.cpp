@@ -9,11 +9,11 @@
 #include <optional>
 #include <thread>
 
+#include "alsa_spy.h"
 #include "audio/audio.h"
 #include "audio/backend/device_list.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
-#include "alsa_spy.h"
 #include "capture_device.h"
 #include "sound_checks.h"
 
@@ -53,7 +53,7 @@ TEST(Playback, EachToneArrivesWhole) {
         CaptureDevice capture("out.raw");
         {
             audio::Level level{0.8f, false};
-            Audio audio;
+            Audio audio(audio::alsa_outputs());
             c.play(audio, level);
             EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture");
             wait_until_played(audio);
@@ -74,7 +74,7 @@ TEST(Playback, OverlappingSoundsAreMixedAndNeitherIsCutOff) {
     CaptureDevice capture("out.raw");
     {
         audio::Level level{0.6f, false};
-        Audio audio;
+        Audio audio(audio::alsa_outputs());
         audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
         std::this_thread::sleep_for(300ms);
         audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
@@ -107,7 +107,7 @@ TEST(Playback, MutedPlaysNothingAndOpensNoOutput) {
     audio::SoundLibrary library{[&clip](Activity) { return assets::Bytes(clip); },
                                 [&clip](Activity) { return assets::Bytes(clip); }};
     audio::Level level{0.8f, true};
-    Audio audio(library);
+    Audio audio(audio::alsa_outputs(), library);
     audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
     audio.play_click(Activity::Work, level);
     audio.play_click(Activity::Meditation, level);
@@ -122,7 +122,7 @@ TEST(Playback, ZeroVolumeStillOpensTheOutputButIsSilent) {
     CaptureDevice capture("out.raw");
     {
         audio::Level level{0.0f, false};
-        Audio audio;
+        Audio audio(audio::alsa_outputs());
         audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
         EXPECT_TRUE(audio.has_output());
         wait_until_played(audio);
@@ -140,7 +140,7 @@ TEST(Playback, ClickPlaysTheActivityClipAtFullVolumeWithAShortFadeIn) {
                                 [&](Activity a) { return assets::Bytes(a == Activity::Rest ? garbage : clip); }};
     {
         audio::Level level{0.8f, false};
-        Audio audio(library);
+        Audio audio(audio::alsa_outputs(), library);
         audio.play_click(Activity::Rest, level);  // undecodable: nothing
         EXPECT_EQ(audio.playing_voices(), 0u);
         audio.play_click(Activity::Work, level);
@@ -160,7 +160,7 @@ TEST(Playback, LoudOverlapsAreLimitedBelowFullScaleQuietOnesPassUntouched) {
     CaptureDevice capture("out.raw");
     {
         audio::Level level{1.0f, false};
-        Audio audio;
+        Audio audio(audio::alsa_outputs());
         // Alone the work-end chime stays under -1 dBFS; the bowl and the break-end chime on top of
         // it would sum to well over full scale.
         audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
@@ -185,7 +185,7 @@ TEST(Playback, AnIntegerOnlyDeviceGetsSigned32BitSamples) {
     CaptureDevice capture("out.raw", "Vesperly capture", CaptureDevice::Ahead::IntegerInput);
     {
         audio::Level level{0.8f, false};
-        Audio audio;
+        Audio audio(audio::alsa_outputs());
         audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
         EXPECT_EQ(audio.output_key(), "alsa:vesperly_integer|Vesperly integer capture");
         wait_until_played(audio);
@@ -211,7 +211,7 @@ TEST(Music, PlaysOnWhenAChimeReopensTheOutput) {
     const std::size_t opens_before = alsa_spy::opens("vesperly_capture");
     {
         audio::Level level{0.8f, false};
-        Audio audio(library);
+        Audio audio(audio::alsa_outputs(), library);
         double now = run_frames(audio, level, 0.0, 0.5, Activity::Work);
         // The stream fails and keeps failing while it is being closed: the chime of the next frame
         // reopens the output, before the frame looks at the music.
@@ -244,7 +244,7 @@ TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
                                 [](Activity) { return assets::Bytes{}; }};
     {
         audio::Level level{0.8f, false};
-        Audio audio(library);
+        Audio audio(audio::alsa_outputs(), library);
         // A track that cannot be decoded starts nothing.
         audio.music_control(true, Activity::Reading, level);
         EXPECT_FALSE(audio.music_activity().has_value());
@@ -294,7 +294,7 @@ TEST(Music, MutingStopsItAndUnmutingStartsItAgain) {
     const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
     audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
     audio::Level level{0.8f, false};
-    Audio audio(library);
+    Audio audio(audio::alsa_outputs(), library);
     audio.music_control(true, Activity::Study, level);
     EXPECT_EQ(audio.music_activity(), Activity::Study);
     level.muted = true;

@@ -58,7 +58,10 @@ Harness::Harness(const settings::Settings& loaded, ImVec2 size)
     text_.install(io);
     io.FontDefault = shared.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
     theme::setup_visuals(ImGui::GetStyle());
-    app_ = std::make_unique<record::VesperlyApp>(loaded, [this](const settings::Settings& s) { writes_.push_back(s); });
+    auto sound = std::make_unique<RecordingOutputs>();
+    sound_ = sound.get();
+    app_ = std::make_unique<record::VesperlyApp>(
+        loaded, [this](const settings::Settings& s) { writes_.push_back(s); }, std::move(sound));
 }
 
 Harness::~Harness() {

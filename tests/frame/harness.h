@@ -13,6 +13,7 @@
 
 #include "app/platform.h"
 #include "record/record.h"
+#include "recording_outputs.h"
 #include "settings/settings.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
@@ -102,6 +103,9 @@ public:
         return recorder_.find(caption, nth);
     }
 
+    // Where the application's sound goes: no device, nothing heard.
+    RecordingOutputs& sound() { return *sound_; }
+
     // Every document the application wrote, in order.
     const std::vector<settings::Settings>& writes() const { return writes_; }
 
@@ -111,6 +115,7 @@ private:
     ui::kit::Recorder recorder_;
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
+    RecordingOutputs* sound_ = nullptr;  // owned by the application's Audio
     std::unique_ptr<record::VesperlyApp> app_;
     ui::kit::TextBridge text_;
 };

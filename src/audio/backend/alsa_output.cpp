@@ -1,4 +1,4 @@
-#include "audio/backend/output.h"
+#include "audio/backend/alsa_output.h"
 
 #include <alsa/asoundlib.h>
 
@@ -179,7 +179,7 @@ public:
 
 }  // namespace
 
-Output::Output(PcmHandle pcm, OutputConfig config, std::uint32_t period_frames, std::uint32_t buffer_frames,
+AlsaOutput::AlsaOutput(PcmHandle pcm, OutputConfig config, std::uint32_t period_frames, std::uint32_t buffer_frames,
                std::shared_ptr<std::atomic<bool>> error_flag)
     : pcm_(std::move(pcm)),
       config_(config),
@@ -189,13 +189,13 @@ Output::Output(PcmHandle pcm, OutputConfig config, std::uint32_t period_frames, 
       mixer_(std::make_unique<Mixer>()),
       limiter_(config.rate) {}
 
-Output::~Output() { close(); }
+AlsaOutput::~AlsaOutput() { close(); }
 
-void Output::start() {
+void AlsaOutput::start() {
     if (!thread_.joinable() && pcm_) thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
 }
 
-std::vector<std::shared_ptr<VoiceState>> Output::close() {
+std::vector<std::shared_ptr<VoiceState>> AlsaOutput::close() {
     thread_.request_stop();
     if (thread_.joinable()) thread_.join();
     if (pcm_) snd_pcm_drop(pcm_.get());
@@ -203,7 +203,7 @@ std::vector<std::shared_ptr<VoiceState>> Output::close() {
     return mixer_->take_voices();
 }
 
-void Output::run(std::stop_token stop) {
+void AlsaOutput::run(std::stop_token stop) {
     const LoopShape shape{config_.rate, period_frames_, buffer_frames_,
                           config_.channels * bytes_per_sample(config_.format)};
     std::vector<float> mono(period_frames_);
@@ -219,41 +219,32 @@ void Output::run(std::stop_token stop) {
         [this] { error_flag_->store(true, std::memory_order_relaxed); }, [&stop] { return stop.stop_requested(); });
 }
 
-std::unique_ptr<Output> open_device(const std::string& name, std::shared_ptr<std::atomic<bool>> error_flag) {
+Opened open_device(const std::string& name, std::shared_ptr<std::atomic<bool>> error_flag) {
     quiet_alsa();
     snd_pcm_t* raw = nullptr;
-    if (snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    if (const int error = snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); error < 0) {
+        return {nullptr, snd_strerror(error)};
+    }
     PcmHandle pcm(raw);
     const std::optional<OutputConfig> preferred = default_config(pcm.get());
-    if (!preferred) return nullptr;
+    if (!preferred) return {nullptr, "it offers no sample format, channel count and rate to play with"};
 
-    auto start = [&](const OutputConfig& config, std::optional<std::uint32_t> buffer) -> std::unique_ptr<Output> {
+    auto start = [&](const OutputConfig& config, std::optional<std::uint32_t> buffer) -> std::unique_ptr<AlsaOutput> {
         const std::optional<Negotiated> got = configure(pcm.get(), config, buffer);
         if (!got) return nullptr;
-        return std::make_unique<Output>(std::move(pcm), config, got->period_frames, got->buffer_frames, error_flag);
+        return std::make_unique<AlsaOutput>(std::move(pcm), config, got->period_frames, got->buffer_frames,
+                                            error_flag);
     };
 
-    if (auto opened = start(*preferred, buffer_frames(preferred->rate))) return opened;
+    if (auto opened = start(*preferred, buffer_frames(preferred->rate))) return {std::move(opened), {}};
     for (const ConfigRange& range : supported_ranges(pcm.get())) {
         for (std::uint32_t rate : fallback_rates(range)) {
-            if (auto opened = start(OutputConfig{range.channels, rate, range.format}, std::nullopt)) return opened;
+            if (auto opened = start(OutputConfig{range.channels, rate, range.format}, std::nullopt)) {
+                return {std::move(opened), {}};
+            }
         }
     }
-    return nullptr;
-}
-
-std::optional<OpenOutput> open_best(const std::vector<Device>& devices, std::shared_ptr<std::atomic<bool>> error_flag,
-                                    FailedDevices& failed, double now, const std::optional<std::string>& ahead_of) {
-    std::unique_ptr<Output> output;
-    const std::optional<Device> device = open_first(
-        devices, device_discards,
-        [&](const Device& d) {
-            output = open_device(d.name, error_flag);
-            return output != nullptr;
-        },
-        failed, now, ahead_of);
-    if (!device) return std::nullopt;
-    return OpenOutput{std::move(output), device_key(*device)};
+    return {nullptr, "none of the configurations it offers could be set up"};
 }
 
 }  // namespace audio::backend
