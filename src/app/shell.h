@@ -7,8 +7,12 @@
 
 #include <imgui.h>
 
-#include "record/record.h"
+#include "diagnostics/failure_log.h"
 #include "ui/kit/fonts.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace app {
 
@@ -25,6 +29,7 @@ struct WindowOptions {
 struct CreationContext {
     ImFontAtlas& atlas;
     float pixels_per_point;
+    diagnostics::FailureLog& failures;  // where failures that lose the user's work are told
 };
 
 // What the creator hands back: the application record and the fonts it registered.

@@ -6,6 +6,7 @@
 
 #include "audio/backend/device_list.h"
 #include "audio/backend/output.h"
+#include "diagnostics/failure_log.h"
 
 namespace audio {
 
@@ -25,7 +26,9 @@ public:
                                                   std::shared_ptr<std::atomic<bool>> error_flag) = 0;
 };
 
-// The system's ALSA playback devices.
+// The system's ALSA playback devices. A device that does not open is told to `failures` (with
+// ALSA's reason); without a log of the caller's, to standard error.
 std::unique_ptr<Outputs> alsa_outputs();
+std::unique_ptr<Outputs> alsa_outputs(diagnostics::FailureLog& failures);
 
 }  // namespace audio
