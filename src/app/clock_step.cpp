@@ -4,6 +4,7 @@
 
 #include "alarms/bell.h"
 #include "app/alerts.h"
+#include "audio/audio.h"
 #include "clocks/clock_step.h"
 #include "clocks/stopwatch.h"
 #include "pomodoro/engine.h"
@@ -25,10 +26,10 @@ void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
 }
 
 void keep_sound_up(record::VesperlyApp& app, double now) {
-    app.audio.device_check(now);
-    app.audio.music_control(app.pomodoro.state == pomodoro::PomodoroState::Running, app.pomodoro.activity,
+    app.audio->device_check(now);
+    app.audio->music_control(app.pomodoro.state == pomodoro::PomodoroState::Running, app.pomodoro.activity,
                             app.sound_level());
-    app.audio.alert_control(app.sound_level());
+    app.audio->alert_control(app.sound_level());
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
-    raise_alerts(events, app.audio, app.sound_level(), desktop);
+    raise_alerts(events, *app.audio, app.sound_level(), desktop);
     keep_sound_up(app, now);
 }
 

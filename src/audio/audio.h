@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/level.h"
 #include "audio/outputs.h"
 #include "audio/sound_library.h"
 #include "pomodoro/records.h"
 
 namespace audio {
-
-// What the user set for sound: the volume (0..1) and mute. Kept with the settings; handed to
-// Audio wherever it plays.
-struct Level {
-    float volume = 0.8f;
-    bool muted = false;
-};
 
 // The program's single holder of sound output: the open output, the background-music voice and
 // the alarm's voice. Lives in the application record; everything here runs on the GUI thread.

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "audio/audio.h"
 #include "settings/members.h"
 
 namespace record {
@@ -21,7 +22,12 @@ settings::Settings repaired(settings::Settings s) {
 }  // namespace
 
 VesperlyApp::VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs)
-    : settings::Settings(repaired(loaded)), audio(std::move(outputs)), last_saved(loaded), saver_(std::move(saver)) {}
+    : settings::Settings(repaired(loaded)),
+      audio(std::make_unique<audio::Audio>(std::move(outputs))),
+      last_saved(loaded),
+      saver_(std::move(saver)) {}
+
+VesperlyApp::~VesperlyApp() = default;
 
 // Member by member, as the document's member table lists them, so that a new saved setting is
 // compared without another line here.

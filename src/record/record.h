@@ -7,12 +7,17 @@
 #include <string>
 
 #include "alarms/bell.h"
-#include "audio/audio.h"
+#include "audio/level.h"
 #include "clocks/stopwatch.h"
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "record/screen.h"
 #include "settings/settings.h"
+
+namespace audio {
+class Audio;
+class Outputs;
+}  // namespace audio
 
 namespace record {
 
@@ -29,6 +34,9 @@ public:
     // closed is never counted) and the volume clamped to 0..1.
     // The sound plays on `outputs`.
     VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs);
+    ~VesperlyApp();
+    VesperlyApp(const VesperlyApp&) = delete;
+    VesperlyApp& operator=(const VesperlyApp&) = delete;
 
     // The persisted part of the record, as a fresh value.
     settings::Settings current_settings() const { return *this; }
@@ -42,7 +50,7 @@ public:
     // The last write of the settings document, unconditionally.
     void on_exit() const { save(current_settings()); }
 
-    audio::Audio audio;  // the sound output and its voices
+    std::unique_ptr<audio::Audio> audio;  // the sound output and its voices (never null)
 
     // Frame-cycle bookkeeping.
     std::optional<settings::Settings> last_saved;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "audio/audio.h"
 #include "record/record.h"
 #include "ui/widgets/dialog_buttons.h"
 
@@ -47,10 +48,10 @@ void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
     // Either way no alarm rings any more: the sound stops at once.
     if (pressed.right) {
         alarms::stop_ringing(app.alarm_watch);
-        app.audio.stop_alert();
+        app.audio->stop_alert();
     } else if (pressed.left) {
         alarms::snooze_ringing(app.alarm_watch, ui.time());
-        app.audio.stop_alert();
+        app.audio->stop_alert();
     }
 }
 

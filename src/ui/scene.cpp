@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "assets/assets.h"
+#include "audio/audio.h"
 #include "pomodoro/engine.h"
 #include "record/record.h"
 #include "timers/text.h"
@@ -133,7 +134,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 
     if (response.clicked) {
         app.scene_tap_time = in.t;
-        app.audio.play_click(p.activity, app.sound_level());
+        app.audio->play_click(p.activity, app.sound_level());
     }
 
     const float radius = ring_radius(w, h);

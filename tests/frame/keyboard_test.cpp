@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "alarms/bell.h"
+#include "audio/audio.h"
 #include "harness.h"
 #include "model/alarm.h"
 #include "model/timer.h"
@@ -440,7 +441,7 @@ TEST(KeyboardFocus, WhileAnAlarmRingsSpaceAndEscapeAreLeftToItsWindow) {
     h.press(ImGuiKey_Tab, {.shift = true});
     h.press(ImGuiKey_Enter);
     EXPECT_TRUE(alarms::ringing(h.app().alarm_watch).empty());
-    EXPECT_FALSE(h.app().audio.alert_on());
+    EXPECT_FALSE(h.app().audio->alert_on());
 }
 
 // ---- typed and pasted text beyond U+FFFF ----------------------------------------------------------
