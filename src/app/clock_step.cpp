@@ -1,5 +1,7 @@
 #include "app/clock_step.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "alarms/bell.h"
@@ -25,10 +27,32 @@ void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
     if (!events.finished_timers.empty() || events.alarm_switched_off) app.save_now = true;
 }
 
+void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
+    if (whole == 0) return;
+    for (std::size_t i : timers::count_down(app.timers, whole)) {
+        events.finished_timers.push_back(app.timers[i].label);
+    }
+}
+
+void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
+    if (whole == 0) return;
+    events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
+}
+
+// The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.
+void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, ClockEvents& events) {
+    const bool rang = alarms_ring(app);
+    alarms::AlarmEvents rings = alarms::watch_alarms(app.alarm_watch, app.alarms, wall, now);
+    events.rings_started = std::move(rings.started);
+    events.alarm_switched_off = rings.switched_off;
+    events.ringing_began = !rang && alarms_ring(app);
+    events.ringing_ended = rang && !alarms_ring(app);
+}
+
 void keep_sound_up(record::VesperlyApp& app, double now) {
     app.audio->device_check(now);
-    app.audio->music_control(app.pomodoro.state == pomodoro::PomodoroState::Running, app.pomodoro.activity,
-                            app.sound_level());
+    const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
+    app.audio->music_control(running, app.pomodoro.activity, app.sound_level());
     app.audio->alert_control(app.sound_level());
 }
 
@@ -38,18 +62,10 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
     ClockEvents events;
     const clocks::ClockStep step = clocks::step_clock(app.last_frame_time, app.tick_accumulator, now);
     events.whole_seconds = step.whole;
-    if (step.whole > 0) {
-        for (std::size_t i : timers::count_down(app.timers, step.whole)) events.finished_timers.push_back(app.timers[i].label);
-        events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, step.whole);
-    }
+    count_down_timers(app, step.whole, events);
+    advance_pomodoro(app, step.whole, events);
     clocks::advance_stopwatch(app.stopwatch, step.dt);
-
-    const bool rang = alarms_ring(app);
-    alarms::AlarmEvents rings = alarms::watch_alarms(app.alarm_watch, app.alarms, wall, now);
-    events.rings_started = std::move(rings.started);
-    events.alarm_switched_off = rings.switched_off;
-    events.ringing_began = !rang && alarms_ring(app);
-    events.ringing_ended = rang && !alarms_ring(app);
+    ring_alarms(app, now, wall, events);
     return events;
 }
 
