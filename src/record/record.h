@@ -31,7 +31,7 @@ public:
     using Saver = std::function<void(const settings::Settings&)>;
 
     // The loaded settings, with every running timer paused (time spent while the program was
-    // closed is never counted) and the volume clamped to 0..1.
+    // closed is never counted) and the volume clamped to 0..1; `last_saved` holds them as loaded.
     // The sound plays on `outputs`.
     VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs);
     ~VesperlyApp();
