@@ -17,8 +17,8 @@ double boot_seconds() {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform(SDL_Window* window, diagnostics::FailureLog& failures)
-    : window_(window), start_(boot_seconds()), notifier_(failures) {}
+SdlPlatform::SdlPlatform(SDL_Window* window, Notifier& notifier)
+    : window_(window), start_(boot_seconds()), notifier_(notifier) {}
 
 SdlPlatform::~SdlPlatform() {
     if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());

@@ -18,8 +18,8 @@ namespace app {
 // window's attention, the shortcut keys of the frame and the textures made on the GPU.
 class SdlPlatform final : public Platform {
 public:
-    // Notifications that the desktop refused are told to `failures`.
-    SdlPlatform(SDL_Window* window, diagnostics::FailureLog& failures);
+    // Notifications go through `notifier`, which outlives the window.
+    SdlPlatform(SDL_Window* window, Notifier& notifier);
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override;
@@ -48,7 +48,7 @@ private:
     double now_ = 0.0;
     double last_zone_check_ = -10.0;
     clocks::WallTime wall_;
-    Notifier notifier_;
+    Notifier& notifier_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;
     std::vector<KeyPress> keys_;

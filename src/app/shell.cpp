@@ -7,6 +7,7 @@
 
 #include "app/event_loop.h"
 #include "app/frame.h"
+#include "app/notifier.h"
 #include "app/sdl_platform.h"
 #include "app/sdl_window.h"
 #include "record/record.h"
@@ -31,10 +32,11 @@ void write_clipboard(const std::string& copied) { SDL_SetClipboardText(copied.c_
 
 std::optional<std::string> run_native(const WindowOptions& options, const Creator& creator) {
     diagnostics::FailureLog failures;
+    Notifier notifier(failures);
     SdlWindow::Opened opened = SdlWindow::open(options);
     if (!opened.window) return std::move(opened.failure);
     SdlWindow& window = *opened.window;
-    SdlPlatform platform(window.sdl(), failures);
+    SdlPlatform platform(window.sdl(), notifier);
 
     // Fonts are baked at the pixels a point takes, so text stays sharp.
     CreationContext context{*ImGui::GetIO().Fonts, window.pixels_per_point(), failures};
