@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 
 namespace history {
 
@@ -47,7 +47,7 @@ std::optional<Day> parse_date(std::string_view text) {
 }
 
 Day week_start(Day day, int first) {
-    const int into = ((static_cast<int>(engine::weekday(day)) - first) % kDaysPerWeek + kDaysPerWeek) % kDaysPerWeek;
+    const int into = ((static_cast<int>(clocks::weekday(day)) - first) % kDaysPerWeek + kDaysPerWeek) % kDaysPerWeek;
     return day - into;
 }
 

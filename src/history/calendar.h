@@ -7,10 +7,10 @@
 
 namespace history {
 
-// A local day: days since 1970-01-01 on the local clock (engine::local_day).
+// A local day: days since 1970-01-01 on the local clock (clocks::local_day).
 using Day = std::int64_t;
 
-// Weekdays are numbered Monday = 0 … Sunday = 6 (engine::weekday).
+// Weekdays are numbered Monday = 0 … Sunday = 6 (clocks::weekday).
 inline constexpr int kDaysPerWeek = 7;
 
 // The day of a calendar date; nullopt when there is no such date.

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 #include "history/calendar.h"
 
 namespace history {
@@ -48,11 +48,11 @@ void append_csv_header(std::string& out) {
 }
 
 std::string local_timestamp(std::int64_t unix_secs) {
-    const engine::WallTime t = engine::local_wall_time(unix_secs);
+    const clocks::WallTime t = clocks::local_wall_time(unix_secs);
     const std::int64_t offset = t.local_secs - t.unix_secs;
-    const std::int64_t of_day = ((t.local_secs % engine::kSecsPerDay) + engine::kSecsPerDay) % engine::kSecsPerDay;
+    const std::int64_t of_day = ((t.local_secs % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
     const std::int64_t offset_minutes = std::abs(offset) / 60;
-    return fmt::format("{}T{:02}:{:02}:{:02}{}{:02}:{:02}", date_text(engine::local_day(t.local_secs)), of_day / 3600,
+    return fmt::format("{}T{:02}:{:02}:{:02}{}{:02}:{:02}", date_text(clocks::local_day(t.local_secs)), of_day / 3600,
                        of_day / 60 % 60, of_day % 60, offset < 0 ? '-' : '+', offset_minutes / 60,
                        offset_minutes % 60);
 }

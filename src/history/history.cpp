@@ -50,12 +50,12 @@ public:
         }
     }
 
-    Summary summary(engine::WallTime now) {
+    Summary summary(clocks::WallTime now) {
         Summary off;
         off.state = Summary::State::Off;
         if (!store_) return off;
         try {
-            return summarise(sum_history(store_->connection(), engine::local_day(now.local_secs), locale_.first_weekday()),
+            return summarise(sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday()),
                              locale_);
         } catch (const sqlite::Error& error) {
             complaints_.say(fmt::format("read {}", error.code()),
@@ -64,7 +64,7 @@ public:
         }
     }
 
-    ExportStatus exported(engine::WallTime now) {
+    ExportStatus exported(clocks::WallTime now) {
         ExportStatus status;
         status.state = ExportStatus::State::Failed;
         if (!store_) {
@@ -78,7 +78,7 @@ public:
             return status;
         }
         try {
-            const fs::path file = export_csv(*store_, *folder, engine::local_day(now.local_secs));
+            const fs::path file = export_csv(*store_, *folder, clocks::local_day(now.local_secs));
             status.state = ExportStatus::State::Written;
             status.text = file.string();
             status.folder_address = folder_address(file.parent_path());
@@ -123,9 +123,9 @@ void History::push(Task task) {
 
 void History::append(PhaseRow row) { push(std::move(row)); }
 
-void History::refresh(engine::WallTime now) { push(Refresh{now}); }
+void History::refresh(clocks::WallTime now) { push(Refresh{now}); }
 
-void History::export_csv(engine::WallTime now) {
+void History::export_csv(clocks::WallTime now) {
     {
         std::lock_guard lock(mutex_);
         export_ = ExportStatus{ExportStatus::State::Writing, {}, {}};

@@ -11,7 +11,7 @@
 #include <thread>
 #include <variant>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 #include "history/environment.h"
 #include "history/locale_time.h"
 #include "history/phase_row.h"
@@ -55,9 +55,9 @@ public:
     // Keeps one finished phase.
     void append(PhaseRow row);
     // Asks for a new summary of the history for the local day of `now`.
-    void refresh(engine::WallTime now);
+    void refresh(clocks::WallTime now);
     // Writes the whole history as CSV, named for the local day of `now`.
-    void export_csv(engine::WallTime now);
+    void export_csv(clocks::WallTime now);
 
     // The newest summary, when it is newer than the one `into` holds from an earlier call; true
     // when `into` changed. Never waits for the disk.
@@ -67,10 +67,10 @@ public:
 
 private:
     struct Refresh {
-        engine::WallTime now;
+        clocks::WallTime now;
     };
     struct Export {
-        engine::WallTime now;
+        clocks::WallTime now;
     };
     using Task = std::variant<PhaseRow, Refresh, Export>;
 

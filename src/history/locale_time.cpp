@@ -6,7 +6,7 @@
 #include <langinfo.h>
 #include <utf8proc.h>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 
 namespace history {
 
@@ -34,7 +34,7 @@ bool valid_utf8(const std::string& text) {
 
 // Noon of a local day as broken-down time: the fields strftime reads for dates and weekdays.
 std::tm noon_of(Day day) {
-    const std::time_t noon = static_cast<std::time_t>(day * engine::kSecsPerDay + engine::kSecsPerDay / 2);
+    const std::time_t noon = static_cast<std::time_t>(day * clocks::kSecsPerDay + clocks::kSecsPerDay / 2);
     std::tm t{};
     ::gmtime_r(&noon, &t);
     return t;
@@ -44,7 +44,7 @@ std::tm noon_of(Day day) {
 std::optional<int> weekday_of_number(unsigned int yyyymmdd) {
     const std::optional<Day> day = day_of(static_cast<int>(yyyymmdd / 10000), yyyymmdd / 100 % 100, yyyymmdd % 100);
     if (!day) return std::nullopt;
-    return static_cast<int>(engine::weekday(*day));
+    return static_cast<int>(clocks::weekday(*day));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::uint32_t left_at_end(const pomodoro::Pomodoro& p, PhaseEnd how, std::uint32
     return p.remaining_secs;
 }
 
-engine::WallTime earlier(engine::WallTime t, std::uint32_t secs) {
+clocks::WallTime earlier(clocks::WallTime t, std::uint32_t secs) {
     return {t.unix_secs - static_cast<std::int64_t>(secs), t.local_secs - static_cast<std::int64_t>(secs)};
 }
 
@@ -34,14 +34,14 @@ bool PhaseTracker::is_open(const pomodoro::Pomodoro& p) const {
     return open_ && open_->activity == p.activity && open_->phase == p.phase;
 }
 
-void PhaseTracker::running(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, engine::WallTime now) {
+void PhaseTracker::running(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, clocks::WallTime now) {
     if (p.state != PomodoroState::Running || is_open(p)) return;
     const std::uint32_t planned = planned_length(p, configs);
     open_ = Open{p.activity, p.phase, planned, earlier(now, planned - p.remaining_secs)};
 }
 
 std::optional<PhaseRow> PhaseTracker::ended(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs,
-                                            PhaseEnd how, engine::WallTime now) {
+                                            PhaseEnd how, clocks::WallTime now) {
     const std::optional<Open> open = is_open(p) ? open_ : std::nullopt;
     open_.reset();
 
@@ -49,14 +49,14 @@ std::optional<PhaseRow> PhaseTracker::ended(const pomodoro::Pomodoro& p, const p
     const std::uint32_t ran = planned - std::min(left_at_end(p, how, planned), planned);
     if (ran < kMinimumRunSecs) return std::nullopt;
 
-    engine::WallTime started = open ? open->started : earlier(now, ran);
+    clocks::WallTime started = open ? open->started : earlier(now, ran);
     if (started.unix_secs > now.unix_secs) started = now;  // the wall clock was set back meanwhile
     PhaseRow row;
     row.activity = p.activity;
     row.phase = p.phase;
     row.started = started.unix_secs;
     row.ended = now.unix_secs;
-    row.local_date = date_text(engine::local_day(started.local_secs));
+    row.local_date = date_text(clocks::local_day(started.local_secs));
     row.planned_secs = planned;
     row.ran_secs = ran;
     row.outcome = how == PhaseEnd::RanOut ? Outcome::RanOut : Outcome::Skipped;

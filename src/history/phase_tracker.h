@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 #include "history/phase_row.h"
 #include "pomodoro/records.h"
 
@@ -32,21 +32,21 @@ class PhaseTracker {
 public:
     // The cycle `p` is Running at `now`. The first call for a phase notes when it started; later
     // calls for the same phase (after a pause, or one call every clock step) change nothing.
-    void running(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, engine::WallTime now);
+    void running(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, clocks::WallTime now);
 
     // The current phase ended at `now` in the way `how`; `p` is the cycle as it stood just before
     // (before advance, skip_phase, reset_cycle or select_activity changed it). Returns the row to
     // keep, or nullopt when the phase ran for less than a minute. Reset and a change of activity
     // are recorded as skipped.
     std::optional<PhaseRow> ended(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, PhaseEnd how,
-                                  engine::WallTime now);
+                                  clocks::WallTime now);
 
 private:
     struct Open {
         pomodoro::Activity activity;
         pomodoro::Phase phase;
         std::uint32_t planned_secs;
-        engine::WallTime started;
+        clocks::WallTime started;
     };
     bool is_open(const pomodoro::Pomodoro& p) const;
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 #include "history/locale_time.h"
 
 namespace history {
@@ -51,7 +51,7 @@ void fill_map(Summary& summary, const Sums& sums, const LocaleTime& locale) {
         cell.text = fmt::format("{}: {}", locale.format(day, "%a %x"), duration_text(secs));
     }
     summary.today_index = static_cast<int>(sums.today - sums.map_first);
-    const int first = static_cast<int>(engine::weekday(sums.week_first));
+    const int first = static_cast<int>(clocks::weekday(sums.week_first));
     for (int r = 0; r < kDaysPerWeek; ++r) summary.row_names[static_cast<std::size_t>(r)] = locale.weekday_name(first + r);
     std::int64_t total = 0;
     for (const std::int64_t s : sums.map_secs) total += s;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "theme/visuals.h"
 #include "ui/kit/ui.h"
 
@@ -55,7 +56,10 @@ Harness::Harness(const settings::Settings& loaded, ImVec2 size, HarnessFonts* ow
     text_.install(io);
     io.FontDefault = shared.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
     theme::setup_visuals(ImGui::GetStyle());
-    app_ = std::make_unique<app::VesperlyApp>(loaded, [this](const settings::Settings& s) { writes_.push_back(s); });
+    auto sound = std::make_unique<RecordingOutputs>();
+    sound_ = sound.get();
+    app_ = std::make_unique<record::VesperlyApp>(
+        loaded, [this](const settings::Settings& s) { writes_.push_back(s); }, std::move(sound));
 }
 
 Harness::~Harness() {
@@ -73,7 +77,7 @@ void Harness::frame(double dt) {
     ImGui::NewFrame();
     {
         ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
-        app_->ui(ui);
+        app::frame(*app_, ui);
     }
     ImGui::Render();
     if (after_frame) after_frame();

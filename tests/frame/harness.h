@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "app/platform.h"
+#include "record/record.h"
+#include "recording_outputs.h"
 #include "settings/settings.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
@@ -37,8 +38,8 @@ public:
     std::vector<app::KeyPress> keys;  // the shortcut keys of the next frame
 
     double input_time() const override { return now; }
-    engine::WallTime wall_time() const override {
-        return engine::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
+    clocks::WallTime wall_time() const override {
+        return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
     void request_repaint() override { ++repaints; }
     void open_url(const std::string& address) override { opened.push_back(address); }
@@ -80,7 +81,7 @@ public:
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
-    app::VesperlyApp& app() { return *app_; }
+    record::VesperlyApp& app() { return *app_; }
     HeadlessPlatform& platform() { return platform_; }
     const ui::kit::Recorder& items() const { return recorder_; }
     // The font atlas and fonts all harnesses of the test program share.
@@ -112,6 +113,9 @@ public:
         return recorder_.find(caption, nth);
     }
 
+    // Where the application's sound goes: no device, nothing heard.
+    RecordingOutputs& sound() { return *sound_; }
+
     // Every document the application wrote, in order.
     const std::vector<settings::Settings>& writes() const { return writes_; }
 
@@ -122,7 +126,8 @@ private:
     ui::kit::Recorder recorder_;
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
-    std::unique_ptr<app::VesperlyApp> app_;
+    RecordingOutputs* sound_ = nullptr;  // owned by the application's Audio
+    std::unique_ptr<record::VesperlyApp> app_;
     ui::kit::TextBridge text_;
 };
 

@@ -36,7 +36,7 @@ using pomodoro::Activity;
 using pomodoro::Phase;
 
 // 2025-01-08 12:00 UTC, read on a UTC clock.
-constexpr engine::WallTime kNoon{1736337600, 1736337600};
+constexpr clocks::WallTime kNoon{1736337600, 1736337600};
 
 history::PhaseRow work_row(std::uint32_t ran, const char* date = "2025-01-08") {
     return {Activity::Work, Phase::Work, 1736337600 - ran, 1736337600, date, 1500, ran, history::Outcome::RanOut};

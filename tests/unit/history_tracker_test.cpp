@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/wall_time.h"
+#include "clocks/wall_time.h"
 #include "history/phase_tracker.h"
 #include "pomodoro/engine.h"
 #include "pomodoro/records.h"
@@ -33,7 +33,7 @@ public:
     std::int64_t unix_now = kMonday9;
     std::vector<PhaseRow> rows;
 
-    engine::WallTime now() const { return {unix_now, unix_now + kOffset}; }
+    clocks::WallTime now() const { return {unix_now, unix_now + kOffset}; }
 
     void start_pause() {
         pomodoro::start_pause(p, configs);
@@ -158,7 +158,7 @@ TEST(PhaseTracker, PhaseSpanningMidnightBelongsToTheDayItStarted) {
     c.run(1500);                                   // runs out at 00:15 on Tuesday
     ASSERT_EQ(c.rows.size(), 1u);
     EXPECT_EQ(c.rows[0].local_date, "2025-01-06");
-    EXPECT_EQ(engine::local_day(c.rows[0].ended + kOffset) - engine::local_day(c.rows[0].started + kOffset), 1);
+    EXPECT_EQ(clocks::local_day(c.rows[0].ended + kOffset) - clocks::local_day(c.rows[0].started + kOffset), 1);
 }
 
 TEST(PhaseTracker, AutoStartedPhasesStartWhenTheirPredecessorEnds) {
