@@ -153,10 +153,13 @@ void EventLoop::cycle(const Frame& frame) {
 void EventLoop::present_or_skip() {
     if (window_.hidden()) {
         on_screen_.forget();
-    } else if (on_screen_.replace(*ImGui::GetDrawData()) || present_next_) {
-        window_.present(*ImGui::GetDrawData());
-        present_next_ = false;
+        return;
     }
+    Damage damage = on_screen_.replace(*ImGui::GetDrawData());
+    if (present_next_) damage = Damage::everything();
+    if (damage.none()) return;
+    window_.present(*ImGui::GetDrawData(), damage);
+    present_next_ = false;
 }
 
 // Characters shown for the first time in this frame get their glyphs before the next one, which
