@@ -123,7 +123,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, kShadeAlpha), kRadius);
     }
 
-    paint(painter, animate(p.scene, r, in.t, tint));
+    paint(painter, animate(p.scene, r, in.animation_t, tint));
 
     if (const auto pulse = tap_pulse(in.t, app.scene_tap_time, w)) {
         painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);
@@ -159,6 +159,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
+    in.animation_t = scene::frame_time(app.pomodoro.scene, ui.time());
     in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);
     in.ring_color = kit::rgb(app.pomodoro.phase == pomodoro::Phase::Work ? kit::palette::kText : kit::palette::kTeal);
     in.portrait = portrait;

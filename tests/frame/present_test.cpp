@@ -87,13 +87,24 @@ TEST(Present, AFrameLikeTheLastIsNotDrawnAgain) {
     }
 }
 
-TEST(Present, TheAnimatedSceneIsDrawnEveryFrame) {
-    Harness h(on_tab(record::kPomodoroTab));
-    Screen screen(h);
-    for (int i = 0; i < 4; ++i) h.frame();
-    screen.take();
-    for (int i = 0; i < 30; ++i) h.frame();
-    EXPECT_EQ(screen.take(), 30);
+// The slow scenes take a new picture every other frame at 60 frames a second; the camp fire every
+// frame.
+TEST(Present, TheSceneIsDrawnAtItsAnimationsRate) {
+    for (const auto& [activity, pictures] : {std::pair{pomodoro::Activity::Work, 15},
+                                             std::pair{pomodoro::Activity::Meditation, 15},
+                                             std::pair{pomodoro::Activity::Rest, 15},
+                                             std::pair{pomodoro::Activity::Exercise, 30}}) {
+        settings::Settings s = on_tab(record::kPomodoroTab);
+        s.pomodoro.activity = activity;
+        s.pomodoro.scene = pomodoro::default_scene(activity);
+        Harness h(s);
+        Screen screen(h);
+        h.frame(1.0 / 120.0);  // frame times a quarter of a picture away from its changes
+        for (int i = 0; i < 4; ++i) h.frame();
+        screen.take();
+        for (int i = 0; i < 30; ++i) h.frame();
+        EXPECT_EQ(screen.take(), pictures) << static_cast<int>(activity);
+    }
 }
 
 TEST(Present, ClickHoverAndResizeAreDrawnAtOnce) {
