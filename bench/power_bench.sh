@@ -6,9 +6,10 @@
 # the time from start to the first frame on screen and the resident memory at the end.
 #
 # Cases: timers (Timers tab, one idle timer), alarms (Alarms tab, six alarms), stopwatch (not
-# running), stopwatch-running, timer-running (one running timer on the Timers tab), pomodoro (the
-# animated scene), timers-10k (10 000 timers, a quarter of them started, Timers tab), stored-200k
-# (200 000 stored timers, Stopwatch tab).
+# running), stopwatch-running, stopwatch-870 (running, in a window of 870 x 690), timer-running
+# (one running timer on the Timers tab), pomodoro (the animated scene, "Abstract"), pomodoro-fire
+# (the camp fire, the scene animated at the display's rate), timers-10k (10 000 timers, a quarter
+# of them started, Timers tab), stored-200k (200 000 stored timers, Stopwatch tab).
 #
 # Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
 #   Several executables are measured case by case, one after the other, so that a change can be
@@ -36,7 +37,7 @@ work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap cleanup EXIT
 start_xvfb
 
-all_cases="timers alarms stopwatch stopwatch-running timer-running pomodoro timers-10k stored-200k"
+all_cases="timers alarms stopwatch stopwatch-running stopwatch-870 timer-running pomodoro pomodoro-fire timers-10k stored-200k"
 cases="${CASES:-$all_cases}"
 hz=$(getconf CLK_TCK)
 
@@ -73,8 +74,12 @@ prepare() {
   case "$2" in
     timers | timer-running) timers_doc 1 1 > "$dir/settings.json" ;;
     alarms) alarms_doc > "$dir/settings.json" ;;
-    stopwatch | stopwatch-running) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
+    stopwatch | stopwatch-running | stopwatch-870) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
     pomodoro) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    pomodoro-fire)
+      echo '{ "active_tab": 0, "pomodoro": { "activity": "Work", "phase": "Work", "state": "Idle", "remaining_secs": 1500, "completed": 0, "scene": "Fire" } }' \
+        > "$dir/settings.json"
+      ;;
     timers-10k) timers_doc 10000 1 > "$dir/settings.json" ;;
     stored-200k) timers_doc 200000 3 > "$dir/settings.json" ;;
   esac
@@ -84,6 +89,14 @@ prepare() {
 drive() {
   case "$1" in
     stopwatch-running) click 77 279 ;;   # "Start"
+    stopwatch-870)
+      # Sized, then moved to the screen's corner (without a window manager it would reach past
+      # the screen's edge); the pointer enters before it clicks "Start".
+      xdotool windowsize "$window" 870 690; sleep 0.3
+      xdotool windowmove "$window" 0 0; sleep 0.5
+      xdotool mousemove --window "$window" 100 100; sleep 0.3
+      click 152 256
+      ;;
     timer-running) click 335 401 ;;      # the card's "Start"
     timers-10k)
       # With the "Idle" filter the first card is always an idle timer: starting it moves the next

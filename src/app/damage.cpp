@@ -9,8 +9,9 @@ namespace app {
 namespace {
 
 // Two rectangles are joined when the rectangle around them is at most this many pixels larger
-// than the two together: neighbouring glyphs of a changed text, say.
-constexpr long long kJoinSlack = 64 * 64;
+// than the two together (neighbouring glyphs of a changed text, say): about what another piece
+// of each draw command costs a software renderer, against the pixels it need not draw.
+constexpr long long kJoinSlack = 32 * 32;
 
 bool worth_joining(const PixelRect& a, const PixelRect& b) {
     return !intersection(a, b).empty() || bounds(a, b).area() <= a.area() + b.area() + kJoinSlack;

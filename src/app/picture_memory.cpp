@@ -117,30 +117,24 @@ void PictureMemory::compare(const List& before, const List& after, const Framebu
         ++tail;
     }
 
-    // The changed items of one side, as one rectangle: they follow each other in the layout, so
-    // they mostly lie together.
+    // The pixels each changed item of one side may touch; false for a callback or a broken list,
+    // which damage everything.
     const auto changed = [&](const List& list, const std::vector<Item>& items, std::size_t end) {
-        PixelRect around;
         for (std::size_t k = head; k < end; ++k) {
             const Item& item = items[k];
             const Command& cmd = list.commands[item.command];
-            if (cmd.callback != nullptr) return fb.all();
+            if (cmd.callback != nullptr) return false;
             const ImDrawVert* a = vertex(list, item, 0);
             const ImDrawVert* b = vertex(list, item, 1);
             const ImDrawVert* c = vertex(list, item, 2);
-            if (a == nullptr || b == nullptr || c == nullptr) return fb.all();
-            around = bounds(around, intersection(triangle_box(a->pos, b->pos, c->pos, fb), scissor_box(cmd.clip, fb)));
+            if (a == nullptr || b == nullptr || c == nullptr) return false;
+            damage.add(intersection(triangle_box(a->pos, b->pos, c->pos, fb), scissor_box(cmd.clip, fb)));
         }
-        return around;
+        return true;
     };
-    const PixelRect gone = changed(before, items_before_, n_before - tail);
-    const PixelRect come = changed(after, items_after_, n_after - tail);
-    if (gone == fb.all() || come == fb.all()) {
+    if (!changed(before, items_before_, n_before - tail) || !changed(after, items_after_, n_after - tail)) {
         damage = Damage::everything();
-        return;
     }
-    damage.add(gone);
-    damage.add(come);
 }
 
 }  // namespace app
