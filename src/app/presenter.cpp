@@ -77,9 +77,10 @@ Presenter::Presenter(SDL_Window* window) : window_(window) {
 void Presenter::present(ImDrawData& draw_data, const Damage& damage) {
     const Framebuffer fb = Framebuffer::of(draw_data);
     if (fb.width <= 0 || fb.height <= 0) return;
-    const Damage redraw = redraw_for(damage);
+    const Damage redraw = redraw_for(shown_any_ ? damage : Damage::everything());
     draw(draw_data, redraw, fb);
     show(redraw, fb);
+    shown_any_ = true;
 }
 
 Damage Presenter::redraw_for(const Damage& damage) {

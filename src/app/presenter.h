@@ -18,7 +18,8 @@ namespace app {
 // - where the back buffer's rectangles can be copied to the screen (GLX_MESA_copy_sub_buffer,
 //   which Mesa's software renderer offers), only the damaged rectangles are drawn and copied;
 // - otherwise every frame is drawn whole and swapped.
-// Made with the window's context current, and lives no longer than that context.
+// Made with the window's context current, and lives no longer than that context; its first frame
+// is drawn whole, whatever the damage says (a window made anew shows nothing yet).
 class Presenter {
 public:
     enum class Way { Whole, BufferAge, CopyRects };
@@ -39,6 +40,7 @@ private:
 
     SDL_Window* window_;
     Way way_ = Way::Whole;
+    bool shown_any_ = false;
     std::function<int()> buffer_age_;                                  // BufferAge
     std::function<void(const PixelRect&, int height)> copy_to_screen_;  // CopyRects
     std::deque<Damage> shown_;  // BufferAge: the damage of the frames shown last, the newest first
