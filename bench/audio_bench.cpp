@@ -93,12 +93,12 @@ double rss_mb() {
 }
 
 // Runs frames at 100 Hz for `seconds`, as the frame cycle would: device watch, then music control.
-void run_frames(audio::Audio& audio, double seconds) {
+void run_frames(audio::Audio& audio, audio::Level level, double seconds) {
     const auto begin = std::chrono::steady_clock::now();
     for (double now = 0.0; now < seconds;
          now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count()) {
         audio.device_check(1000.0 + now);
-        audio.music_control(true, Activity::Work);
+        audio.music_control(true, Activity::Work, level);
         std::this_thread::sleep_for(10ms);
     }
 }
@@ -124,15 +124,16 @@ void BM_OutputThreadCpu(benchmark::State& state) {
     for (std::size_t n = 0; n < long_tone.size(); ++n) long_tone[n] = 0.1f * std::sin(0.05f * static_cast<float>(n));
 
     for (auto _ : state) {
-        audio::Audio audio(0.8f, false, library_of(track));
-        audio.music_control(true, Activity::Work);
-        for (int i = 0; i < 3; ++i) audio.play_pcm(long_tone);
+        audio::Level level{0.8f, false};
+        audio::Audio audio(audio::alsa_outputs(), library_of(track));
+        audio.music_control(true, Activity::Work, level);
+        for (int i = 0; i < 3; ++i) audio.play_pcm(long_tone, level);
         std::this_thread::sleep_for(200ms);
 
         const double cpu_before = cpu_seconds();
         const double frame_thread_before = cpu_seconds(RUSAGE_THREAD);
         const auto wall_before = std::chrono::steady_clock::now();
-        run_frames(audio, 3.0);
+        run_frames(audio, level, 3.0);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
         const double process = cpu_seconds() - cpu_before;
         const double frame_thread = cpu_seconds(RUSAGE_THREAD) - frame_thread_before;
@@ -153,8 +154,9 @@ void BM_FailedFirstDeviceCpu(benchmark::State& state) {
         const double cpu_before = cpu_seconds();
         const auto wall_before = std::chrono::steady_clock::now();
         {
-            audio::Audio audio(0.8f, false, library_of(track));
-            run_frames(audio, 3.0);
+            audio::Level level{0.8f, false};
+            audio::Audio audio(audio::alsa_outputs(), library_of(track));
+            run_frames(audio, level, 3.0);
             state.counters["output_open"] = audio.has_output() ? 1.0 : 0.0;
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
@@ -167,11 +169,12 @@ void BM_MusicMemory(benchmark::State& state) {
     bench_devices().configure(false);
     const std::vector<unsigned char> track = music_bytes();
     for (auto _ : state) {
-        audio::Audio audio(0.8f, false, library_of(track));
-        audio.play_pcm({});  // opens the output, so that only the music is counted
+        audio::Level level{0.8f, false};
+        audio::Audio audio(audio::alsa_outputs(), library_of(track));
+        audio.play_pcm({}, level);  // opens the output, so that only the music is counted
         std::this_thread::sleep_for(200ms);
         const double before = rss_mb();
-        run_frames(audio, 2.0);
+        run_frames(audio, level, 2.0);
         state.counters["rss_added_mb"] = rss_mb() - before;
     }
 }

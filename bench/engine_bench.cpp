@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/timer_list.h"
 #include "model/timer.h"
+#include "timers/list.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::vector<model::Timer> many_timers(bool unicode) {
 
 void visible_timers_empty_query(benchmark::State& state) {
     const auto timers = many_timers(false);
-    for (auto _ : state) benchmark::DoNotOptimize(engine::visible_timers(timers, model::TimerFilter::All, "  "));
+    for (auto _ : state) benchmark::DoNotOptimize(timers::visible_timers(timers, model::TimerFilter::All, "  "));
 }
 BENCHMARK(visible_timers_empty_query);
 
@@ -38,7 +38,7 @@ void visible_timers_one_percent(benchmark::State& state) {
     const auto timers = many_timers(state.range(0) != 0);
     std::size_t shown = 0;
     for (auto _ : state) {
-        const auto visible = engine::visible_timers(timers, model::TimerFilter::All, "ESPRESSO");
+        const auto visible = timers::visible_timers(timers, model::TimerFilter::All, "ESPRESSO");
         shown = visible.size();
         benchmark::DoNotOptimize(visible);
     }

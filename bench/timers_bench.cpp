@@ -40,7 +40,21 @@ void timers_tab_frame(benchmark::State& state, const char* search) {
 void BM_TimersTabFrame_NoSearch(benchmark::State& state) { timers_tab_frame(state, ""); }
 void BM_TimersTabFrame_SearchOnePercent(benchmark::State& state) { timers_tab_frame(state, "KRÄUTERTEE"); }
 
+// The Stopwatch tab over a document of many timers, past the autosave's spacing: every frame the
+// autosave compares the record with the last written document, in place (the timers only in the
+// frames that take a whole second out), and nothing is written.
+void BM_StopwatchFrame_ManyTimers(benchmark::State& state) {
+    settings::Settings s = many_timers(static_cast<int>(state.range(0)));
+    s.active_tab = 3;
+    testing_support::Harness frames(s);
+    frames.frame(10.0);
+    for (int i = 0; i < 3; ++i) frames.frame();
+    for (auto _ : state) frames.frame();
+    state.counters["writes"] = static_cast<double>(frames.writes().size());
+}
+
 BENCHMARK(BM_TimersTabFrame_NoSearch)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimersTabFrame_SearchOnePercent)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopwatchFrame_ManyTimers)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

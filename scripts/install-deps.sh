@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libimgui-dev libsdl2-dev libgl-dev libfreetype-dev libfontconfig-dev
-  libicu-dev fonts-noto-cjk fonts-noto-color-emoji
+  libicu-dev fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libasound2-dev libvorbis-dev libogg-dev libpng-dev
-  nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev nettle-dev
+  nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev nettle-dev libsqlite3-dev
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils
-  libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata
+  libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata xdg-user-dirs locales
   libx11-dev x11-xserver-utils imagemagick desktop-file-utils
 )
 

@@ -1,11 +1,35 @@
 #include <imgui.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "app/shell.h"
+#include "audio/outputs.h"
+#include "record/record.h"
 #include "settings/storage.h"
 #include "theme/visuals.h"
 #include "ui/kit/style.h"
 
 namespace app {
+
+namespace {
+
+// Writes the document through `saver` and tells `failures` of a save that did not happen.
+record::VesperlyApp::Saver traced(settings::Saver saver, const std::optional<std::filesystem::path>& path,
+                                  diagnostics::FailureLog& failures) {
+    std::string what = "settings not saved";
+    if (path) what += " to " + path->string();
+    return [saver = std::move(saver), what = std::move(what), &failures](const settings::Settings& s) mutable {
+        if (const std::optional<std::string> why = saver.save(s)) {
+            failures.failed(what, *why);
+        } else {
+            failures.succeeded(what);
+        }
+    };
+}
+
+}  // namespace
 
 Creator run_with() {
     return [](CreationContext& context) {
@@ -16,9 +40,9 @@ Creator run_with() {
         // not read is never replaced, a rejected one is copied aside before it is.
         const auto path = settings::settings_path();
         settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
-        created.app = std::make_unique<VesperlyApp>(
-            loaded.settings,
-            [saver = settings::Saver(path, loaded.found)](const settings::Settings& s) mutable { saver.save(s); });
+        created.app = std::make_unique<record::VesperlyApp>(
+            loaded.settings, traced(settings::Saver(path, loaded.found), path, context.failures),
+            audio::alsa_outputs(context.failures));
         return created;
     };
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "diagnostics/failure_log.h"
+
 typedef struct sd_bus sd_bus;
 
 namespace app {
@@ -11,11 +13,12 @@ namespace app {
 // Desktop notifications through the freedesktop notification service
 // (org.freedesktop.Notifications on the session bus). Nothing here waits: the bus is connected on
 // the first notification, calls are queued, and pump() sends and reads what it can without
-// blocking. Without a session bus or a notification service nothing is shown and nothing is
-// reported; a lost connection is made again at the next notification.
+// blocking. Without a session bus nothing is shown. A call the bus or the service answers with an
+// error (no notification service, say) or a connection that fails is told to `failures`, with the
+// D-Bus error's name and message; a lost connection is made again at the next notification.
 class Notifier {
 public:
-    Notifier();
+    explicit Notifier(diagnostics::FailureLog& failures);
     ~Notifier();
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
@@ -31,8 +34,10 @@ private:
     struct BusCloser {
         void operator()(sd_bus* bus) const;
     };
-    void drop_bus();
+    struct Replies;  // the bus calls back with the replies
+    void drop_bus(int error);
 
+    diagnostics::FailureLog& failures_;
     std::unique_ptr<sd_bus, BusCloser> bus_;
     std::size_t pending_ = 0;
 };

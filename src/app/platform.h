@@ -6,7 +6,8 @@
 
 #include <imgui.h>
 
-#include "engine/wall_time.h"
+#include "app/desktop.h"
+#include "clocks/wall_time.h"
 
 namespace app {
 
@@ -22,25 +23,19 @@ struct KeyPress {
     bool shift = false;
 };
 
-// What the frame cycle needs from the window it runs in. The SDL shell implements it for the real
-// window; tests implement it to run whole frames without one.
-class Platform {
+// What the frame cycle needs from the window it runs in, besides what the clocks tell the desktop.
+// The SDL shell implements it for the real window; tests implement it to run whole frames without one.
+class Platform : public Desktop {
 public:
-    virtual ~Platform() = default;
     // Input time of the current frame, in seconds since the shell started. It never goes back,
     // and it keeps counting while the computer sleeps.
     virtual double input_time() const = 0;
     // The wall clock and the local time zone, read once for the current frame.
-    virtual engine::WallTime wall_time() const = 0;
+    virtual clocks::WallTime wall_time() const = 0;
     // Asks for another frame as soon as possible.
     virtual void request_repaint() = 0;
     // Hands an address to the desktop to open (hyperlinks).
     virtual void open_url(const std::string& address) = 0;
-    // Asks the desktop to draw the user's attention to the window when it does not have the focus.
-    virtual void request_attention() = 0;
-    // Shows a desktop notification. Never waits; without a notification service nothing is shown
-    // and nothing is reported.
-    virtual void notify(const std::string& summary, const std::string& body) = 0;
     // The shortcut keys pressed since the previous frame, in order.
     virtual std::span<const KeyPress> key_presses() const = 0;
     // Creates a linear-filtered, edge-clamped RGBA texture; kept for the whole run.

@@ -7,8 +7,12 @@
 
 #include <imgui.h>
 
-#include "app/app.h"
+#include "diagnostics/failure_log.h"
 #include "ui/kit/fonts.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace app {
 
@@ -25,11 +29,12 @@ struct WindowOptions {
 struct CreationContext {
     ImFontAtlas& atlas;
     float pixels_per_point;
+    diagnostics::FailureLog& failures;  // where failures that lose the user's work are told
 };
 
 // What the creator hands back: the application record and the fonts it registered.
 struct Created {
-    std::unique_ptr<VesperlyApp> app;
+    std::unique_ptr<record::VesperlyApp> app;
     ui::kit::Fonts fonts;
 };
 

@@ -5,7 +5,6 @@
 
 #include "audio/backend/device_list.h"
 #include "audio/backend/ogg_source.h"
-#include "audio/backend/output.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
 
@@ -26,12 +25,19 @@ constexpr std::uint8_t kNoActivity = 255;
 // Copies of the alarm's cycle kept queued on its voice, so that it repeats without a gap.
 constexpr std::size_t kAlertQueueTarget = 2;
 
+// An output opened on the best device, with that device's key.
+struct OpenOutput {
+    std::unique_ptr<backend::Output> output;
+    std::string key;
+};
+
 }  // namespace
 
 struct Audio::Impl {
-    explicit Impl(SoundLibrary lib) : library(std::move(lib)) {}
+    Impl(std::unique_ptr<Outputs> devices, SoundLibrary lib) : outputs(std::move(devices)), library(std::move(lib)) {}
 
-    // Declared first so that it outlives every voice that may still read its bytes.
+    std::unique_ptr<Outputs> outputs;
+    // Declared before the output so that it outlives every voice that may still read its bytes.
     SoundLibrary library;
     std::shared_ptr<std::atomic<bool>> output_failed = std::make_shared<std::atomic<bool>>(false);
     std::optional<std::string> output_key;
@@ -60,13 +66,13 @@ struct Audio::Impl {
         close_output();
         const double now = steady_seconds();
         if (last_open_failure && now - *last_open_failure < kReopenSpacing) return nullptr;
-        return open_output(backend::list_devices(), now);
+        return open_output(outputs->list(), now);
     }
 
     // Opens the best device of the list that opens and makes it the open output; null when none does.
     backend::Output* open_output(const std::vector<backend::Device>& devices, double now) {
         close_output();
-        std::optional<backend::OpenOutput> opened = backend::open_best(devices, output_failed, failed_devices, now);
+        std::optional<OpenOutput> opened = open_best(devices, now);
         if (!opened) {
             // Sounds that were playing are over; voices a handle holds (the music) wait on.
             last_open_failure = now;
@@ -75,6 +81,22 @@ struct Audio::Impl {
         }
         install(std::move(*opened));
         return output.get();
+    }
+
+    // Opens an output on the first device of `devices` that may play and opens (with `ahead_of`,
+    // only one listed before the output of that key). Not started.
+    std::optional<OpenOutput> open_best(const std::vector<backend::Device>& devices, double now,
+                                        const std::optional<std::string>& ahead_of = std::nullopt) {
+        std::unique_ptr<backend::Output> opened;
+        const std::optional<backend::Device> device = backend::open_first(
+            devices, [this](const backend::Device& d) { return outputs->discards(d); },
+            [&](const backend::Device& d) {
+                opened = outputs->open(d, output_failed);
+                return opened != nullptr;
+            },
+            failed_devices, now, ahead_of);
+        if (!device) return std::nullopt;
+        return OpenOutput{std::move(opened), backend::device_key(*device)};
     }
 
     // Closes the output; the voices it was mixing wait for the next one.
@@ -89,7 +111,7 @@ struct Audio::Impl {
     // Makes a freshly opened output the open one. Every voice of the previous output, or waiting
     // since it closed, moves to it and plays on: a voice the holder keeps (the music) needs nothing
     // more to survive a reopen. A failure the closed output reported is not the new one's.
-    void install(backend::OpenOutput opened) {
+    void install(OpenOutput opened) {
         close_output();
         output_failed->store(false);
         opened.output->mixer().adopt(std::exchange(waiting_voices, {}));
@@ -118,22 +140,20 @@ struct Audio::Impl {
     // after failing) takes over; when the open device is no longer listed, the output moves to the
     // best device there is. Either way the voices move along.
     void watch_devices() {
-        const std::vector<backend::Device> devices = backend::list_devices();
+        const std::vector<backend::Device> devices = outputs->list();
         const double now = steady_seconds();
         if (!backend::lists_output(devices, *output_key)) {
             open_output(devices, now);
             return;
         }
-        if (auto ahead = backend::open_best(devices, output_failed, failed_devices, now, output_key)) {
+        if (auto ahead = open_best(devices, now, output_key)) {
             install(std::move(*ahead));
         }
     }
 };
 
-Audio::Audio(float volume, bool muted) : Audio(volume, muted, SoundLibrary{}) {}
-
-Audio::Audio(float volume, bool muted, SoundLibrary library)
-    : audio_volume(volume), audio_muted(muted), impl_(std::make_unique<Impl>(std::move(library))) {}
+Audio::Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library)
+    : impl_(std::make_unique<Impl>(std::move(outputs), std::move(library))) {}
 
 Audio::~Audio() {
     impl_->alert_player.reset();
@@ -142,28 +162,28 @@ Audio::~Audio() {
     impl_->waiting_voices.clear();
 }
 
-void Audio::play_pcm(std::vector<float> samples) {
-    if (audio_muted) return;
+void Audio::play_pcm(std::vector<float> samples, Level level) {
+    if (level.muted) return;
     backend::Output* output = impl_->ensure_sink();
     if (!output) return;
     backend::Voice voice = output->mixer().create_voice();
-    voice.set_volume(audio_volume);
+    voice.set_volume(level.volume);
     voice.append(std::make_unique<backend::BufferSource>(std::move(samples)));
     std::move(voice).detach();
 }
 
-void Audio::play_click(pomodoro::Activity activity) {
+void Audio::play_click(pomodoro::Activity activity, Level level) {
     if (activity == pomodoro::Activity::Meditation) {
-        play_pcm(synthesize(Tone::Bowl));
+        play_pcm(synthesize(Tone::Bowl), level);
         return;
     }
-    if (audio_muted) return;
+    if (level.muted) return;
     backend::Output* output = impl_->ensure_sink();
     if (!output) return;
     std::unique_ptr<backend::Source> clip = backend::open_ogg(impl_->library.click(activity));
     if (!clip) return;
     backend::Voice voice = output->mixer().create_voice();
-    voice.set_volume(audio_volume);
+    voice.set_volume(level.volume);
     voice.append(std::move(clip), kClickFadeFrames);
     std::move(voice).detach();
 }
@@ -185,23 +205,23 @@ void Audio::device_check(double now) {
     }
 }
 
-void Audio::music_control(bool running, pomodoro::Activity activity) {
+void Audio::music_control(bool running, pomodoro::Activity activity, Level level) {
     Impl& s = *impl_;
-    if (!running || audio_muted) {
+    if (!running || level.muted) {
         s.stop_music();
         return;
     }
     const auto wanted = static_cast<std::uint8_t>(activity);
     if (s.music_player && s.music_activity == wanted) {
         s.keep_held_voices_playing();
-        s.music_player->set_volume(audio_volume * kMusicVolumeFactor);
+        s.music_player->set_volume(level.volume * kMusicVolumeFactor);
         return;
     }
 
     backend::Output* output = s.ensure_sink();
     if (!output) return;
     backend::Voice player = output->mixer().create_voice();
-    player.set_volume(audio_volume * kMusicVolumeFactor);
+    player.set_volume(level.volume * kMusicVolumeFactor);
     std::unique_ptr<backend::Source> first = s.decode_track(wanted);
     if (!first) return;  // the new voice is dropped; whatever played before plays on
     player.append(std::move(first), kMusicFadeFrames);
@@ -212,11 +232,11 @@ void Audio::music_control(bool running, pomodoro::Activity activity) {
     s.music_activity = wanted;
 }
 
-void Audio::start_alert(std::vector<float> cycle) {
+void Audio::start_alert(std::vector<float> cycle, Level level) {
     impl_->alert_cycle = std::move(cycle);
     impl_->alert_on = true;
     impl_->alert_player.reset();
-    alert_control();
+    alert_control(level);
 }
 
 void Audio::stop_alert() {
@@ -224,9 +244,9 @@ void Audio::stop_alert() {
     impl_->alert_player.reset();  // not detached: stops at once
 }
 
-void Audio::alert_control() {
+void Audio::alert_control(Level level) {
     Impl& s = *impl_;
-    if (!s.alert_on || audio_muted || s.alert_cycle.empty()) {
+    if (!s.alert_on || level.muted || s.alert_cycle.empty()) {
         s.alert_player.reset();
         return;
     }
@@ -238,7 +258,7 @@ void Audio::alert_control() {
         if (!output) return;  // tried again next frame
         s.alert_player = output->mixer().create_voice();
     }
-    s.alert_player->set_volume(audio_volume);
+    s.alert_player->set_volume(level.volume);
     while (s.alert_player->len() < kAlertQueueTarget) {
         s.alert_player->append(std::make_unique<backend::BufferSource>(s.alert_cycle));
     }

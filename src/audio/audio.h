@@ -7,44 +7,43 @@
 #include <string>
 #include <vector>
 
+#include "audio/level.h"
+#include "audio/outputs.h"
 #include "audio/sound_library.h"
 #include "pomodoro/records.h"
 
 namespace audio {
 
-// The program's single holder of sound output: the open output, the background-music voice,
-// volume and mute. Lives in the application record; everything here runs on the GUI thread.
+// The program's single holder of sound output: the open output, the background-music voice and
+// the alarm's voice. Lives in the application record; everything here runs on the GUI thread.
 class Audio {
 public:
-    Audio(float volume, bool muted);
-    Audio(float volume, bool muted, SoundLibrary library);
+    // Plays on `outputs`; nothing is opened before the first sound.
+    explicit Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library = {});
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    float audio_volume = 0.8f;
-    bool audio_muted = false;
-
-    // Plays a block of mono 48 kHz samples once, at the current volume; silent while muted
-    // or without an output.
-    void play_pcm(std::vector<float> samples);
+    // Plays a block of mono 48 kHz samples once, at the level's volume; silent while muted or
+    // without an output.
+    void play_pcm(std::vector<float> samples, Level level);
 
     // The click sound of the scene for an activity (the synthesised bowl for Meditation).
-    void play_click(pomodoro::Activity activity);
+    void play_click(pomodoro::Activity activity, Level level);
 
     // Frame-cycle upkeep. device_check runs the once-a-second device watch and, when it keeps the
     // output, tops up the music queue; music_control keeps the activity's track playing while the
     // cycle runs and sound is on.
     void device_check(double now);
-    void music_control(bool running, pomodoro::Activity activity);
+    void music_control(bool running, pomodoro::Activity activity, Level level);
 
     // The ringing alarm's sound: a held voice that repeats `cycle` (mono 48 kHz samples) back to
-    // back at the current volume until stop_alert, which silences it at once. Like the music it
+    // back at the level's volume until stop_alert, which silences it at once. Like the music it
     // is dropped while muted, on a stream failure or when the output closes, and alert_control,
     // run every frame, starts it again while the alert is still on.
-    void start_alert(std::vector<float> cycle);
+    void start_alert(std::vector<float> cycle, Level level);
     void stop_alert();
-    void alert_control();
+    void alert_control(Level level);
     bool alert_on() const;
 
     bool has_output() const;

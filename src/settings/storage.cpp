@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -160,6 +161,9 @@ void remove_stale_temporaries(const fs::path& document) {
     }
 }
 
+// What went wrong in a step of a save, with the system's reason.
+std::string failure(std::string_view step) { return fmt::format("{}: {}", step, std::strerror(errno)); }
+
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -167,7 +171,10 @@ bool write_all(int fd, std::string_view bytes) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (written == 0) return false;
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
@@ -237,47 +244,51 @@ void restore_size(int fd, off_t old_size) {
 // new file be made. No old byte is overwritten before the space for the new text is known to be
 // there, and the file is cut to the new length only once the new text is on disk: on a full disk,
 // or after any other failure before the overwrite, the old document is whole.
-void write_in_place(const fs::path& target, std::string_view text) {
+std::optional<std::string> write_in_place(const fs::path& target, std::string_view text) {
     FileHandle file(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || text.empty()) return;
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) return failure("cannot open it for writing");
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (text.empty()) return std::nullopt;
     const int fd = file.get();
     const off_t old_size = info.st_size;
     const Reserved reserved = reserve(fd, text.size());
     if (reserved == Reserved::No || (reserved == Reserved::Unsupported && !stage_past_end(fd, text, old_size))) {
+        std::string why = failure("cannot make room for it");
         restore_size(fd, old_size);
-        return;
+        return why;
     }
-    if (!write_all_at(fd, text, 0) || ::fsync(fd) != 0) return;
-    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return;
+    if (!write_all_at(fd, text, 0) || ::fsync(fd) != 0) return failure("cannot write it");
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return failure("cannot cut it to length");
     ::fsync(fd);
     file.close();
+    return std::nullopt;
 }
 
-void replace_file(const fs::path& target, std::string_view text) {
+// Nothing when the document was replaced; otherwise why not.
+std::optional<std::string> replace_file(const fs::path& target, std::string_view text) {
     // An existing file is replaced only if it is a regular file the user may write; it keeps its
     // permission bits. A new file gets those of the temporary file.
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
-        return;
-    }
+    if (exists && !S_ISREG(existing.st_mode)) return "it is not a regular file";
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failure("cannot write it");
 
     auto temporary = create_temporary(target);
     if (!temporary) {
-        if (exists && (errno == EACCES || errno == EPERM)) write_in_place(target, text);
-        return;
+        if (exists && (errno == EACCES || errno == EPERM)) return write_in_place(target, text);
+        return failure("cannot create a file beside it");
     }
     auto& [file, name] = *temporary;
     RemoveOnFailure cleanup(name);
     if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
 
-    if (!write_all(file.get(), text)) return;
-    if (::fsync(file.get()) != 0) return;
-    if (!file.close()) return;
-    if (::rename(name.c_str(), target.c_str()) != 0) return;
+    if (!write_all(file.get(), text)) return failure("cannot write it");
+    if (::fsync(file.get()) != 0 || !file.close()) return failure("cannot put it on the disk");
+    if (::rename(name.c_str(), target.c_str()) != 0) return failure("cannot put the new file in its place");
     cleanup.release();
     sync_folder(folder_of(target));
+    return std::nullopt;
 }
 
 // Copies the bytes of a rejected document to the first free name among "settings.rejected.json",
@@ -350,21 +361,26 @@ Loaded load_from(const fs::path& path) {
 
 Saver::Saver(std::optional<fs::path> path, Found found) : path_(std::move(path)), found_(found) {}
 
-void Saver::save(const Settings& settings) {
+std::optional<std::string> Saver::save(const Settings& settings) {
     try {
-        if (!path_ || !usable(*path_) || found_ == Found::Unreadable || found_ == Found::NotAFile ||
-            found_ == Found::Unreachable) {
-            return;
-        }
+        if (!path_ || !usable(*path_)) return std::nullopt;
+        if (found_ == Found::Unreadable) return "it could not be read at start-up, so it is left alone";
+        if (found_ == Found::NotAFile) return "it is not a regular file, so it is left alone";
+        if (found_ == Found::Unreachable) return "the folder its link points into does not exist, so nothing is written";
         const std::string text = write_document(settings);
         const fs::path target = write_target(*path_);
         if (found_ == Found::Rejected) {
-            if (!keep_rejected_copy(target, folder_of(*path_))) return;
+            if (!keep_rejected_copy(target, folder_of(*path_))) {
+                return failure("cannot keep a copy of the rejected document before replacing it");
+            }
             found_ = Found::Document;
         }
-        replace_file(target, text);
-    } catch (...) {
+        return replace_file(target, text);
+    } catch (const std::exception& error) {
         // A failed write is dropped: the state stays in memory and the next save tries again.
+        return error.what();
+    } catch (...) {
+        return "an unknown failure";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "settings/settings.h"
 
@@ -36,8 +37,8 @@ struct Loaded {
 // only those of a process that has ended.
 Loaded load_from(const std::filesystem::path& path);
 
-// Writes the document at one path, in the way that what start-up found there allows. Every
-// failure is silent: the state stays in memory and the next save tries again.
+// Writes the document at one path, in the way that what start-up found there allows. A failed
+// save keeps the state in memory; the next save tries again.
 class Saver {
 public:
     // Without a path nothing is ever written.
@@ -51,7 +52,8 @@ public:
     // replaced, its bytes are copied to "settings.rejected.json" beside it (or
     // "settings.rejected.1.json", and so on: an earlier copy is never overwritten); when no copy
     // can be made, the document is not replaced.
-    void save(const Settings& settings);
+    // Returns why the document was not written, if it was not.
+    std::optional<std::string> save(const Settings& settings);
 
 private:
     std::optional<std::filesystem::path> path_;

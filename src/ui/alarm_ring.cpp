@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/alarm_bell.h"
+#include "alarms/bell.h"
+#include "audio/audio.h"
+#include "record/record.h"
 #include "ui/widgets/dialog_buttons.h"
 
 namespace ui {
@@ -16,12 +18,12 @@ constexpr float kMinWidth = 300.0f;
 constexpr float kTimeSize = 64.0f;
 constexpr float kLabelSize = 16.0f;
 
-std::string time_text(const engine::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+std::string time_text(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
 
 }  // namespace
 
-void show_alarm_ring(app::VesperlyApp& app, kit::Ui& ui) {
-    const std::vector<const engine::Ring*> shown = engine::ringing(app.alarm_watch);
+void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
+    const std::vector<const alarms::Ring*> shown = alarms::ringing(app.alarm_watch);
     if (shown.empty()) return;
     widgets::ButtonPair pressed;
     {
@@ -32,7 +34,7 @@ void show_alarm_ring(app::VesperlyApp& app, kit::Ui& ui) {
             const std::string time = time_text(*shown.front());
             ui.label(time, {kTimeSize, kit::rgb(kit::palette::kText)});
             // Every alarm ringing now: its label, and its own time when it differs.
-            for (const engine::Ring* ring : shown) {
+            for (const alarms::Ring* ring : shown) {
                 const std::string own = time_text(*ring);
                 const std::string line = own == time ? ring->label
                                          : ring->label.empty() ? own
@@ -43,10 +45,13 @@ void show_alarm_ring(app::VesperlyApp& app, kit::Ui& ui) {
         ui.space(16.0f);
         pressed = widgets::button_pair(ui, "Snooze", "Stop");
     }
+    // Either way no alarm rings any more: the sound stops at once.
     if (pressed.right) {
-        app.stop_alarms();
+        alarms::stop_ringing(app.alarm_watch);
+        app.audio->stop_alert();
     } else if (pressed.left) {
-        app.snooze_alarms(ui.time());
+        alarms::snooze_ringing(app.alarm_watch, ui.time());
+        app.audio->stop_alert();
     }
 }
 

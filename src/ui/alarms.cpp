@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "model/alarm.h"
+#include "record/record.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/time_wheels.h"
@@ -40,7 +41,7 @@ bool alarm_card(kit::Ui& ui, model::Alarm& alarm, float width) {
     return remove;
 }
 
-void alarm_grid(app::VesperlyApp& app, kit::Ui& ui) {
+void alarm_grid(record::VesperlyApp& app, kit::Ui& ui) {
     const int columns = widgets::grid_columns(ui);
     const std::size_t count = app.alarms.size();
     const std::size_t per_row = static_cast<std::size_t>(columns);
@@ -73,7 +74,7 @@ void day_buttons(kit::Ui& ui, model::Days& days) {
     }
 }
 
-void new_alarm_editor(app::VesperlyApp& app, kit::Ui& ui) {
+void new_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
     bool open = true;
     widgets::DialogChoice choice;
     {
@@ -87,12 +88,12 @@ void new_alarm_editor(app::VesperlyApp& app, kit::Ui& ui) {
         choice = widgets::dialog_buttons(ui);
     }
     if (choice.add) add_alarm(app);
-    if (!open || choice.cancel || choice.add) app.open_dialog = app::kNoDialog;
+    if (!open || choice.cancel || choice.add) app.open_dialog = record::kNoDialog;
 }
 
 }  // namespace
 
-void add_alarm(app::VesperlyApp& app) {
+void add_alarm(record::VesperlyApp& app) {
     model::Alarm alarm;
     alarm.id = app.next_alarm_id;
     alarm.hour = app.new_alarm_hour;
@@ -105,7 +106,7 @@ void add_alarm(app::VesperlyApp& app) {
     app.new_alarm_days = {};
 }
 
-void show_alarms(app::VesperlyApp& app, kit::Ui& ui) {
+void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     ui.space(14.0f);
     if (app.alarms.empty()) {
@@ -113,7 +114,7 @@ void show_alarms(app::VesperlyApp& app, kit::Ui& ui) {
     } else {
         alarm_grid(app, ui);
     }
-    if (app.open_dialog == app::kNewAlarmDialog) new_alarm_editor(app, ui);
+    if (app.open_dialog == record::kNewAlarmDialog) new_alarm_editor(app, ui);
 }
 
 }  // namespace ui

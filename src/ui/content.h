@@ -1,12 +1,15 @@
 #pragma once
 
-#include "app/app.h"
 #include "labels/labels.h"
 #include "ui/kit/ui.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace ui {
 
 // The central panel: the active tab's view.
-void show_content(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
+void show_content(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
 
 }  // namespace ui

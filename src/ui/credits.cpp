@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "record/record.h"
 #include "ui/credits_content.h"
 
 namespace ui {
 
-void show_credits(app::VesperlyApp&, kit::Ui& ui) {
+void show_credits(record::VesperlyApp&, kit::Ui& ui) {
     const float max_height = std::max(0.7f * ui.screen_size().y, 220.0f);
     auto scroll = ui.scroll_area("##credits", max_height);
     ui.min_content_width(320.0f);
@@ -22,6 +23,16 @@ void show_credits(app::VesperlyApp&, kit::Ui& ui) {
             ui.space(i + 1 < section.entries.size() ? section.gap_between : section.gap_after);
         }
     }
+}
+
+void show_credits_window(record::VesperlyApp& app, kit::Ui& ui) {
+    if (app.open_dialog != record::kCreditsDialog) return;
+    bool open = true;
+    {
+        auto window = ui.dialog("Credits", &open);
+        show_credits(app, ui);
+    }
+    if (!open) app.open_dialog = record::kNoDialog;
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "pomodoro/engine.h"
+#include "record/record.h"
 
 namespace ui {
 
@@ -41,7 +42,7 @@ bool arrow(kit::Ui& ui, const char* caption, bool enabled) {
 
 }  // namespace
 
-void mode_strip(app::VesperlyApp& app, kit::Ui& ui) {
+void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
     const pomodoro::Chain chain = app.pomodoro_chain;
     const std::size_t n = chain.size();
     const std::size_t pos = strip::current_position(chain, app.pomodoro.activity);

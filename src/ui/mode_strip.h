@@ -2,15 +2,18 @@
 
 #include <cstddef>
 
-#include "app/app.h"
 #include "pomodoro/records.h"
 #include "ui/kit/ui.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace ui {
 
 // The activity switcher: "‹", a track with one dot per chain entry, "›". The arrows and dots
 // select chain entries; the current activity's dot is the large violet one.
-void mode_strip(app::VesperlyApp& app, kit::Ui& ui);
+void mode_strip(record::VesperlyApp& app, kit::Ui& ui);
 
 namespace strip {
 

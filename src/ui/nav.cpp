@@ -1,5 +1,6 @@
 #include "ui/nav.h"
 
+#include "record/record.h"
 #include "ui/chrome.h"
 #include "ui/nav_icons.h"
 
@@ -16,17 +17,17 @@ struct TabEntry {
 };
 
 constexpr TabEntry kTabs[] = {
-    {&labels::Labels::pomodoro, app::kPomodoroTab, nav::icon_pomodoro},
-    {&labels::Labels::timers, app::kTimersTab, nav::icon_timer},
-    {&labels::Labels::alarms, app::kAlarmsTab, nav::icon_alarm},
-    {&labels::Labels::stopwatch, app::kStopwatchTab, nav::icon_stopwatch},
+    {&labels::Labels::pomodoro, record::kPomodoroTab, nav::icon_pomodoro},
+    {&labels::Labels::timers, record::kTimersTab, nav::icon_timer},
+    {&labels::Labels::alarms, record::kAlarmsTab, nav::icon_alarm},
+    {&labels::Labels::stopwatch, record::kStopwatchTab, nav::icon_stopwatch},
 };
 
 constexpr kit::Color kHighlight = IM_COL32(0x7C, 0x6C, 0xF0, 30);  // the accent at alpha 30
 
 }  // namespace
 
-void show_nav(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
+void show_nav(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
     const ImVec2 screen = ui.screen_size();
     kit::FrameStyle frame;
     frame.fill = kit::rgb(kit::palette::kSunken);

@@ -1,11 +1,12 @@
 #include "ui/pomodoro.h"
 
+#include "record/record.h"
 #include "ui/pomodoro_layout.h"
 #include "ui/pomodoro_settings.h"
 
 namespace ui {
 
-void show_pomodoro_tab(app::VesperlyApp& app, kit::Ui& ui) {
+void show_pomodoro_tab(record::VesperlyApp& app, kit::Ui& ui) {
     // The settings window reads the durations as they stood when this frame's content began.
     const pomodoro::Activity activity = app.pomodoro.activity;
     const std::size_t i = pomodoro::index(activity);
@@ -16,13 +17,13 @@ void show_pomodoro_tab(app::VesperlyApp& app, kit::Ui& ui) {
     } else {
         show_pomodoro(app, ui);
     }
-    if (app.open_dialog == app::kSettingsDialog) {
+    if (app.open_dialog == record::kSettingsDialog) {
         bool open = true;
         {
             auto window = ui.dialog("Pomodoro settings", &open);
             show_pomodoro_settings(app, ui, activity, config);
         }
-        if (!open) app.open_dialog = app::kNoDialog;
+        if (!open) app.open_dialog = record::kNoDialog;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/pomodoro_controls.h"
 
 #include "pomodoro/engine.h"
+#include "record/record.h"
 
 namespace ui {
 
@@ -9,7 +10,7 @@ constexpr float kRowHeight = 46.0f;
 constexpr float kGap = 10.0f;
 }  // namespace
 
-void main_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_size) {
+void main_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_size) {
     kit::ButtonStyle style;
     style.size = size;
     style.text_size = text_size;
@@ -22,19 +23,19 @@ void main_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_siz
     }
 }
 
-void skip_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
+void skip_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
     kit::ButtonStyle style;
     style.size = size;
     if (ui.button("Skip", style)) pomodoro::skip_phase(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart);
 }
 
-void reset_button(app::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
+void reset_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
     kit::ButtonStyle style;
     style.size = size;
     if (ui.button("Reset", style)) pomodoro::reset_cycle(app.pomodoro, app.pomodoro_configs);
 }
 
-void controls_row(app::VesperlyApp& app, kit::Ui& ui) {
+void controls_row(record::VesperlyApp& app, kit::Ui& ui) {
     auto row = ui.row({kRowHeight, 0.0f});
     const float w = ui.available().x - 2.0f * kGap;
     main_button(app, ui, ImVec2(0.5f * w, kRowHeight), 16.0f);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "pomodoro/engine.h"
+#include "record/record.h"
 #include "ui/mode_strip.h"
 #include "ui/pomodoro_controls.h"
 #include "ui/scene.h"
@@ -19,7 +20,7 @@ constexpr float kPairGap = 12.0f;
 
 float landscape_column_width(float width) { return std::clamp(0.26f * width, 320.0f, 430.0f); }
 
-void show_pomodoro(app::VesperlyApp& app, kit::Ui& ui) {
+void show_pomodoro(record::VesperlyApp& app, kit::Ui& ui) {
     auto column = ui.column(kit::Align::Center);
     ui.space(2.0f);
     ui.label(pomodoro::display_name(app.pomodoro.activity), {20.0f, kit::rgb(kit::palette::kText)});
@@ -29,7 +30,7 @@ void show_pomodoro(app::VesperlyApp& app, kit::Ui& ui) {
     scene_with_ring(app, ui, true);
 }
 
-void show_pomodoro_landscape(app::VesperlyApp& app, kit::Ui& ui) {
+void show_pomodoro_landscape(record::VesperlyApp& app, kit::Ui& ui) {
     const ImRect all = ui.allocate(ui.available());
     const float split = all.Min.x + landscape_column_width(all.GetWidth()) + kColumnGap;
 

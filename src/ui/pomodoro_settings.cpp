@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "pomodoro/engine.h"
+#include "record/record.h"
 #include "ui/widgets/stepper_row.h"
 #include "ui/widgets/toggle_row.h"
 
@@ -69,7 +70,7 @@ void sound(kit::Ui& ui, Edits& e) {
     widgets::toggle_row(ui, "Mute", e.muted);
 }
 
-void scenes(app::VesperlyApp& app, kit::Ui& ui) {
+void scenes(record::VesperlyApp& app, kit::Ui& ui) {
     caption(ui, "Scene");
     WrappingRow row(ui);
     for (const pomodoro::SceneId scene : pomodoro::kAllScenes) {
@@ -117,7 +118,7 @@ void additions(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
 
 }  // namespace
 
-Edits start_edits(const app::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config) {
+Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config) {
     Edits e;
     e.edited = edited;
     e.work_minutes = config.work_secs / 60;
@@ -125,12 +126,12 @@ Edits start_edits(const app::VesperlyApp& app, pomodoro::Activity edited, const 
     e.long_minutes = config.long_break_secs / 60;
     e.rounds = config.rounds_before_long;
     e.autostart = app.pomodoro_autostart;
-    e.volume = app.audio.audio_volume;
-    e.muted = app.audio.audio_muted;
+    e.volume = app.audio_volume;
+    e.muted = app.audio_muted;
     return e;
 }
 
-void apply(app::VesperlyApp& app, const Edits& e) {
+void apply(record::VesperlyApp& app, const Edits& e) {
     pomodoro::Chain& chain = app.pomodoro_chain;
     if (e.move_up && *e.move_up > 0 && *e.move_up < chain.size()) {
         std::swap(chain[*e.move_up - 1], chain[*e.move_up]);
@@ -149,13 +150,13 @@ void apply(app::VesperlyApp& app, const Edits& e) {
     pomodoro::apply_durations(app.pomodoro, app.pomodoro_configs, e.edited, durations);
 
     app.pomodoro_autostart = e.autostart;
-    app.audio.audio_volume = clamp_volume(e.volume);
-    app.audio.audio_muted = e.muted;
+    app.audio_volume = clamp_volume(e.volume);
+    app.audio_muted = e.muted;
 }
 
 }  // namespace settings_window
 
-void show_pomodoro_settings(app::VesperlyApp& app, kit::Ui& ui, pomodoro::Activity edited,
+void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Activity edited,
                             const pomodoro::PomodoroConfig& config) {
     settings_window::Edits edits = settings_window::start_edits(app, edited, config);
     const pomodoro::Chain chain = app.pomodoro_chain;

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/app.h"
 #include "pomodoro/records.h"
 #include "ui/kit/ui.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace ui {
 
@@ -14,7 +17,7 @@ namespace ui {
 // auto-start, volume, mute, scene and the activity chain. `edited` and `config` are the activity
 // and its durations as they stood when the frame's content began (the switcher may have changed
 // the activity since). Edits are applied after the whole content is laid out.
-void show_pomodoro_settings(app::VesperlyApp& app, kit::Ui& ui, pomodoro::Activity edited,
+void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Activity edited,
                             const pomodoro::PomodoroConfig& config);
 
 namespace settings_window {
@@ -36,12 +39,12 @@ struct Edits {
 };
 
 // The working values of a frame, before any control is used.
-Edits start_edits(const app::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config);
+Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config);
 
 // Applies a frame's edits in their fixed order: chain moves, removal, addition, a return to the
 // chain's first activity when the current one has left it, durations, then auto-start, volume and
 // mute.
-void apply(app::VesperlyApp& app, const Edits& edits);
+void apply(record::VesperlyApp& app, const Edits& edits);
 
 }  // namespace settings_window
 

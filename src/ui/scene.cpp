@@ -5,8 +5,10 @@
 #include <numbers>
 
 #include "assets/assets.h"
-#include "engine/timer_text.h"
+#include "audio/audio.h"
 #include "pomodoro/engine.h"
+#include "record/record.h"
+#include "timers/text.h"
 #include "ui/pomodoro_controls.h"
 #include "ui/scene_animation.h"
 #include "ui/scene_texture.h"
@@ -99,7 +101,7 @@ std::uint32_t accent(pomodoro::Phase phase) {
     return phase == pomodoro::Phase::Work ? kit::palette::kAccent : kit::palette::kTeal;
 }
 
-void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
+void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     const pomodoro::Pomodoro& p = app.pomodoro;
     const ImVec2 avail = ui.available();
     const ImRect r = ui.allocate(ImVec2(std::max(avail.x, 0.0f), std::max(avail.y, kMinHeight)));
@@ -132,7 +134,7 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 
     if (response.clicked) {
         app.scene_tap_time = in.t;
-        app.audio.play_click(p.activity);
+        app.audio->play_click(p.activity, app.sound_level());
     }
 
     const float radius = ring_radius(w, h);
@@ -144,7 +146,7 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         ui.text_centred(ImVec2(c.x, c.y - 0.56f * radius), pomodoro::display_name(p.phase),
                         {14.0f, kit::rgb(kit::palette::kSecondary)});
     }
-    ui.text_centred(c, engine::countdown_text(p.remaining_secs),
+    ui.text_centred(c, timers::countdown_text(p.remaining_secs),
                     {time_text_size(w, h), kit::rgb(kit::palette::kText)});
     ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
                     {12.0f, kit::rgb(kit::palette::kMuted)});
@@ -154,7 +156,7 @@ void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 
 }  // namespace scene
 
-void scene_with_ring(app::VesperlyApp& app, kit::Ui& ui, bool portrait) {
+void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
     in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);

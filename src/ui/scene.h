@@ -6,16 +6,19 @@
 
 #include <imgui.h>
 
-#include "app/app.h"
 #include "pomodoro/records.h"
 #include "ui/kit/ui.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace ui {
 
 // The scene area: from the bottom up a gap, the controls row, a gap, then the scene with its
 // progress ring over the rest. `portrait` adds the phase name inside the ring. Everything is read
 // from the record, so a switch of activity earlier in the frame already shows here.
-void scene_with_ring(app::VesperlyApp& app, kit::Ui& ui, bool portrait);
+void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait);
 
 namespace scene {
 
@@ -29,7 +32,7 @@ struct SceneInput {
 
 // The picture, shade, animation, tap pulse, frame, ring and texts over the space left; a click
 // marks the tap time and plays the activity's click sound.
-void show_scene(app::VesperlyApp& app, kit::Ui& ui, const SceneInput& in);
+void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in);
 
 // Texture coordinates of the middle part of a square picture that has the aspect ratio of w × h.
 struct Crop {

@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/stopwatch.h"
+#include "clocks/stopwatch.h"
+#include "record/record.h"
 
 namespace ui {
 
@@ -25,19 +26,19 @@ void lap_row(kit::Ui& ui, std::size_t index, const model::Lap& lap) {
     auto row = ui.row();
     ui.label(fmt::format("#{}", index + 1), {14.0f, kit::rgb(kit::palette::kMuted)});
     auto right = ui.right_to_left();
-    ui.label("total " + engine::stopwatch_text(lap.elapsed_secs), {13.0f, kit::rgb(kit::palette::kMuted)});
+    ui.label("total " + clocks::stopwatch_text(lap.elapsed_secs), {13.0f, kit::rgb(kit::palette::kMuted)});
     ui.space(12.0f);
-    ui.label("+" + engine::stopwatch_text(lap.split_secs), {15.0f, kit::rgb(kit::palette::kAccent)});
+    ui.label("+" + clocks::stopwatch_text(lap.split_secs), {15.0f, kit::rgb(kit::palette::kAccent)});
 }
 
 }  // namespace
 
-void show_stopwatch(app::VesperlyApp& app, kit::Ui& ui) {
-    engine::Stopwatch& sw = app.stopwatch;
+void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
+    clocks::Stopwatch& sw = app.stopwatch;
     ui.space(std::min(0.1f * ui.available().y, 120.0f));
     {
         auto column = ui.column(kit::Align::Center);
-        ui.label(engine::stopwatch_text(sw.stopwatch_elapsed), {kTimeSize, kit::rgb(kit::palette::kText)});
+        ui.label(clocks::stopwatch_text(sw.stopwatch_elapsed), {kTimeSize, kit::rgb(kit::palette::kText)});
     }
     ui.space(28.0f);
     {
@@ -47,15 +48,15 @@ void show_stopwatch(app::VesperlyApp& app, kit::Ui& ui) {
         exact.size = ImVec2(width, kButtonHeight);
         // One identity for both captions, so the keyboard focus stays on the button as it flips.
         if (ui.button(sw.stopwatch_running ? "Pause###start_pause" : "Start###start_pause", exact)) {
-            engine::toggle_stopwatch(sw);
+            clocks::toggle_stopwatch(sw);
         }
         ui.space(kButtonGap);
         kit::ButtonStyle lap;
         lap.min_size = ImVec2(width, kButtonHeight);
-        lap.enabled = engine::lap_enabled(sw);
-        if (ui.button("Lap", lap) && engine::lap_enabled(sw)) engine::take_lap(sw);
+        lap.enabled = clocks::lap_enabled(sw);
+        if (ui.button("Lap", lap) && clocks::lap_enabled(sw)) clocks::take_lap(sw);
         ui.space(kButtonGap);
-        if (ui.button("Reset", exact)) engine::reset_stopwatch(sw);
+        if (ui.button("Reset", exact)) clocks::reset_stopwatch(sw);
     }
     ui.space(16.0f);
     if (sw.laps.empty()) return;

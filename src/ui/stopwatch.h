@@ -1,11 +1,14 @@
 #pragma once
 
-#include "app/app.h"
 #include "ui/kit/ui.h"
+
+namespace record {
+class VesperlyApp;
+}
 
 namespace ui {
 
 // The Stopwatch tab: the running time, its buttons and the laps.
-void show_stopwatch(app::VesperlyApp& app, kit::Ui& ui);
+void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui);
 
 }  // namespace ui

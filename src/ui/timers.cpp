@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/text_fold.h"
-#include "engine/timer_actions.h"
-#include "engine/timer_list.h"
-#include "engine/timer_text.h"
+#include "record/record.h"
+#include "timers/actions.h"
+#include "timers/list.h"
+#include "timers/text.h"
+#include "timers/text_fold.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/time_wheels.h"
@@ -42,7 +43,7 @@ std::int64_t unix_now() {
     return std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count(), 0);
 }
 
-void timer_grid(app::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_t>& visible,
+void timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_t>& visible,
                 std::optional<std::size_t>& removed) {
     const int columns = widgets::grid_columns(ui);
     const std::size_t per_row = static_cast<std::size_t>(columns);
@@ -64,7 +65,7 @@ void timer_grid(app::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_
     });
 }
 
-void new_timer_editor(app::VesperlyApp& app, kit::Ui& ui) {
+void new_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
     bool open = true;
     bool add = false;
     bool close = false;
@@ -84,20 +85,20 @@ void new_timer_editor(app::VesperlyApp& app, kit::Ui& ui) {
         if (choice.add) add = close = true;
     }
     if (add) add_timer(app, unix_now());
-    if (!open || close) app.open_dialog = app::kNoDialog;
+    if (!open || close) app.open_dialog = record::kNoDialog;
 }
 
 }  // namespace
 
-bool add_timer(app::VesperlyApp& app, std::int64_t created_at) {
+bool add_timer(record::VesperlyApp& app, std::int64_t created_at) {
     const std::uint64_t total = std::uint64_t{app.new_timer_hours} * 3600 + std::uint64_t{app.new_timer_minutes} * 60 +
                                 app.new_timer_seconds;
     if (total == 0) return false;
     const auto secs = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
     model::Timer timer;
     timer.id = app.next_timer_id;
-    const std::string_view trimmed = engine::trim_white(app.new_timer_label);
-    timer.label = trimmed.empty() ? engine::format_short(secs) : std::string(trimmed);
+    const std::string_view trimmed = timers::trim_white(app.new_timer_label);
+    timer.label = trimmed.empty() ? timers::format_short(secs) : std::string(trimmed);
     timer.total_secs = secs;
     timer.remaining_secs = secs;
     timer.state = model::TimerState::Idle;
@@ -112,7 +113,7 @@ bool add_timer(app::VesperlyApp& app, std::int64_t created_at) {
     return true;
 }
 
-void show_timer_controls(app::VesperlyApp& app, kit::Ui& ui) {
+void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
     auto row = ui.row();
     for (const FilterButton& entry : kFilters) {
         kit::ButtonStyle style;
@@ -130,39 +131,39 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
         {
             auto column = ui.column();
             ui.label(timer.label, {kLabelSize, kit::rgb(kit::palette::kSecondary)});
-            ui.label(engine::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kMuted)});
+            ui.label(timers::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kMuted)});
             ui.space(4.0f);
             const bool finished = timer.state == model::TimerState::Finished;
-            ui.label(engine::countdown_text(timer.remaining_secs),
+            ui.label(timers::countdown_text(timer.remaining_secs),
                      {kCountdownSize, kit::rgb(finished ? kit::palette::kAccent : kit::palette::kText)});
         }
         auto right = ui.right_to_left();
         outcome.deleted = ui.button("X");
     }
-    ui.progress_bar(engine::timer_progress(timer), kit::rgb(kit::palette::kAccent));
+    ui.progress_bar(timers::timer_progress(timer), kit::rgb(kit::palette::kAccent));
     ui.space(8.0f);
     {
         auto row = ui.row();
         kit::ButtonStyle button;
         button.size = kCardButton;
         if (ui.button("Reset", button)) {
-            engine::reset(timer);
+            timers::reset(timer);
             outcome.changed = true;
         }
         auto right = ui.right_to_left();
         const bool running = timer.state == model::TimerState::Running;
         if (ui.button(running ? "Pause###start_pause" : "Start###start_pause", button)) {
-            engine::start_or_pause(timer);
+            timers::start_or_pause(timer);
             outcome.changed = true;
         }
     }
     return outcome;
 }
 
-void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
+void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
-                          !engine::trim_white(app.timer_search).empty();
+                          !timers::trim_white(app.timer_search).empty();
     {
         // The search box and the filter row are one item of the tab even while they are hidden,
         // so what follows keeps the item spacing below them.
@@ -183,7 +184,7 @@ void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
     if (app.timers.empty()) {
         widgets::empty_state(ui, "No timers yet", "Tap the + button to create one");
     } else {
-        const std::vector<std::size_t> visible = engine::visible_timers(app.timers, app.timer_filter, app.timer_search);
+        const std::vector<std::size_t> visible = timers::visible_timers(app.timers, app.timer_filter, app.timer_search);
         if (visible.empty()) {
             widgets::empty_state(ui, "No timers match", "Adjust the search or filter");
         } else {
@@ -194,7 +195,7 @@ void show_timers(app::VesperlyApp& app, kit::Ui& ui) {
         app.timers.erase(app.timers.begin() + static_cast<std::ptrdiff_t>(*removed));
         app.save_now = true;
     }
-    if (app.open_dialog == app::kNewTimerDialog) new_timer_editor(app, ui);
+    if (app.open_dialog == record::kNewTimerDialog) new_timer_editor(app, ui);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "record/record.h"
 #include "ui/chrome.h"
 
 namespace ui {
@@ -9,15 +10,15 @@ namespace ui {
 namespace {
 const std::string& title(const labels::Labels& labels, std::uint64_t tab) {
     switch (tab) {
-        case app::kPomodoroTab: return labels.pomodoro;
-        case app::kTimersTab: return labels.timers;
-        case app::kAlarmsTab: return labels.alarms;
+        case record::kPomodoroTab: return labels.pomodoro;
+        case record::kTimersTab: return labels.timers;
+        case record::kAlarmsTab: return labels.alarms;
         default: return labels.stopwatch;
     }
 }
 }  // namespace
 
-void show_top_bar(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
+void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
     const ImVec2 screen = ui.screen_size();
     kit::FrameStyle frame;
     frame.fill = kit::rgb(kit::palette::kBackground);
@@ -27,7 +28,7 @@ void show_top_bar(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labe
     ui.label(title(labels, app.active_tab), {20.0f, kit::rgb(kit::palette::kText)});
 
     auto right = ui.right_to_left();
-    if (ui.landscape() && app.active_tab == app::kPomodoroTab) {
+    if (ui.landscape() && app.active_tab == record::kPomodoroTab) {
         ui.label(fmt::format("\u00B7 {} \u00B7", pomodoro::display_name(app.pomodoro.phase)),
                  {15.0f, kit::rgb(kit::palette::kMuted)});
         ui.space(10.0f);
@@ -37,8 +38,8 @@ void show_top_bar(app::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labe
     link.text_size = 13.0f;
     link.text_color = kit::rgb(kit::palette::kMuted);
     link.frameless = true;
-    if (ui.button("Credits", link)) app.open_dialog = app::kCreditsDialog;
-    if (app.active_tab == app::kPomodoroTab && ui.button("Settings", link)) app.open_dialog = app::kSettingsDialog;
+    if (ui.button("Credits", link)) app.open_dialog = record::kCreditsDialog;
+    if (app.active_tab == record::kPomodoroTab && ui.button("Settings", link)) app.open_dialog = record::kSettingsDialog;
 }
 
 }  // namespace ui

@@ -41,11 +41,11 @@ std::pair<std::size_t, std::size_t> sounding(const std::vector<float>& s) {
 }
 
 // Frames at 100 Hz for `secs`, each running the alert's upkeep as the frame cycle does.
-void frames(Audio& audio, double secs, double start = 0.0) {
+void frames(Audio& audio, audio::Level level, double secs, double start = 0.0) {
     const auto begin = Clock::now();
     for (double t = 0.0; t < secs; t = std::chrono::duration<double>(Clock::now() - begin).count()) {
         audio.device_check(start + t);
-        audio.alert_control();
+        audio.alert_control(level);
         std::this_thread::sleep_for(10ms);
     }
 }
@@ -54,19 +54,20 @@ TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
     CaptureDevice capture("out.raw");
     double rang = 0.0;
     {
-        Audio audio(0.8f, false);
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs());
         const auto begin = Clock::now();
-        audio.start_alert(cycle());
+        audio.start_alert(cycle(), level);
         EXPECT_TRUE(audio.alert_on());
         EXPECT_TRUE(audio.alert_playing());
-        frames(audio, 0.8);
-        audio.audio_volume = 0.4f;
-        frames(audio, 0.6, 0.8);
+        frames(audio, level, 0.8);
+        level.volume = 0.4f;
+        frames(audio, level, 0.6, 0.8);
         audio.stop_alert();
         rang = std::chrono::duration<double>(Clock::now() - begin).count();
         EXPECT_FALSE(audio.alert_on());
         EXPECT_FALSE(audio.alert_playing());
-        frames(audio, 0.4, 1.4);  // stopped stays stopped
+        frames(audio, level, 0.4, 1.4);  // stopped stays stopped
         EXPECT_FALSE(audio.alert_playing());
     }
     const std::vector<float> captured = capture.read_left("out.raw");
@@ -86,16 +87,17 @@ TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
 
 TEST(Alert, MutingDropsTheVoiceAndUnmutingBringsItBack) {
     CaptureDevice capture("out.raw");
-    Audio audio(0.8f, true);
-    audio.start_alert(cycle());
+    audio::Level level{0.8f, true};
+    Audio audio(audio::alsa_outputs());
+    audio.start_alert(cycle(), level);
     EXPECT_TRUE(audio.alert_on());
     EXPECT_FALSE(audio.alert_playing());
     EXPECT_FALSE(audio.has_output()) << "muted: no output is opened for it";
-    audio.audio_muted = false;
-    audio.alert_control();
+    level.muted = false;
+    audio.alert_control(level);
     EXPECT_TRUE(audio.alert_playing());
-    audio.audio_muted = true;
-    audio.alert_control();
+    level.muted = true;
+    audio.alert_control(level);
     EXPECT_FALSE(audio.alert_playing());
     EXPECT_TRUE(audio.alert_on());
 }
@@ -103,15 +105,16 @@ TEST(Alert, MutingDropsTheVoiceAndUnmutingBringsItBack) {
 TEST(Alert, ADeviceChangeMovesItToTheNewDevice) {
     CaptureDevice capture("first.raw");
     {
-        Audio audio(0.8f, false);
-        audio.start_alert(cycle());
-        frames(audio, 0.3);
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs());
+        audio.start_alert(cycle(), level);
+        frames(audio, level, 0.3);
         capture.reconfigure("second.raw", "Vesperly capture B");
         audio.device_check(10.0);  // the open device was renamed: the output moves, the alarm with it
-        audio.alert_control();
+        audio.alert_control(level);
         EXPECT_TRUE(audio.alert_playing());
         EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture B");
-        frames(audio, 0.4, 10.0);
+        frames(audio, level, 0.4, 10.0);
         audio.stop_alert();
     }
     const std::vector<float> second = capture.read_left("second.raw");

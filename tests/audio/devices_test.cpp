@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
+#include "alsa_spy.h"
 #include "audio/audio.h"
 #include "audio/backend/device_list.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
-#include "alsa_spy.h"
 #include "capture_device.h"
 #include "sound_checks.h"
 
@@ -54,12 +54,13 @@ TEST(Devices, OnTheUsualSetUpNullIsPassedOverAndMusicAndChimesReachTheDevice) {
     }
     EXPECT_EQ(audio::backend::pick_best()->name, "vesperly_capture");
     {
-        Audio audio(0.8f, false, tone_library(track));
-        double now = run_frames(audio, 0.0, 0.6, Activity::Work);
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs(), tone_library(track));
+        double now = run_frames(audio, level, 0.0, 0.6, Activity::Work);
         EXPECT_EQ(audio.output_key(), kCaptureKey);
-        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
-        run_frames(audio, now, 1.2, Activity::Work);
-        audio.music_control(false, Activity::Work);
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
+        run_frames(audio, level, now, 1.2, Activity::Work);
+        audio.music_control(false, Activity::Work, level);
         std::this_thread::sleep_for(200ms);
     }
     const std::vector<float> captured = capture.read_left("out.raw");
@@ -76,12 +77,13 @@ TEST(Devices, ADeviceThatDoesNotOpenIsPassedOverTriedNowAndThenAndTakesOverWhenI
     ASSERT_EQ(audio::backend::device_key(*audio::backend::pick_best()), kMissingKey);
     const std::size_t opens_before = alsa_spy::opens("vesperly_missing");
     {
-        Audio audio(0.8f, false, tone_library(track));
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs(), tone_library(track));
         // Four seconds of frames with music, a chime and the device watch.
         bool chimed = false;
-        const double now = run_frames(audio, 0.0, 4.0, Activity::Work, [&](double t) {
+        const double now = run_frames(audio, level, 0.0, 4.0, Activity::Work, [&](double t) {
             if (!chimed && t >= 0.5) {
-                audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+                audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
                 chimed = true;
             }
             return true;
@@ -95,7 +97,7 @@ TEST(Devices, ADeviceThatDoesNotOpenIsPassedOverTriedNowAndThenAndTakesOverWhenI
         capture.reconfigure("out.raw", "Vesperly capture", CaptureDevice::Ahead::ReturnedCard);
         const double back = now;
         std::optional<double> moved_at;
-        run_frames(audio, now, 5.0, Activity::Work, [&](double t) {
+        run_frames(audio, level, now, 5.0, Activity::Work, [&](double t) {
             if (!moved_at && audio.output_key() == kMissingKey) moved_at = t;
             return !moved_at || t - *moved_at < 0.5;
         });
@@ -103,7 +105,7 @@ TEST(Devices, ADeviceThatDoesNotOpenIsPassedOverTriedNowAndThenAndTakesOverWhenI
         EXPECT_LT(*moved_at - back, FailedDevices::kRetrySpacing + 1.1);
         EXPECT_EQ(audio.output_key(), kMissingKey);
         EXPECT_EQ(audio.music_activity(), Activity::Work);
-        audio.music_control(false, Activity::Work);
+        audio.music_control(false, Activity::Work, level);
         std::this_thread::sleep_for(200ms);
     }
     const std::vector<float> before = capture.read_left("out.raw");
@@ -123,11 +125,12 @@ TEST(DeviceWatch, KeepsTheOutputWhileTheKeyHoldsAndMovesToANewOneWithTheMusic) {
     const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
     const std::size_t opens_before = alsa_spy::opens("vesperly_capture");
     {
-        Audio audio(0.8f, false, tone_library(track));
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs(), tone_library(track));
         audio.device_check(0.0);  // nothing open yet: only the time is recorded
         EXPECT_FALSE(audio.has_output());
 
-        audio.music_control(true, Activity::Work);
+        audio.music_control(true, Activity::Work, level);
         ASSERT_TRUE(audio.has_output());
         audio.device_check(1.0);  // same best device
         EXPECT_EQ(audio.output_key(), kCaptureKey);
@@ -142,11 +145,11 @@ TEST(DeviceWatch, KeepsTheOutputWhileTheKeyHoldsAndMovesToANewOneWithTheMusic) {
         audio.device_check(2.0);
         EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture B");
         EXPECT_EQ(audio.music_activity(), Activity::Work);
-        run_frames(audio, 2.0, 0.3, Activity::Work);
+        run_frames(audio, level, 2.0, 0.3, Activity::Work);
 
-        audio.music_control(false, Activity::Work);
+        audio.music_control(false, Activity::Work, level);
         std::this_thread::sleep_for(100ms);
-        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
         wait_until_played(audio);
     }
     EXPECT_EQ(alsa_spy::opens("vesperly_capture") - opens_before, 2u)

@@ -9,11 +9,11 @@
 #include <optional>
 #include <thread>
 
+#include "alsa_spy.h"
 #include "audio/audio.h"
 #include "audio/backend/device_list.h"
 #include "audio/backend/selection.h"
 #include "audio/tones.h"
-#include "alsa_spy.h"
 #include "capture_device.h"
 #include "sound_checks.h"
 
@@ -41,19 +41,20 @@ TEST(Playback, EachToneArrivesWhole) {
     struct Case {
         const char* name;
         Tone tone;
-        std::function<void(Audio&)> play;
+        std::function<void(Audio&, audio::Level)> play;
     };
     const Case cases[] = {
-        {"work end", Tone::WorkEnd, [](Audio& a) { a.play_pcm(audio::synthesize(Tone::WorkEnd)); }},
-        {"break end", Tone::BreakEnd, [](Audio& a) { a.play_pcm(audio::synthesize(Tone::BreakEnd)); }},
-        {"bowl by a meditation click", Tone::Bowl, [](Audio& a) { a.play_click(Activity::Meditation); }},
+        {"work end", Tone::WorkEnd, [](Audio& a, audio::Level level) { a.play_pcm(audio::synthesize(Tone::WorkEnd), level); }},
+        {"break end", Tone::BreakEnd, [](Audio& a, audio::Level level) { a.play_pcm(audio::synthesize(Tone::BreakEnd), level); }},
+        {"bowl by a meditation click", Tone::Bowl, [](Audio& a, audio::Level level) { a.play_click(Activity::Meditation, level); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureDevice capture("out.raw");
         {
-            Audio audio(0.8f, false);
-            c.play(audio);
+            audio::Level level{0.8f, false};
+            Audio audio(audio::alsa_outputs());
+            c.play(audio, level);
             EXPECT_EQ(audio.output_key(), "alsa:vesperly_capture|Vesperly capture");
             wait_until_played(audio);
         }
@@ -72,10 +73,11 @@ TEST(Playback, EachToneArrivesWhole) {
 TEST(Playback, OverlappingSoundsAreMixedAndNeitherIsCutOff) {
     CaptureDevice capture("out.raw");
     {
-        Audio audio(0.6f, false);
-        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        audio::Level level{0.6f, false};
+        Audio audio(audio::alsa_outputs());
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
         std::this_thread::sleep_for(300ms);
-        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
         EXPECT_EQ(audio.playing_voices(), 2u);
         wait_until_played(audio);
     }
@@ -104,11 +106,12 @@ TEST(Playback, MutedPlaysNothingAndOpensNoOutput) {
     const std::vector<unsigned char> clip = fixture("sine660_0.3s.ogg");
     audio::SoundLibrary library{[&clip](Activity) { return assets::Bytes(clip); },
                                 [&clip](Activity) { return assets::Bytes(clip); }};
-    Audio audio(0.8f, true, library);
-    audio.play_pcm(audio::synthesize(Tone::WorkEnd));
-    audio.play_click(Activity::Work);
-    audio.play_click(Activity::Meditation);
-    audio.music_control(true, Activity::Work);
+    audio::Level level{0.8f, true};
+    Audio audio(audio::alsa_outputs(), library);
+    audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
+    audio.play_click(Activity::Work, level);
+    audio.play_click(Activity::Meditation, level);
+    audio.music_control(true, Activity::Work, level);
     audio.device_check(0.0);
     EXPECT_FALSE(audio.has_output());
     EXPECT_FALSE(audio.music_activity().has_value());
@@ -118,8 +121,9 @@ TEST(Playback, MutedPlaysNothingAndOpensNoOutput) {
 TEST(Playback, ZeroVolumeStillOpensTheOutputButIsSilent) {
     CaptureDevice capture("out.raw");
     {
-        Audio audio(0.0f, false);
-        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        audio::Level level{0.0f, false};
+        Audio audio(audio::alsa_outputs());
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
         EXPECT_TRUE(audio.has_output());
         wait_until_played(audio);
     }
@@ -135,10 +139,11 @@ TEST(Playback, ClickPlaysTheActivityClipAtFullVolumeWithAShortFadeIn) {
     audio::SoundLibrary library{[](Activity) { return assets::Bytes{}; },
                                 [&](Activity a) { return assets::Bytes(a == Activity::Rest ? garbage : clip); }};
     {
-        Audio audio(0.8f, false, library);
-        audio.play_click(Activity::Rest);  // undecodable: nothing
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs(), library);
+        audio.play_click(Activity::Rest, level);  // undecodable: nothing
         EXPECT_EQ(audio.playing_voices(), 0u);
-        audio.play_click(Activity::Work);
+        audio.play_click(Activity::Work, level);
         wait_until_played(audio);
     }
     const std::vector<float> captured = capture.read_left("out.raw");
@@ -154,13 +159,14 @@ TEST(Playback, ClickPlaysTheActivityClipAtFullVolumeWithAShortFadeIn) {
 TEST(Playback, LoudOverlapsAreLimitedBelowFullScaleQuietOnesPassUntouched) {
     CaptureDevice capture("out.raw");
     {
-        Audio audio(1.0f, false);
+        audio::Level level{1.0f, false};
+        Audio audio(audio::alsa_outputs());
         // Alone the work-end chime stays under -1 dBFS; the bowl and the break-end chime on top of
         // it would sum to well over full scale.
-        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
         std::this_thread::sleep_for(300ms);
-        audio.play_pcm(audio::synthesize(Tone::Bowl));
-        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        audio.play_pcm(audio::synthesize(Tone::Bowl), level);
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
         wait_until_played(audio);
     }
     const std::vector<float> captured = capture.read_left("out.raw");
@@ -178,8 +184,9 @@ TEST(Playback, LoudOverlapsAreLimitedBelowFullScaleQuietOnesPassUntouched) {
 TEST(Playback, AnIntegerOnlyDeviceGetsSigned32BitSamples) {
     CaptureDevice capture("out.raw", "Vesperly capture", CaptureDevice::Ahead::IntegerInput);
     {
-        Audio audio(0.8f, false);
-        audio.play_pcm(audio::synthesize(Tone::BreakEnd));
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs());
+        audio.play_pcm(audio::synthesize(Tone::BreakEnd), level);
         EXPECT_EQ(audio.output_key(), "alsa:vesperly_integer|Vesperly integer capture");
         wait_until_played(audio);
     }
@@ -203,16 +210,17 @@ TEST(Music, PlaysOnWhenAChimeReopensTheOutput) {
     audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
     const std::size_t opens_before = alsa_spy::opens("vesperly_capture");
     {
-        Audio audio(0.8f, false, library);
-        double now = run_frames(audio, 0.0, 0.5, Activity::Work);
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs(), library);
+        double now = run_frames(audio, level, 0.0, 0.5, Activity::Work);
         // The stream fails and keeps failing while it is being closed: the chime of the next frame
         // reopens the output, before the frame looks at the music.
         alsa_spy::break_open_streams();
         std::this_thread::sleep_for(50ms);
-        audio.play_pcm(audio::synthesize(Tone::WorkEnd));
-        now = run_frames(audio, now, 1.5, Activity::Work);
+        audio.play_pcm(audio::synthesize(Tone::WorkEnd), level);
+        now = run_frames(audio, level, now, 1.5, Activity::Work);
         EXPECT_EQ(audio.music_activity(), Activity::Work);
-        audio.music_control(false, Activity::Work);
+        audio.music_control(false, Activity::Work, level);
         std::this_thread::sleep_for(200ms);
     }
     EXPECT_EQ(alsa_spy::opens("vesperly_capture") - opens_before, 2u) << "one reopen, not two";
@@ -235,19 +243,20 @@ TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
     audio::SoundLibrary library{[&](Activity a) { return assets::Bytes(a == Activity::Work ? track : empty); },
                                 [](Activity) { return assets::Bytes{}; }};
     {
-        Audio audio(0.8f, false, library);
+        audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs(), library);
         // A track that cannot be decoded starts nothing.
-        audio.music_control(true, Activity::Reading);
+        audio.music_control(true, Activity::Reading, level);
         EXPECT_FALSE(audio.music_activity().has_value());
 
-        audio.music_control(true, Activity::Work);
+        audio.music_control(true, Activity::Work, level);
         EXPECT_EQ(audio.music_activity(), Activity::Work);
         EXPECT_EQ(audio.music_queue_len(), 2u);
 
         // Frames at 100 Hz for 2 s of a 0.5 s track: the device watch tops the queue up.
         bool topped_up = false;
-        run_frames(audio, 0.0, 2.0, Activity::Work, [&](double now) {
-            if (now >= 1.5) audio.audio_volume = 0.4f;
+        run_frames(audio, level, 0.0, 2.0, Activity::Work, [&](double now) {
+            if (now >= 1.5) level.volume = 0.4f;
             topped_up = topped_up || audio.music_queue_len() == 3;
             EXPECT_GE(audio.music_queue_len(), 1u);
             return true;
@@ -255,7 +264,7 @@ TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
         EXPECT_TRUE(topped_up);
         EXPECT_TRUE(audio.has_output());
 
-        audio.music_control(false, Activity::Work);
+        audio.music_control(false, Activity::Work, level);
         EXPECT_FALSE(audio.music_activity().has_value());
         EXPECT_EQ(audio.music_queue_len(), 0u);
         std::this_thread::sleep_for(300ms);
@@ -284,17 +293,18 @@ TEST(Music, MutingStopsItAndUnmutingStartsItAgain) {
     CaptureDevice capture("out.raw");
     const std::vector<unsigned char> track = fixture("sine440_0.5s.ogg");
     audio::SoundLibrary library{[&](Activity) { return assets::Bytes(track); }, [](Activity) { return assets::Bytes{}; }};
-    Audio audio(0.8f, false, library);
-    audio.music_control(true, Activity::Study);
+    audio::Level level{0.8f, false};
+    Audio audio(audio::alsa_outputs(), library);
+    audio.music_control(true, Activity::Study, level);
     EXPECT_EQ(audio.music_activity(), Activity::Study);
-    audio.audio_muted = true;
-    audio.music_control(true, Activity::Study);
+    level.muted = true;
+    audio.music_control(true, Activity::Study, level);
     EXPECT_FALSE(audio.music_activity().has_value());
-    audio.audio_muted = false;
-    audio.music_control(true, Activity::Study);
+    level.muted = false;
+    audio.music_control(true, Activity::Study, level);
     EXPECT_EQ(audio.music_queue_len(), 2u);
     // A change of activity while running restarts on the new track.
-    audio.music_control(true, Activity::Rest);
+    audio.music_control(true, Activity::Rest, level);
     EXPECT_EQ(audio.music_activity(), Activity::Rest);
     EXPECT_EQ(audio.music_queue_len(), 2u);
 }

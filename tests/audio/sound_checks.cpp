@@ -25,14 +25,14 @@ void wait_until_played(const audio::Audio& audio) {
     std::this_thread::sleep_for(150ms);
 }
 
-double run_frames(audio::Audio& audio, double from, double seconds, pomodoro::Activity activity,
+double run_frames(audio::Audio& audio, const audio::Level& level, double from, double seconds, pomodoro::Activity activity,
                   const std::function<bool(double)>& each) {
     const auto begin = std::chrono::steady_clock::now();
     double now = from;
     while (now - from < seconds) {
         now = from + std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         audio.device_check(now);
-        audio.music_control(true, activity);
+        audio.music_control(true, activity, level);
         if (each && !each(now)) break;
         std::this_thread::sleep_for(10ms);
     }

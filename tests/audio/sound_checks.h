@@ -18,10 +18,10 @@ std::vector<unsigned char> fixture(const char* name);
 void wait_until_played(const audio::Audio& audio);
 
 // Runs frames at about 100 Hz for `seconds` of real time as the frame cycle does (device watch,
-// then music control for a running cycle of `activity`), with frame times counted from `from`;
+// then music control for a running cycle of `activity` at `level`), with frame times counted from `from`;
 // `each` ends every frame, with the frame time, and ends the frames early by returning false.
 // Returns the time of the last frame.
-double run_frames(audio::Audio& audio, double from, double seconds, pomodoro::Activity activity,
+double run_frames(audio::Audio& audio, const audio::Level& level, double from, double seconds, pomodoro::Activity activity,
                   const std::function<bool(double)>& each = {});
 
 std::optional<std::size_t> first_nonzero(const std::vector<float>& s, std::size_t from = 0);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio.h"
 #include "harness.h"
 #include "model/alarm.h"
 #include "pomodoro/records.h"
@@ -69,7 +70,7 @@ TEST(AlarmRing, OnItsMinuteTheWindowSoundNotificationAndAttentionComeTogether) {
     Harness h(two_alarms());
     ring(h);
     EXPECT_TRUE(h.has("Snooze"));
-    EXPECT_TRUE(h.app().audio.alert_on());
+    EXPECT_TRUE(h.app().audio->alert_on());
     EXPECT_EQ(h.platform().notifications, (Notes{{"Alarm 07:30", "Wake up"}, {"Alarm 07:30", ""}}));
     EXPECT_EQ(h.platform().attention_requests, 1);
     // The one-time alarm turned itself off, and that was written at once.
@@ -79,7 +80,7 @@ TEST(AlarmRing, OnItsMinuteTheWindowSoundNotificationAndAttentionComeTogether) {
     EXPECT_FALSE(h.writes().back().alarms[0].enabled);
 
     h.click("Stop");
-    EXPECT_FALSE(h.app().audio.alert_on()) << "silent in the frame of the click";
+    EXPECT_FALSE(h.app().audio->alert_on()) << "silent in the frame of the click";
     h.frame();
     EXPECT_FALSE(h.has("Stop"));
     for (int i = 0; i < 120; ++i) h.frame(1.0);  // two more minutes: nothing rings again today
@@ -91,14 +92,14 @@ TEST(AlarmRing, SnoozeRingsAgainTenMinutesLater) {
     Harness h(two_alarms());
     ring(h);
     h.click("Snooze");
-    EXPECT_FALSE(h.app().audio.alert_on());
+    EXPECT_FALSE(h.app().audio->alert_on());
     h.frame();
     EXPECT_FALSE(h.has("Stop"));
     h.frame(598.0);
     EXPECT_FALSE(h.has("Stop"));
     h.frame(2.0);
     EXPECT_TRUE(h.has("Stop"));
-    EXPECT_TRUE(h.app().audio.alert_on());
+    EXPECT_TRUE(h.app().audio->alert_on());
     EXPECT_EQ(h.platform().notifications.size(), 4u);
     EXPECT_EQ(h.platform().attention_requests, 2);
 }
@@ -110,15 +111,15 @@ TEST(AlarmRing, StopsByItselfAfterTenMinutes) {
     EXPECT_TRUE(h.has("Stop"));
     h.frame(1.0);
     EXPECT_FALSE(h.has("Stop"));
-    EXPECT_FALSE(h.app().audio.alert_on());
+    EXPECT_FALSE(h.app().audio->alert_on());
 }
 
 TEST(AlarmRing, MutedTheWindowAndNotificationStillAppearWithoutSound) {
     Harness h(two_alarms(true));
     ring(h);
-    EXPECT_TRUE(h.app().audio.alert_on());
-    EXPECT_FALSE(h.app().audio.alert_playing());
-    EXPECT_FALSE(h.app().audio.has_output());
+    EXPECT_TRUE(h.app().audio->alert_on());
+    EXPECT_FALSE(h.app().audio->alert_playing());
+    EXPECT_FALSE(h.app().audio->has_output());
     EXPECT_EQ(h.platform().notifications.size(), 2u);
 }
 
@@ -128,7 +129,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     Harness h(s);
     h.frame();
     h.click("+");
-    ASSERT_EQ(h.app().open_dialog, app::kNewAlarmDialog);
+    ASSERT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
     EXPECT_FALSE(h.has("+"));
@@ -144,7 +145,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     EXPECT_NEAR((snooze->min.x + stop->max.x) * 0.5f, 210.0f, 1.0f) << "centred in the window";
 
     h.click("Stop");
-    EXPECT_EQ(h.app().open_dialog, app::kNewAlarmDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
     EXPECT_TRUE(h.has("Add"));
 }
 
@@ -158,7 +159,7 @@ TEST(AlarmRing, DeletingTheRingingAlarmEndsItsRing) {
     h.frame();
     EXPECT_TRUE(h.app().alarms.empty());
     EXPECT_FALSE(h.has("Stop"));
-    EXPECT_FALSE(h.app().audio.alert_on());
+    EXPECT_FALSE(h.app().audio->alert_on());
 }
 
 TEST(AlarmRing, AlarmsMissedWhileClosedDoNotRing) {

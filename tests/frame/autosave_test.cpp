@@ -33,7 +33,7 @@ settings::Settings stored() {
 
 struct Change {
     std::string what;
-    std::function<void(app::VesperlyApp&)> apply;
+    std::function<void(record::VesperlyApp&)> apply;
 };
 
 // Runs a few quiet seconds, applies the change between two frames and runs seven more seconds.
@@ -50,42 +50,42 @@ std::vector<settings::Settings> writes_after(const Change& change) {
 TEST(Autosave, EveryPersistedMemberIsWritten) {
     using pomodoro::Activity;
     const std::vector<Change> changes = {
-        {"active_tab", [](app::VesperlyApp& a) { a.active_tab = 2; }},
-        {"alarms: one more", [](app::VesperlyApp& a) { a.alarms.push_back(a.alarms[0]); }},
-        {"alarms: one fewer", [](app::VesperlyApp& a) { a.alarms.clear(); }},
-        {"alarm id", [](app::VesperlyApp& a) { a.alarms[0].id = 9; }},
-        {"alarm hour", [](app::VesperlyApp& a) { a.alarms[0].hour = 4; }},
-        {"alarm minute", [](app::VesperlyApp& a) { a.alarms[0].minute = 16; }},
-        {"alarm days", [](app::VesperlyApp& a) { a.alarms[0].days[6] = true; }},
-        {"alarm enabled", [](app::VesperlyApp& a) { a.alarms[0].enabled = true; }},
-        {"alarm label", [](app::VesperlyApp& a) { a.alarms[0].label = "Earlier"; }},
-        {"alarm vibrate", [](app::VesperlyApp& a) { a.alarms[0].vibrate = true; }},
-        {"next_alarm_id", [](app::VesperlyApp& a) { a.next_alarm_id = 5; }},
-        {"timers: one more", [](app::VesperlyApp& a) { a.timers.push_back(a.timers[0]); }},
-        {"timers: one fewer", [](app::VesperlyApp& a) { a.timers.clear(); }},
-        {"timer id", [](app::VesperlyApp& a) { a.timers[0].id = 9; }},
-        {"timer label", [](app::VesperlyApp& a) { a.timers[0].label = "Coffee"; }},
-        {"timer total_secs", [](app::VesperlyApp& a) { a.timers[0].total_secs = 301; }},
-        {"timer remaining_secs", [](app::VesperlyApp& a) { a.timers[0].remaining_secs = 199; }},
-        {"timer state", [](app::VesperlyApp& a) { a.timers[0].state = model::TimerState::Finished; }},
-        {"timer created_at", [](app::VesperlyApp& a) { a.timers[0].created_at += 1; }},
-        {"next_timer_id", [](app::VesperlyApp& a) { a.next_timer_id = 5; }},
-        {"pomodoro activity", [](app::VesperlyApp& a) { a.pomodoro.activity = Activity::Study; }},
-        {"pomodoro phase", [](app::VesperlyApp& a) { a.pomodoro.phase = pomodoro::Phase::LongBreak; }},
-        {"pomodoro state", [](app::VesperlyApp& a) { a.pomodoro.state = pomodoro::PomodoroState::Paused; }},
-        {"pomodoro remaining_secs", [](app::VesperlyApp& a) { a.pomodoro.remaining_secs = 17; }},
-        {"pomodoro completed", [](app::VesperlyApp& a) { a.pomodoro.completed = 3; }},
-        {"pomodoro scene", [](app::VesperlyApp& a) { a.pomodoro.scene = pomodoro::SceneId::Fire; }},
-        {"config work_secs", [](app::VesperlyApp& a) { a.pomodoro_configs[7].work_secs += 60; }},
-        {"config short_break_secs", [](app::VesperlyApp& a) { a.pomodoro_configs[7].short_break_secs += 60; }},
-        {"config long_break_secs", [](app::VesperlyApp& a) { a.pomodoro_configs[7].long_break_secs += 60; }},
-        {"config rounds_before_long", [](app::VesperlyApp& a) { a.pomodoro_configs[7].rounds_before_long += 1; }},
-        {"pomodoro_autostart", [](app::VesperlyApp& a) { a.pomodoro_autostart = true; }},
-        {"pomodoro_chain: one more", [](app::VesperlyApp& a) { a.pomodoro_chain.push_back(Activity::Rest); }},
-        {"pomodoro_chain: one fewer", [](app::VesperlyApp& a) { a.pomodoro_chain.pop_back(); }},
-        {"pomodoro_chain: another", [](app::VesperlyApp& a) { a.pomodoro_chain[0] = Activity::Exercise; }},
-        {"audio_volume", [](app::VesperlyApp& a) { a.audio.audio_volume = 0.25f; }},
-        {"audio_muted", [](app::VesperlyApp& a) { a.audio.audio_muted = true; }},
+        {"active_tab", [](record::VesperlyApp& a) { a.active_tab = 2; }},
+        {"alarms: one more", [](record::VesperlyApp& a) { a.alarms.push_back(a.alarms[0]); }},
+        {"alarms: one fewer", [](record::VesperlyApp& a) { a.alarms.clear(); }},
+        {"alarm id", [](record::VesperlyApp& a) { a.alarms[0].id = 9; }},
+        {"alarm hour", [](record::VesperlyApp& a) { a.alarms[0].hour = 4; }},
+        {"alarm minute", [](record::VesperlyApp& a) { a.alarms[0].minute = 16; }},
+        {"alarm days", [](record::VesperlyApp& a) { a.alarms[0].days[6] = true; }},
+        {"alarm enabled", [](record::VesperlyApp& a) { a.alarms[0].enabled = true; }},
+        {"alarm label", [](record::VesperlyApp& a) { a.alarms[0].label = "Earlier"; }},
+        {"alarm vibrate", [](record::VesperlyApp& a) { a.alarms[0].vibrate = true; }},
+        {"next_alarm_id", [](record::VesperlyApp& a) { a.next_alarm_id = 5; }},
+        {"timers: one more", [](record::VesperlyApp& a) { a.timers.push_back(a.timers[0]); }},
+        {"timers: one fewer", [](record::VesperlyApp& a) { a.timers.clear(); }},
+        {"timer id", [](record::VesperlyApp& a) { a.timers[0].id = 9; }},
+        {"timer label", [](record::VesperlyApp& a) { a.timers[0].label = "Coffee"; }},
+        {"timer total_secs", [](record::VesperlyApp& a) { a.timers[0].total_secs = 301; }},
+        {"timer remaining_secs", [](record::VesperlyApp& a) { a.timers[0].remaining_secs = 199; }},
+        {"timer state", [](record::VesperlyApp& a) { a.timers[0].state = model::TimerState::Finished; }},
+        {"timer created_at", [](record::VesperlyApp& a) { a.timers[0].created_at += 1; }},
+        {"next_timer_id", [](record::VesperlyApp& a) { a.next_timer_id = 5; }},
+        {"pomodoro activity", [](record::VesperlyApp& a) { a.pomodoro.activity = Activity::Study; }},
+        {"pomodoro phase", [](record::VesperlyApp& a) { a.pomodoro.phase = pomodoro::Phase::LongBreak; }},
+        {"pomodoro state", [](record::VesperlyApp& a) { a.pomodoro.state = pomodoro::PomodoroState::Paused; }},
+        {"pomodoro remaining_secs", [](record::VesperlyApp& a) { a.pomodoro.remaining_secs = 17; }},
+        {"pomodoro completed", [](record::VesperlyApp& a) { a.pomodoro.completed = 3; }},
+        {"pomodoro scene", [](record::VesperlyApp& a) { a.pomodoro.scene = pomodoro::SceneId::Fire; }},
+        {"config work_secs", [](record::VesperlyApp& a) { a.pomodoro_configs[7].work_secs += 60; }},
+        {"config short_break_secs", [](record::VesperlyApp& a) { a.pomodoro_configs[7].short_break_secs += 60; }},
+        {"config long_break_secs", [](record::VesperlyApp& a) { a.pomodoro_configs[7].long_break_secs += 60; }},
+        {"config rounds_before_long", [](record::VesperlyApp& a) { a.pomodoro_configs[7].rounds_before_long += 1; }},
+        {"pomodoro_autostart", [](record::VesperlyApp& a) { a.pomodoro_autostart = true; }},
+        {"pomodoro_chain: one more", [](record::VesperlyApp& a) { a.pomodoro_chain.push_back(Activity::Rest); }},
+        {"pomodoro_chain: one fewer", [](record::VesperlyApp& a) { a.pomodoro_chain.pop_back(); }},
+        {"pomodoro_chain: another", [](record::VesperlyApp& a) { a.pomodoro_chain[0] = Activity::Exercise; }},
+        {"audio_volume", [](record::VesperlyApp& a) { a.audio_volume = 0.25f; }},
+        {"audio_muted", [](record::VesperlyApp& a) { a.audio_muted = true; }},
     };
     for (const Change& change : changes) {
         const std::vector<settings::Settings> writes = writes_after(change);
@@ -96,20 +96,20 @@ TEST(Autosave, EveryPersistedMemberIsWritten) {
 
 TEST(Autosave, NothingElseIsWritten) {
     const std::vector<Change> changes = {
-        {"open_dialog", [](app::VesperlyApp& a) { a.open_dialog = app::kCreditsDialog; }},
-        {"timer_search", [](app::VesperlyApp& a) { a.timer_search = "te"; }},
-        {"timer_filter", [](app::VesperlyApp& a) { a.timer_filter = model::TimerFilter::Idle; }},
-        {"new timer", [](app::VesperlyApp& a) {
+        {"open_dialog", [](record::VesperlyApp& a) { a.open_dialog = record::kCreditsDialog; }},
+        {"timer_search", [](record::VesperlyApp& a) { a.timer_search = "te"; }},
+        {"timer_filter", [](record::VesperlyApp& a) { a.timer_filter = model::TimerFilter::Idle; }},
+        {"new timer", [](record::VesperlyApp& a) {
              a.new_timer_label = "Eggs";
              a.new_timer_minutes = 7;
          }},
-        {"new alarm", [](app::VesperlyApp& a) {
+        {"new alarm", [](record::VesperlyApp& a) {
              a.new_alarm_hour = 6;
              a.new_alarm_days[2] = true;
          }},
-        {"stopwatch", [](app::VesperlyApp& a) { a.stopwatch.stopwatch_running = true; }},
-        {"scene_tap_time", [](app::VesperlyApp& a) { a.scene_tap_time = 3.0f; }},
-        {"save_now alone", [](app::VesperlyApp& a) { a.save_now = true; }},
+        {"stopwatch", [](record::VesperlyApp& a) { a.stopwatch.stopwatch_running = true; }},
+        {"scene_tap_time", [](record::VesperlyApp& a) { a.scene_tap_time = 3.0f; }},
+        {"save_now alone", [](record::VesperlyApp& a) { a.save_now = true; }},
     };
     for (const Change& change : changes) EXPECT_TRUE(writes_after(change).empty()) << change.what;
 }
@@ -128,7 +128,7 @@ public:
 
 private:
     void check() {
-        const app::VesperlyApp& a = h_.app();
+        const record::VesperlyApp& a = h_.app();
         const double now = h_.platform().now;
         const bool wrote = h_.writes().size() != writes_;
         writes_ = h_.writes().size();
@@ -155,7 +155,7 @@ private:
 
 TEST(Autosave, WritesWhenAFreshCopyWouldInEveryFrame) {
     settings::Settings s = stored();
-    s.active_tab = app::kTimersTab;
+    s.active_tab = record::kTimersTab;
     s.audio_muted = true;
     Harness h(s);
     RuleWatch watch(h);

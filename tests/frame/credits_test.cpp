@@ -41,14 +41,14 @@ TEST(Credits, ClickingALinkAsksTheDesktopToOpenIt) {
     h.click("https://rsms.me/inter/");
     ASSERT_EQ(h.platform().opened.size(), 1u);
     EXPECT_EQ(h.platform().opened[0], "https://rsms.me/inter/");
-    EXPECT_EQ(h.app().open_dialog, app::kCreditsDialog) << "the window stays open";
+    EXPECT_EQ(h.app().open_dialog, record::kCreditsDialog) << "the window stays open";
 }
 
 TEST(Credits, ShownOnEveryTab) {
     Harness h;
     h.frame();
     h.click("Credits");
-    h.app().active_tab = app::kStopwatchTab;
+    h.app().active_tab = record::kStopwatchTab;
     for (int i = 0; i < 3; ++i) h.frame();
     EXPECT_TRUE(h.has("https://rsms.me/inter/"));
 }

@@ -76,7 +76,7 @@ TEST(FrameCycle, ConstructionRepairsVolumeAndRunningTimersButKeepsTheLoadedSnaps
     t.state = model::TimerState::Running;
     s.timers.push_back(t);
     Harness h(s);
-    EXPECT_EQ(h.app().audio.audio_volume, 1.0f);
+    EXPECT_EQ(h.app().audio_volume, 1.0f);
     EXPECT_EQ(h.app().timers[0].state, model::TimerState::Paused);
     ASSERT_TRUE(h.app().last_saved.has_value());
     EXPECT_EQ(h.app().last_saved->timers[0].state, model::TimerState::Running);
@@ -87,7 +87,7 @@ TEST(FrameCycle, CreditsOpensFromTheTopBarAndClosesWithItsCloseButton) {
     Harness h;
     h.frame();
     h.click("Credits");
-    EXPECT_EQ(h.app().open_dialog, app::kCreditsDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kCreditsDialog);
     h.frame();
     EXPECT_FALSE(h.has("+"));
 }
@@ -100,10 +100,10 @@ TEST(FrameCycle, AddButtonOnlyOnTimersAndAlarmsWithoutDialog) {
     h.frame();
     EXPECT_TRUE(h.has("+"));
     h.click("+");
-    EXPECT_EQ(h.app().open_dialog, app::kNewTimerDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNewTimerDialog);
     h.frame();
     EXPECT_FALSE(h.has("+"));
-    h.app().open_dialog = app::kNoDialog;
+    h.app().open_dialog = record::kNoDialog;
     h.click("Stopwatch");
     h.frame();
     EXPECT_FALSE(h.has("+"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "theme/visuals.h"
 #include "ui/kit/ui.h"
 
@@ -21,32 +22,30 @@ constexpr std::pair<ImGuiKey, int> kKeyMap[] = {
 };
 
 // One atlas for the whole test program: baking the fonts is the slow part of start-up.
-struct SharedFonts {
-    ImFontAtlas atlas;
-    ui::kit::Fonts fonts;
-    SharedFonts() : fonts(ui::kit::Fonts::add_to_atlas(atlas, 1.0f)) {
-        unsigned char* pixels = nullptr;
-        int w = 0;
-        int h = 0;
-        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
-        atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
-    }
-};
-
-SharedFonts& shared_fonts() {
-    static SharedFonts fonts;
+HarnessFonts& shared_fonts() {
+    static HarnessFonts fonts;
     return fonts;
 }
 
 }  // namespace
 
+HarnessFonts::HarnessFonts(std::unique_ptr<ui::kit::FontFinder> finder)
+    : fonts(ui::kit::Fonts::add_to_atlas(atlas, 1.0f, std::move(finder))) {
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+}
+
 ImFontAtlas& Harness::atlas() { return shared_fonts().atlas; }
 ui::kit::Fonts& Harness::fonts() { return shared_fonts().fonts; }
 
-Harness::Harness(const settings::Settings& loaded, ImVec2 size)
-    : size_(size),
-      text_(shared_fonts().fonts, [this] { return clipboard; }, [this](const std::string& text) { clipboard = text; }) {
-    SharedFonts& shared = shared_fonts();
+Harness::Harness(const settings::Settings& loaded, ImVec2 size, HarnessFonts* own_fonts)
+    : fonts_(own_fonts != nullptr ? own_fonts : &shared_fonts()),
+      size_(size),
+      text_(fonts_->fonts, [this] { return clipboard; }, [this](const std::string& text) { clipboard = text; }) {
+    HarnessFonts& shared = *fonts_;
     context_ = ImGui::CreateContext(&shared.atlas);
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
@@ -57,7 +56,10 @@ Harness::Harness(const settings::Settings& loaded, ImVec2 size)
     text_.install(io);
     io.FontDefault = shared.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
     theme::setup_visuals(ImGui::GetStyle());
-    app_ = std::make_unique<app::VesperlyApp>(loaded, [this](const settings::Settings& s) { writes_.push_back(s); });
+    auto sound = std::make_unique<RecordingOutputs>();
+    sound_ = sound.get();
+    app_ = std::make_unique<record::VesperlyApp>(
+        loaded, [this](const settings::Settings& s) { writes_.push_back(s); }, std::move(sound));
 }
 
 Harness::~Harness() {
@@ -74,14 +76,14 @@ void Harness::frame(double dt) {
     recorder_.clear();
     ImGui::NewFrame();
     {
-        ui::kit::Ui ui(shared_fonts().fonts, platform_, &recorder_, &text_);
-        app_->ui(ui);
+        ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
+        app::frame(*app_, ui);
     }
     ImGui::Render();
     if (after_frame) after_frame();
     // Between frames, as the shell does: glyphs for characters first drawn in this frame.
-    if (shared_fonts().fonts.update_atlas(shared_fonts().atlas) == ui::kit::AtlasChange::Whole) {
-        shared_fonts().atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+    if (fonts_->fonts.update_atlas(fonts_->atlas) == ui::kit::AtlasChange::Whole) {
+        fonts_->atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
     }
     io.MouseWheel = 0.0f;
     for (bool& key : io.KeysDown) key = false;

@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "app/platform.h"
+#include "record/record.h"
+#include "recording_outputs.h"
 #include "settings/settings.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
@@ -37,8 +38,8 @@ public:
     std::vector<app::KeyPress> keys;  // the shortcut keys of the next frame
 
     double input_time() const override { return now; }
-    engine::WallTime wall_time() const override {
-        return engine::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
+    clocks::WallTime wall_time() const override {
+        return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
     void request_repaint() override { ++repaints; }
     void open_url(const std::string& address) override { opened.push_back(address); }
@@ -61,16 +62,26 @@ struct Mods {
     bool shift = false;
 };
 
+// A font atlas with the program's fonts, built as the shell builds it (no GPU).
+struct HarnessFonts {
+    ImFontAtlas atlas;
+    ui::kit::Fonts fonts;
+    explicit HarnessFonts(std::unique_ptr<ui::kit::FontFinder> finder = ui::kit::system_fonts());
+};
+
 // Whole frames of the real application with a real ImGui context and the real font atlas, no
 // window and no GPU. Pointer and keys are synthetic; interactive items are found by caption.
 class Harness {
 public:
-    explicit Harness(const settings::Settings& loaded = {}, ImVec2 size = ImVec2(420.0f, 820.0f));
+    // All harnesses share one font atlas, unless a test gives one of its own (for a change that
+    // lasts, such as stand-ins used up).
+    explicit Harness(const settings::Settings& loaded = {}, ImVec2 size = ImVec2(420.0f, 820.0f),
+                     HarnessFonts* own_fonts = nullptr);
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
-    app::VesperlyApp& app() { return *app_; }
+    record::VesperlyApp& app() { return *app_; }
     HeadlessPlatform& platform() { return platform_; }
     const ui::kit::Recorder& items() const { return recorder_; }
     // The font atlas and fonts all harnesses of the test program share.
@@ -102,16 +113,21 @@ public:
         return recorder_.find(caption, nth);
     }
 
+    // Where the application's sound goes: no device, nothing heard.
+    RecordingOutputs& sound() { return *sound_; }
+
     // Every document the application wrote, in order.
     const std::vector<settings::Settings>& writes() const { return writes_; }
 
 private:
+    HarnessFonts* fonts_;
     ImGuiContext* context_ = nullptr;
     HeadlessPlatform platform_;
     ui::kit::Recorder recorder_;
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
-    std::unique_ptr<app::VesperlyApp> app_;
+    RecordingOutputs* sound_ = nullptr;  // owned by the application's Audio
+    std::unique_ptr<record::VesperlyApp> app_;
     ui::kit::TextBridge text_;
 };
 

@@ -10,7 +10,8 @@
 
 #include <imgui_internal.h>
 
-#include "engine/alarm_bell.h"
+#include "alarms/bell.h"
+#include "audio/audio.h"
 #include "harness.h"
 #include "model/alarm.h"
 #include "model/timer.h"
@@ -72,7 +73,7 @@ struct ShortcutCase {
     std::function<void(Harness&)> before;  // after the first frames
     Key key;
     Mods mods;
-    std::function<void(const app::VesperlyApp&)> expect;
+    std::function<void(const record::VesperlyApp&)> expect;
 };
 
 void nothing(Harness&) {}
@@ -80,59 +81,59 @@ void nothing(Harness&) {}
 TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
     const std::vector<ShortcutCase> cases = {
         {"Space starts the pomodoro", 0, nothing, Key::Space, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Running); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Running); }},
         {"Space pauses the pomodoro", 0, [](Harness& h) { h.click("Start"); }, Key::Space, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Paused); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Paused); }},
         {"Space starts the stopwatch", 3, nothing, Key::Space, {},
-         [](const app::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.stopwatch_running); }},
+         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.stopwatch_running); }},
         {"Space does nothing on Timers", 1, nothing, Key::Space, {},
-         [](const app::VesperlyApp& a) {
+         [](const record::VesperlyApp& a) {
              EXPECT_FALSE(a.stopwatch.stopwatch_running);
              EXPECT_EQ(a.pomodoro.state, State::Idle);
          }},
         {"Shift+Space is no shortcut", 0, nothing, Key::Space, {.shift = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Idle); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Idle); }},
         {"L takes a lap", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); }, Key::L, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.stopwatch.laps.size(), 1u); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.stopwatch.laps.size(), 1u); }},
         {"L does nothing while Lap is disabled", 3, nothing, Key::L, {},
-         [](const app::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
+         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
         {"Ctrl+L is no lap", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); }, Key::L, {.ctrl = true},
-         [](const app::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
+         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
         {"R resets the stopwatch", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); h.click("Lap"); }, Key::R, {},
-         [](const app::VesperlyApp& a) {
+         [](const record::VesperlyApp& a) {
              EXPECT_FALSE(a.stopwatch.stopwatch_running);
              EXPECT_EQ(a.stopwatch.stopwatch_elapsed, 0.0);
              EXPECT_TRUE(a.stopwatch.laps.empty());
          }},
         {"R does nothing on Pomodoro", 0, [](Harness& h) { h.click("Start"); }, Key::R, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Running); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Running); }},
         {"Ctrl+N opens New timer", 1, nothing, Key::N, {.ctrl = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kNewTimerDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNewTimerDialog); }},
         {"Ctrl+N opens New alarm", 2, nothing, Key::N, {.ctrl = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kNewAlarmDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNewAlarmDialog); }},
         {"Ctrl+N does nothing on Stopwatch", 3, nothing, Key::N, {.ctrl = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kNoDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
         {"Ctrl+N leaves Credits open", 1, [](Harness& h) { h.click("Credits"); }, Key::N, {.ctrl = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kCreditsDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kCreditsDialog); }},
         {"Escape closes Credits", 3, [](Harness& h) { h.click("Credits"); }, Key::Escape, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kNoDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
         {"Escape closes Settings", 0, [](Harness& h) { h.click("Settings"); }, Key::Escape, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kNoDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
         {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); }, Key::Escape, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kNoDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
         {"Escape leaves a Settings window that another tab hides", 1,
-         [](Harness& h) { h.app().open_dialog = app::kSettingsDialog; }, Key::Escape, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, app::kSettingsDialog); }},
+         [](Harness& h) { h.app().open_dialog = record::kSettingsDialog; }, Key::Escape, {},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kSettingsDialog); }},
         {"Alt+1 shows Pomodoro", 3, nothing, Key::Digit1, {.alt = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.active_tab, app::kPomodoroTab); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.active_tab, record::kPomodoroTab); }},
         {"Alt+2 shows Timers", 0, nothing, Key::Digit2, {.alt = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.active_tab, app::kTimersTab); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.active_tab, record::kTimersTab); }},
         {"Alt+3 shows Alarms", 0, nothing, Key::Digit3, {.alt = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.active_tab, app::kAlarmsTab); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.active_tab, record::kAlarmsTab); }},
         {"Alt+4 shows Stopwatch", 0, nothing, Key::Digit4, {.alt = true},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.active_tab, app::kStopwatchTab); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.active_tab, record::kStopwatchTab); }},
         {"2 alone switches nothing", 0, nothing, Key::Digit2, {},
-         [](const app::VesperlyApp& a) { EXPECT_EQ(a.active_tab, app::kPomodoroTab); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.active_tab, record::kPomodoroTab); }},
     };
     for (const ShortcutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,9 +166,9 @@ TEST(Shortcuts, NoneActsWhileATextFieldHasTheKeyboard) {
     EXPECT_EQ(h.app().timer_search, "l");
     EXPECT_TRUE(h.app().stopwatch.laps.empty());
     h.press(Key::N, {.ctrl = true});
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
     h.press(Key::Digit4, {.alt = true});
-    EXPECT_EQ(h.app().active_tab, app::kTimersTab);
+    EXPECT_EQ(h.app().active_tab, record::kTimersTab);
     h.press(Key::Space);
     h.type(" ");
     EXPECT_EQ(h.app().timer_search, "l ");
@@ -181,10 +182,10 @@ TEST(Shortcuts, EscapeInATextFieldEndsTheEditingThenClosesTheDialog) {
     h.click("Label (optional)");
     h.type("Tea");
     h.press(Key::Escape);
-    EXPECT_EQ(h.app().open_dialog, app::kNewTimerDialog) << "the first Escape belongs to the field";
+    EXPECT_EQ(h.app().open_dialog, record::kNewTimerDialog) << "the first Escape belongs to the field";
     h.frame();
     h.press(Key::Escape);
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
 }
 
 // ---- keyboard focus -----------------------------------------------------------------------------
@@ -207,7 +208,7 @@ TEST(KeyboardFocus, TabReachesEveryNavTabAndEnterSwitchesToIt) {
     h.frame();
     EXPECT_EQ(focused(h), "Timers");
     h.press(ImGuiKey_Space);
-    EXPECT_EQ(h.app().active_tab, app::kTimersTab);
+    EXPECT_EQ(h.app().active_tab, record::kTimersTab);
 }
 
 // Every enabled interactive item of the frame, by caption and position.
@@ -376,13 +377,13 @@ TEST(KeyboardFocus, RightAndLeftStepAFocusedSlider) {
     settle(h);
     h.click("Settings");
     settle(h);
-    const float before = h.app().audio.audio_volume;
+    const float before = h.app().audio_volume;
     ASSERT_TRUE(tab_to(h, "Volume"));
     h.press(ImGuiKey_LeftArrow);
-    EXPECT_NEAR(h.app().audio.audio_volume, before - 0.05f, 1e-6f);
+    EXPECT_NEAR(h.app().audio_volume, before - 0.05f, 1e-6f);
     h.press(ImGuiKey_RightArrow);
     h.press(ImGuiKey_RightArrow);
-    EXPECT_NEAR(h.app().audio.audio_volume, std::min(before + 0.05f, 1.0f), 1e-6f);
+    EXPECT_NEAR(h.app().audio_volume, std::min(before + 0.05f, 1.0f), 1e-6f);
     h.frame();
     EXPECT_EQ(focused(h), "Volume");
 }
@@ -400,7 +401,7 @@ TEST(KeyboardFocus, EnterOnTheCloseButtonClosesTheDialogAndTabIntoAFieldTypes) {
     EXPECT_EQ(h.app().new_timer_label, "Tea") << "Tab out of a field keeps its text";
     h.press(ImGuiKey_Enter);
     h.frame();
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
     EXPECT_TRUE(h.app().timers.empty());
 }
 
@@ -428,7 +429,7 @@ TEST(KeyboardFocus, WhileAnAlarmRingsSpaceAndEscapeAreLeftToItsWindow) {
     h.press(Key::Space);
     h.press(Key::Escape);
     EXPECT_EQ(h.app().pomodoro.state, State::Idle);
-    EXPECT_EQ(h.app().open_dialog, app::kSettingsDialog) << "Escape does not close what the ringing window covers";
+    EXPECT_EQ(h.app().open_dialog, record::kSettingsDialog) << "Escape does not close what the ringing window covers";
     EXPECT_TRUE(h.has("Stop"));
     // Tab keeps to the ringing window: Snooze first, then Stop.
     h.press(ImGuiKey_Tab);
@@ -439,8 +440,8 @@ TEST(KeyboardFocus, WhileAnAlarmRingsSpaceAndEscapeAreLeftToItsWindow) {
     EXPECT_EQ(focused(h), "Snooze");
     h.press(ImGuiKey_Tab, {.shift = true});
     h.press(ImGuiKey_Enter);
-    EXPECT_TRUE(engine::ringing(h.app().alarm_watch).empty());
-    EXPECT_FALSE(h.app().audio.alert_on());
+    EXPECT_TRUE(alarms::ringing(h.app().alarm_watch).empty());
+    EXPECT_FALSE(h.app().audio->alert_on());
 }
 
 // ---- typed and pasted text beyond U+FFFF ----------------------------------------------------------

@@ -17,8 +17,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/notifier.h"
+#include "diagnostics/failure_log.h"
 
 extern char** environ;
 
@@ -174,7 +176,9 @@ TEST(Notifier, ReachesTheNotificationServiceWithoutWaiting) {
     ASSERT_GE(sd_bus_add_filter(service.get(), nullptr, on_message, &shown), 0);
     ASSERT_GE(sd_bus_request_name(service.get(), "org.freedesktop.Notifications", 0), 0);
 
-    app::Notifier notifier;
+    std::vector<std::string> lines;
+    diagnostics::FailureLog failures([&](const std::string& line) { lines.push_back(line); });
+    app::Notifier notifier(failures);
     const auto begin = Clock::now();
     notifier.notify("Alarm 07:30", "Wake up");
     EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100)) << "notify must not wait for the bus";
@@ -189,25 +193,41 @@ TEST(Notifier, ReachesTheNotificationServiceWithoutWaiting) {
     notifier.notify("Timer finished: Tea", "");
     ASSERT_TRUE(pump_until(notifier, service.get(), [&] { return shown.calls == 2 && notifier.pending() == 0; }));
     EXPECT_EQ(shown.summary, "Timer finished: Tea");
+    EXPECT_TRUE(lines.empty());
 }
 
-TEST(Notifier, WithoutAServiceTheCallJustEnds) {
+// The bus's refusal is told once, with the D-Bus error's name and message, however many
+// notifications it refuses.
+TEST(Notifier, WithoutAServiceTheCallJustEndsAndTheRefusalIsToldOnce) {
     PrivateBus bus;
     ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
     const SessionBusVariable variable(bus.address());
-    app::Notifier notifier;
-    notifier.notify("Alarm 07:30", "");
-    EXPECT_TRUE(pump_until(notifier, nullptr, [&] { return notifier.pending() == 0; }));
+    std::vector<std::string> lines;
+    diagnostics::FailureLog failures([&](const std::string& line) { lines.push_back(line); });
+    app::Notifier notifier(failures);
+    for (int i = 0; i < 3; ++i) {
+        notifier.notify("Alarm 07:30", "");
+        EXPECT_TRUE(pump_until(notifier, nullptr, [&] { return notifier.pending() == 0; }));
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("vesperly: a desktop notification was not shown: "
+                             "org.freedesktop.DBus.Error.ServiceUnknown: ",
+                             0),
+              0u)
+        << lines[0];
 }
 
-TEST(Notifier, WithoutABusNothingHappens) {
+TEST(Notifier, WithoutABusNothingHappensAndNothingIsTold) {
     const SessionBusVariable variable("unix:path=/nonexistent/vesperly/bus");
-    app::Notifier notifier;
+    std::vector<std::string> lines;
+    diagnostics::FailureLog failures([&](const std::string& line) { lines.push_back(line); });
+    app::Notifier notifier(failures);
     const auto begin = Clock::now();
     notifier.notify("Alarm 07:30", "");
     notifier.pump();
     EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100));
     EXPECT_EQ(notifier.pending(), 0u);
+    EXPECT_TRUE(lines.empty()) << "no desktop to show it: not an error";
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ ImVec2 close_button(const char* title) {
 TEST(PomodoroSettings, OpensFromTheTopBarAndClosesWithItsCloseButton) {
     Harness h(quiet());
     open_settings(h);
-    EXPECT_EQ(h.app().open_dialog, app::kSettingsDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kSettingsDialog);
     ASSERT_TRUE(h.has("Auto-start next phase"));
     h.click_at(close_button("Pomodoro settings"));
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
     h.frame();
     EXPECT_FALSE(h.has("Auto-start next phase"));
 }
@@ -63,7 +63,7 @@ TEST(PomodoroSettings, HiddenOnOtherTabsAndBackOnReturn) {
     h.click("Timers");
     h.frame();
     EXPECT_FALSE(h.has("Auto-start next phase"));
-    EXPECT_EQ(h.app().open_dialog, app::kSettingsDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kSettingsDialog);
     h.click("Pomodoro");
     h.frame();
     EXPECT_TRUE(h.has("Auto-start next phase"));
@@ -145,7 +145,7 @@ TEST(PomodoroSettings, PartMinutesAreRoundedDownOnFirstShow) {
         Harness h(s);
         h.frame();
         EXPECT_EQ(h.app().pomodoro_configs[0].work_secs, 1510u) << "nothing changes before the window shows";
-        h.app().open_dialog = app::kSettingsDialog;
+        h.app().open_dialog = record::kSettingsDialog;
         h.frame(0.0);
         EXPECT_EQ(h.app().pomodoro_configs[0], (pomodoro::PomodoroConfig{1500, 300, 900, 4}));
         EXPECT_EQ(h.app().pomodoro.remaining_secs, c.remaining);
@@ -161,19 +161,19 @@ TEST(PomodoroSettings, TogglesAndVolumeReachTheRecord) {
     h.frame();
     EXPECT_TRUE(h.item("Auto-start next phase")->selected);
     h.click("Mute");
-    EXPECT_TRUE(h.app().audio.audio_muted);
+    EXPECT_TRUE(h.app().audio_muted);
     h.click("Mute");
-    EXPECT_FALSE(h.app().audio.audio_muted);
-    h.app().audio.audio_muted = true;  // keep the rest of the test silent
+    EXPECT_FALSE(h.app().audio_muted);
+    h.app().audio_muted = true;  // keep the rest of the test silent
 
     const auto* slider = h.item("Volume");
     ASSERT_NE(slider, nullptr);
     h.click_at(ImVec2(slider->min.x + 1.0f, slider->centre().y));
-    EXPECT_EQ(h.app().audio.audio_volume, 0.0f);
+    EXPECT_EQ(h.app().audio_volume, 0.0f);
     h.drag(slider->centre(), ImVec2(slider->max.x + 300.0f, slider->centre().y));
-    EXPECT_EQ(h.app().audio.audio_volume, 1.0f) << "dragged past the end: stored clamped";
+    EXPECT_EQ(h.app().audio_volume, 1.0f) << "dragged past the end: stored clamped";
     h.click_at(slider->centre());
-    EXPECT_NEAR(h.app().audio.audio_volume, 0.5f, 0.01f);
+    EXPECT_NEAR(h.app().audio_volume, 0.5f, 0.01f);
 
     for (int i = 0; i < 60 * 6; ++i) h.frame();
     ASSERT_FALSE(h.writes().empty());
@@ -183,10 +183,10 @@ TEST(PomodoroSettings, TogglesAndVolumeReachTheRecord) {
 
 TEST(PomodoroSettings, StoredVolumeOutsideTheRangeIsClamped) {
     Harness h(quiet());
-    h.app().audio.audio_volume = 3.0f;
-    h.app().open_dialog = app::kSettingsDialog;
+    h.app().audio_volume = 3.0f;
+    h.app().open_dialog = record::kSettingsDialog;
     h.frame();
-    EXPECT_EQ(h.app().audio.audio_volume, 1.0f);
+    EXPECT_EQ(h.app().audio_volume, 1.0f);
 }
 
 TEST(PomodoroSettings, ScenePickerChangesThePictureOnly) {
@@ -296,7 +296,7 @@ TEST(PomodoroSettings, StoredChainsThatBreakTheRulesAreHandled) {
         Harness h(s);
         h.frame();
         EXPECT_EQ(h.app().pomodoro.activity, Activity::Work) << "the view alone changes nothing";
-        h.app().open_dialog = app::kSettingsDialog;
+        h.app().open_dialog = record::kSettingsDialog;
         h.frame();
         EXPECT_EQ(h.app().pomodoro.activity, Activity::Rest);
         EXPECT_EQ(h.app().pomodoro.remaining_secs, 1200u);
@@ -337,7 +337,7 @@ TEST(PomodoroSettings, SwitchingActivityWhileOpenKeepsEachActivitysDurations) {
 TEST(PomodoroSettings, ApplyOrderWithinOneFrame) {
     Harness h(quiet());
     h.frame();
-    app::VesperlyApp& app = h.app();
+    record::VesperlyApp& app = h.app();
     app.pomodoro_chain = {Activity::Work, Activity::Reading, Activity::Study};
     ui::settings_window::Edits e = ui::settings_window::start_edits(app, Activity::Work, app.pomodoro_configs[0]);
     EXPECT_EQ(e.work_minutes, 25u);
@@ -354,7 +354,7 @@ TEST(PomodoroSettings, ApplyOrderWithinOneFrame) {
     EXPECT_EQ(app.pomodoro.activity, Activity::Work);
     EXPECT_EQ(app.pomodoro_configs[0].work_secs, 1800u);
     EXPECT_EQ(app.pomodoro.remaining_secs, 1800u);
-    EXPECT_EQ(app.audio.audio_volume, 0.0f);
+    EXPECT_EQ(app.audio_volume, 0.0f);
 
     // Removing the current activity selects the first entry before the durations are applied:
     // the old activity's durations are stored, the new activity's idle phase keeps its own length.

@@ -46,7 +46,7 @@ settings::Settings on_tab(std::uint64_t tab) {
 }
 
 TEST(Present, AFrameLikeTheLastIsNotDrawnAgain) {
-    for (const std::uint64_t tab : {app::kTimersTab, app::kAlarmsTab, app::kStopwatchTab}) {
+    for (const std::uint64_t tab : {record::kTimersTab, record::kAlarmsTab, record::kStopwatchTab}) {
         Harness h(on_tab(tab));
         Screen screen(h);
         h.frame();
@@ -62,7 +62,7 @@ TEST(Present, AFrameLikeTheLastIsNotDrawnAgain) {
 }
 
 TEST(Present, TheAnimatedSceneIsDrawnEveryFrame) {
-    Harness h(on_tab(app::kPomodoroTab));
+    Harness h(on_tab(record::kPomodoroTab));
     Screen screen(h);
     for (int i = 0; i < 4; ++i) h.frame();
     screen.take();
@@ -71,7 +71,7 @@ TEST(Present, TheAnimatedSceneIsDrawnEveryFrame) {
 }
 
 TEST(Present, ClickHoverAndResizeAreDrawnAtOnce) {
-    Harness h(on_tab(app::kStopwatchTab));
+    Harness h(on_tab(record::kStopwatchTab));
     Screen screen(h);
     for (int i = 0; i < 4; ++i) h.frame();
     screen.take();
@@ -98,7 +98,7 @@ TEST(Present, ClickHoverAndResizeAreDrawnAtOnce) {
 }
 
 TEST(Present, ARunningTimerIsDrawnOnceASecond) {
-    Harness h(on_tab(app::kTimersTab));
+    Harness h(on_tab(record::kTimersTab));
     Screen screen(h);
     for (int i = 0; i < 3; ++i) h.frame();
     h.click("Start");

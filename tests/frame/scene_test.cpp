@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "audio/audio.h"
 #include "harness.h"
 #include "ui/kit/color.h"
 #include "ui/scene.h"
@@ -251,7 +252,7 @@ TEST(SceneView, ClickMarksTheTapTime) {
         EXPECT_FLOAT_EQ(h.app().scene_tap_time, -10.0f);
         h.click("scene");
         EXPECT_FLOAT_EQ(h.app().scene_tap_time, static_cast<float>(h.platform().now));
-        EXPECT_EQ(h.app().audio.playing_voices(), 0u) << "muted: no sound";
+        EXPECT_EQ(h.app().audio->playing_voices(), 0u) << "muted: no sound";
         const float first = h.app().scene_tap_time;
         h.frame(0.5);
         h.click("scene");

@@ -70,14 +70,14 @@ TEST(TimersView, SearchAndFiltersShowOnlyWhenThereIsSomethingToNarrow) {
 TEST(TimersView, CreateWithWheelsAndAddWritesAtOnceAndResetsTheEditor) {
     Harness h(timers_tab());
     open_editor(h);
-    ASSERT_EQ(h.app().open_dialog, app::kNewTimerDialog);
+    ASSERT_EQ(h.app().open_dialog, record::kNewTimerDialog);
     ASSERT_TRUE(h.has("timer_s"));
     const ImVec2 minutes = h.item("timer_m")->centre();
     h.click_at(ImVec2(minutes.x, minutes.y + 34.0f));  // 5 -> 6
     const ImVec2 seconds = h.item("timer_s")->centre();
     h.click_at(ImVec2(seconds.x, seconds.y - 34.0f));  // 0 -> 59
     h.click("Add");
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
     ASSERT_EQ(h.app().timers.size(), 1u);
     const model::Timer& t = h.app().timers[0];
     EXPECT_EQ(t.id, 1u);
@@ -100,7 +100,7 @@ TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
     h.click("Label (optional)");
     h.type("  Green tea ");
     h.press_enter();
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog);
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
     ASSERT_EQ(h.app().timers.size(), 1u);
     EXPECT_EQ(h.app().timers[0].label, "Green tea") << "trimmed";
     EXPECT_EQ(h.app().timers[0].total_secs, 300u);
@@ -113,7 +113,7 @@ TEST(TimersView, ZeroDurationCreatesNothingAndKeepsTheLabel) {
     h.app().new_timer_label = "nothing";
     open_editor(h);
     h.click("Add");
-    EXPECT_EQ(h.app().open_dialog, app::kNoDialog) << "Add still closes";
+    EXPECT_EQ(h.app().open_dialog, record::kNoDialog) << "Add still closes";
     EXPECT_TRUE(h.app().timers.empty());
     EXPECT_EQ(h.app().new_timer_label, "nothing");
     EXPECT_EQ(h.app().next_timer_id, 1u);

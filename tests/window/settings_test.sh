@@ -96,7 +96,9 @@ find_window
 second_refused setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/private/vesperly"
 stop_within "folder without read permission"
 [ "$status" -eq 0 ] || fail "folder without read permission: exit status $status"
-[ ! -s "$work/stderr" ] || fail "folder without read permission: the program printed $(cat "$work/stderr")"
+# The lock needs no rights on the folder; the save, which needs them, says once why it failed.
+! grep -v '^vesperly: settings not saved to .*: Permission denied$' "$work/stderr" ||
+  fail "folder without read permission: the program printed $(cat "$work/stderr")"
 rm -rf "$work/one" "$work/two" "$work/dotfiles" "$work/private"
 
 # A settings.json that links into a folder that does not exist (a drive not mounted): the program

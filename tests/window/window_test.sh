@@ -55,12 +55,12 @@ grep -q '"state": "Running",' "$work/settings.json" || { echo "the Start click w
 [ -s "$work/capture.raw" ] || { echo "no sound reached the output"; exit 1; }
 loudest="$(od -An -v -tf4 "$work/capture.raw" | tr -s ' ' '\n' | awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m }')"
 awk -v m="$loudest" 'BEGIN { exit !(m > 0.01) }' || { echo "the music was silent (peak $loudest)"; exit 1; }
-rm -f "$work/capture.raw" "$work/asound.conf"
+rm -f "$work/capture.raw"
 
 # Driven by the keyboard: Space on the Pomodoro tab starts the cycle and Ctrl+Q quits as closing
-# the window does, writing the document.
+# the window does, writing the document. The music it starts goes to the tests' own output.
 rm -f "$work/settings.json"
-"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+ALSA_CONFIG_PATH="$work/asound.conf" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
 sleep 1

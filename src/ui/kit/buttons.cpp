@@ -181,9 +181,12 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     return changed;
 }
 
-void Ui::hyperlink(const std::string& address, float size) {
-    const ImVec2 text = text_size(address, size);
-    const ImRect rect = next(text);
+void Ui::hyperlink(const std::string& address, float size) { hyperlink(address, address, size); }
+
+void Ui::hyperlink(std::string_view caption, const std::string& address, float size) {
+    const Font f = fonts_.get(Family::Proportional, size);
+    const std::string_view shown = drawn(f, caption);
+    const ImRect rect = next(measure(f, shown));
     const ImGuiID id = ImGui::GetID(address.c_str());
     bool hovered = false;
     bool held = false;
@@ -191,14 +194,13 @@ void Ui::hyperlink(const std::string& address, float size) {
     const bool focused = focusable(id, rect);
     if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
     if (focused) focus_outline(rect, id);
-    const Font f = fonts_.get(Family::Proportional, size);
-    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), address.c_str());
+    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size());
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip("%s", address.c_str());
     }
     if (clicked) platform_.open_url(address);
-    record(address, rect, true, false, focused);
+    record(caption, rect, true, false, focused);
 }
 
 }  // namespace ui::kit

@@ -2,12 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
+
+#include "ui/kit/utf8.h"
 
 namespace ui::kit {
 
@@ -38,55 +38,6 @@ namespace {
 constexpr float kAreaWidth = 256.0f;
 constexpr float kAreaHeight = 128.0f;
 constexpr int kPadding = 1;
-
-void append_utf8(std::string& out, char32_t c) {
-    std::uint8_t bytes[4];
-    std::int32_t length = 0;
-    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(c));
-    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
-}
-
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Calls visit(start, bytes, code point) for each code point of UTF-8 text; the code point is
-// negative for bytes that are not UTF-8. Plain ASCII text is not walked at all.
-template <typename Visit>
-void each_code_point(std::string_view text, Visit visit) {
-    if (is_ascii(text) || text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t pos = 0; pos < length;) {
-        const std::int32_t start = pos;
-        UChar32 c = 0;
-        U8_NEXT(bytes, pos, length, c);
-        visit(static_cast<std::size_t>(start), text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start)), c);
-    }
-}
-
-// Text with some code points replaced, copied into `out` from the first replacement on; until
-// then the result is the text itself.
-class Rewrite {
-public:
-    Rewrite(std::string_view text, std::string& out) : text_(text), out_(out) {}
-    void keep(std::string_view piece) {
-        if (replaced_) out_.append(piece);
-    }
-    void replace(std::size_t start, char32_t with) {
-        if (!replaced_) {
-            replaced_ = true;
-            out_.assign(text_.substr(0, start));
-        }
-        append_utf8(out_, with);
-    }
-    std::string_view result() const { return replaced_ ? std::string_view(out_) : text_; }
-
-private:
-    std::string_view text_;
-    std::string& out_;
-    bool replaced_ = false;
-};
 
 // One pixel, premultiplied.
 struct Premultiplied {
@@ -159,6 +110,24 @@ std::vector<std::uint8_t> to_rgba(const std::vector<Premultiplied>& src, int src
     return out;
 }
 
+// The box that stands for a character no stand-in was left for: an outline about as high as a
+// capital, sitting on the baseline.
+void draw_box(float pixels, std::vector<std::uint8_t>& rgba, int& width, int& height, float& left, float& advance) {
+    width = std::max(3, static_cast<int>(std::lround(pixels * 0.5f)));
+    height = std::max(4, static_cast<int>(std::lround(pixels * 0.68f)));
+    const int stroke = std::max(1, static_cast<int>(std::lround(pixels / 14.0f)));
+    rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (x >= stroke && x < width - stroke && y >= stroke && y < height - stroke) continue;
+            std::uint8_t* p = &rgba[static_cast<std::size_t>(y * width + x) * 4];
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    }
+    left = std::round(pixels * 0.08f);
+    advance = static_cast<float>(width) + 2.0f * left;
+}
+
 }  // namespace
 
 FallbackGlyphs::FallbackGlyphs(std::unique_ptr<FontFinder> finder) : finder_(std::move(finder)) {}
@@ -168,57 +137,20 @@ FallbackGlyphs::~FallbackGlyphs() {
     faces_.clear();
 }
 
-std::string_view FallbackGlyphs::prepare(ImFont* font, std::string_view text, std::string& scratch) {
-    if (font == nullptr) return text;
-    Rewrite rewrite(text, scratch);
-    each_code_point(text, [&](std::size_t start, std::string_view piece, UChar32 c) {
+void FallbackGlyphs::note(ImFont* font, std::string_view shown) {
+    if (font == nullptr) return;
+    utf8::each_code_point(shown, [&](std::size_t, std::string_view, UChar32 c) {
         // Plain ASCII is in every bake; bytes that are not UTF-8 are drawn as ImGui draws them.
-        if (c < 0x80) return rewrite.keep(piece);
-        const auto code_point = static_cast<char32_t>(c);
-        const ImWchar id = code_point <= 0xFFFF ? static_cast<ImWchar>(code_point) : stand_in(code_point);
-        if (id == 0) return rewrite.keep(piece);
-        if (font->FindGlyphNoFallback(id) == nullptr) want(font, code_point, id);
-        if (id == code_point) return rewrite.keep(piece);
-        rewrite.replace(start, id);
+        if (c < 0x80 || c > 0xFFFF) return;
+        const auto id = static_cast<ImWchar>(c);
+        if (font->FindGlyphNoFallback(id) != nullptr || !seen_[font].insert(id).second) return;
+        pending_.push_back({font, id});
     });
-    return rewrite.result();
 }
 
-void FallbackGlyphs::restore(std::string& text) const {
-    if (stood_for_.empty()) return;
-    std::string out;
-    Rewrite rewrite(text, out);
-    each_code_point(text, [&](std::size_t start, std::string_view piece, UChar32 c) {
-        const auto slot = static_cast<std::size_t>(c - static_cast<UChar32>(kFirstStandIn));
-        if (c < static_cast<UChar32>(kFirstStandIn) || slot >= stood_for_.size()) return rewrite.keep(piece);
-        rewrite.replace(start, stood_for_[slot]);
-    });
-    if (rewrite.result().data() != text.data()) text = std::move(out);
-}
-
-std::string FallbackGlyphs::with_stand_ins(std::string_view text) {
-    std::string out;
-    Rewrite rewrite(text, out);
-    each_code_point(text, [&](std::size_t start, std::string_view piece, UChar32 c) {
-        const ImWchar id = c > 0xFFFF ? stand_in(static_cast<char32_t>(c)) : 0;
-        if (id == 0) return rewrite.keep(piece);
-        rewrite.replace(start, id);
-    });
-    return std::string(rewrite.result());
-}
-
-void FallbackGlyphs::want(ImFont* font, char32_t code_point, ImWchar id) {
-    if (!seen_[font].insert(code_point).second) return;
-    pending_.push_back({font, code_point, id});
-}
-
-ImWchar FallbackGlyphs::stand_in(char32_t code_point) {
-    if (const auto it = stand_ins_.find(code_point); it != stand_ins_.end()) return it->second;
-    if (kFirstStandIn + stood_for_.size() > kLastStandIn) return 0;
-    const auto id = static_cast<ImWchar>(kFirstStandIn + stood_for_.size());
-    stood_for_.push_back(code_point);
-    stand_ins_.emplace(code_point, id);
-    return id;
+bool FallbackGlyphs::drawable(char32_t code_point) const {
+    const auto it = face_of_.find(code_point);
+    return it == face_of_.end() || it->second != nullptr;
 }
 
 FallbackGlyphs::Face* FallbackGlyphs::face_for(char32_t code_point) {
@@ -245,7 +177,24 @@ FallbackGlyphs::Face* FallbackGlyphs::face_for(char32_t code_point) {
     return found;
 }
 
-bool FallbackGlyphs::render(Face& face, char32_t code_point, float pixels, Glyph& glyph) {
+bool FallbackGlyphs::render(ImFont* font, ImWchar id, Glyph& glyph) {
+    glyph.font = font;
+    glyph.id = id;
+    const StandIns::Drawn drawn = stand_ins_.drawn_as(id);
+    switch (drawn.kind) {
+        case StandIns::Kind::Box:
+            draw_box(font->FontSize, glyph.rgba, glyph.width, glyph.height, glyph.left, glyph.advance);
+            glyph.top = static_cast<float>(glyph.height);
+            return true;
+        case StandIns::Kind::Nothing:
+            return true;  // no pixels, no advance
+        case StandIns::Kind::Character: break;
+    }
+    Face* face = face_for(drawn.character);
+    return face != nullptr && render_character(*face, drawn.character, font->FontSize, glyph);
+}
+
+bool FallbackGlyphs::render_character(Face& face, char32_t code_point, float pixels, Glyph& glyph) {
     FT_Face f = face.handle;
     // Colour emoji fonts hold bitmaps at a few fixed sizes: take the nearest at or above the size
     // wanted and scale it down.
@@ -311,15 +260,13 @@ AtlasChange FallbackGlyphs::update(ImFontAtlas& atlas) {
     bool custom = false;
     std::unordered_set<ImFont*> touched;
     for (const Wanted& w : std::exchange(pending_, {})) {
-        Face* face = face_for(w.code_point);
-        if (face == nullptr) continue;
         Glyph glyph;
-        glyph.font = w.font;
-        glyph.id = w.id;
-        if (!render(*face, w.code_point, w.font->FontSize, glyph)) continue;
+        if (!render(w.font, w.id, glyph)) continue;
         // Glyphs are placed from the top of the line: the font's ascent is its baseline.
         glyph.offset = ImVec2(std::round(glyph.left), std::round(w.font->Ascent - glyph.top));
-        if (place(glyph)) {
+        const bool empty = glyph.width == 0 && glyph.height == 0;
+        if (empty || place(glyph)) {
+            if (empty) glyph.area_x = glyph.area_y = 0;
             add_to_font(atlas, glyph);
             touched.insert(glyph.font);
             in_area = true;

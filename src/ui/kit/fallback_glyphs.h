@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "ui/kit/fonts.h"
+#include "ui/kit/stand_ins.h"
 #include "ui/kit/system_fonts.h"
 
 namespace ui::kit {
@@ -22,9 +23,9 @@ namespace ui::kit {
 // rendered with FreeType (colour glyphs in colour), aligned on the baseline of the baked font it
 // was drawn with. Glyphs go into an area of the atlas reserved at start-up, so that usually only
 // that area's pixels need uploading; when it is full, the rest become custom glyphs of the atlas,
-// which is then rebuilt whole. Dear ImGui keeps characters in 16 bits, so a character beyond
-// U+FFFF (most emoji) is stored under a stand-in from a private-use block, and drawn text carries
-// the stand-in instead. A character no font has stays the baked font's "?".
+// which is then rebuilt whole. Drawn text reaches ImGui with stand-ins (see StandIns), kept here:
+// a stand-in's glyph is that of the character it stands for, the head of a pair is a box drawn
+// here, its tail an empty glyph. A character no font has stays the baked font's "?".
 class FallbackGlyphs {
 public:
     explicit FallbackGlyphs(std::unique_ptr<FontFinder> finder);
@@ -32,13 +33,13 @@ public:
     FallbackGlyphs(const FallbackGlyphs&) = delete;
     FallbackGlyphs& operator=(const FallbackGlyphs&) = delete;
 
-    // The text as `font` draws it: notes every character it has no glyph for yet, and replaces
-    // characters beyond U+FFFF by their stand-ins (written to `scratch` when any is replaced).
-    std::string_view prepare(ImFont* font, std::string_view text, std::string& scratch);
-    // Stand-ins in edited text back to the characters they stand for.
-    void restore(std::string& text) const;
-    // Typed or pasted text as a text field edits it: characters beyond U+FFFF as their stand-ins.
-    std::string with_stand_ins(std::string_view text);
+    StandIns& stand_ins() { return stand_ins_; }
+    const StandIns& stand_ins() const { return stand_ins_; }
+    // Notes every code unit of `shown` (text as ImGui takes it, see StandIns) that `font` has no
+    // glyph for yet.
+    void note(ImFont* font, std::string_view shown);
+    // False for a character that was looked up and that no font has.
+    bool drawable(char32_t code_point) const;
     bool pending() const { return !pending_.empty(); }
     // Reserves the area for fallback glyphs (before the atlas is first built); `scale` is the
     // display's pixels per point.
@@ -48,15 +49,11 @@ public:
     // The reserved area as it is now.
     AtlasArea area(const ImFontAtlas& atlas) const;
 
-    // The first and last code point of the stand-in block.
-    static constexpr char32_t kFirstStandIn = 0xE200;
-    static constexpr char32_t kLastStandIn = 0xEDFF;
-
 private:
     struct Face;
     struct Glyph {
         ImFont* font = nullptr;
-        ImWchar id = 0;  // the character, or its stand-in
+        ImWchar id = 0;  // the code unit drawn
         int rect = -1;   // the atlas's custom rectangle, when not in the area
         int area_x = -1;  // place in the reserved area
         int area_y = -1;
@@ -71,17 +68,15 @@ private:
     };
     struct Wanted {
         ImFont* font;
-        char32_t code_point;
         ImWchar id;
     };
 
-    // The character drawn as `id` is wanted in `font` unless it was seen before.
-    void want(ImFont* font, char32_t code_point, ImWchar id);
-    // A stand-in for a character beyond U+FFFF; 0 when the block is used up.
-    ImWchar stand_in(char32_t code_point);
+    // What the code unit draws, rendered at the font's size; false when there is nothing to draw it
+    // with.
+    bool render(ImFont* font, ImWchar id, Glyph& glyph);
     // The face that has the character, opened on first use; nullptr when none has.
     Face* face_for(char32_t code_point);
-    bool render(Face& face, char32_t code_point, float pixels, Glyph& glyph);
+    bool render_character(Face& face, char32_t code_point, float pixels, Glyph& glyph);
     // Finds room for the glyph in the area and copies its pixels there; false when it is full.
     bool place(Glyph& glyph);
     // Adds a glyph placed in the area to its font (whose lookup tables must then be rebuilt).
@@ -96,7 +91,7 @@ private:
     std::unique_ptr<Library> library_;
     std::vector<std::unique_ptr<Face>> faces_;
     std::unordered_map<char32_t, Face*> face_of_;                          // looked up already
-    std::unordered_map<const ImFont*, std::unordered_set<char32_t>> seen_;  // noted per font
+    std::unordered_map<const ImFont*, std::unordered_set<ImWchar>> seen_;  // noted per font
     std::vector<Wanted> pending_;
     std::vector<Glyph> glyphs_;
     int area_rect_ = -1;  // the atlas's custom rectangle that is the area
@@ -106,8 +101,7 @@ private:
     int shelf_x_ = 0;  // where the next glyph goes: a row of the area, filled left to right
     int shelf_y_ = 0;
     int shelf_height_ = 0;
-    std::unordered_map<char32_t, ImWchar> stand_ins_;
-    std::vector<char32_t> stood_for_;  // by stand-in − kFirstStandIn
+    StandIns stand_ins_;
 };
 
 }  // namespace ui::kit

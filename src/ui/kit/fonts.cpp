@@ -7,8 +7,12 @@
 
 #include <span>
 
+#include <unicode/utf8.h>
+
 #include "assets/assets.h"
 #include "ui/kit/fallback_glyphs.h"
+#include "ui/kit/utf8.h"
+#include "ui/kit/visual_order.h"
 
 namespace ui::kit {
 
@@ -85,6 +89,7 @@ Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale, std::unique_ptr<FontF
     };
     Fonts fonts;
     fonts.fallback_ = std::make_unique<FallbackGlyphs>(std::move(finder));
+    fonts.order_ = std::make_unique<VisualOrder>();
     fonts.inter_ranges_ = all_characters(assets::font_inter_regular());
     fonts.fallback_->reserve(atlas, scale);
     for (std::size_t f = 0; f < 3; ++f) {
@@ -125,15 +130,83 @@ Font Fonts::get(Family family, float size) const {
 }
 
 std::string_view Fonts::prepare(ImFont* font, std::string_view text, std::string& scratch) {
-    return fallback_ ? fallback_->prepare(font, text, scratch) : text;
+    if (!fallback_ || font == nullptr) return text;
+    std::string_view ordered = text;
+    if (order_ && has_right_to_left(text)) {
+        order_->reorder(text, [this](char32_t c) { return fallback_->drawable(c); }, visual_);
+        ordered = visual_;
+    }
+    const std::string_view shown = fallback_->stand_ins().encode(ordered, scratch);
+    fallback_->note(font, shown);
+    return shown;
+}
+
+std::string_view Fonts::editable(ImFont* font, std::string_view text, std::string& scratch) {
+    if (!fallback_) return text;
+    const std::string_view shown = fallback_->stand_ins().encode(text, scratch);
+    fallback_->note(font, shown);
+    return shown;
 }
 
 void Fonts::restore(std::string& text) const {
-    if (fallback_) fallback_->restore(text);
+    if (fallback_) fallback_->stand_ins().decode(text);
 }
 
 std::string Fonts::with_stand_ins(std::string_view text) {
-    return fallback_ ? fallback_->with_stand_ins(text) : std::string(text);
+    std::string out;
+    return fallback_ ? std::string(fallback_->stand_ins().encode(text, out)) : std::string(text);
+}
+
+void Fonts::lay_out(ImFont* font, float size, std::string_view edited, LineLayout& out) {
+    out.drawn.clear();
+    out.places.clear();
+    out.units = 0;
+    if (!fallback_ || !order_ || font == nullptr) return;
+    StandIns& stand_ins = fallback_->stand_ins();
+    // The characters of the edited text, each with its first code unit (a pair is one character).
+    line_.clear();
+    first_units_.clear();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(edited.data());
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(edited.size(), INT32_MAX));
+    for (std::int32_t pos = 0; pos < length; ++out.units) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, pos, length, c);
+        const char32_t unit = c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+        if (StandIns::is_tail(unit) && !line_.empty() && StandIns::is_head(line_.back())) {
+            line_.back() = ((line_.back() - StandIns::kFirstHead) << 10) | (unit - StandIns::kFirstTail);
+            continue;
+        }
+        line_.push_back(StandIns::is_head(unit) ? unit : stand_ins.drawn_as(unit).character);
+        first_units_.push_back(out.units);
+    }
+    // Each drawn left to right, at the advances ImGui draws it with.
+    out.places.resize(line_.size());
+    const float scale = size / font->FontSize;
+    float x = 0.0f;
+    const auto& items = order_->order(line_, [this](char32_t c) { return fallback_->drawable(c); });
+    for (const VisualOrder::Item& item : items) {
+        LineLayout::Place& place = out.places[item.logical];
+        place.unit = first_units_[item.logical];
+        place.right_to_left = item.right_to_left;
+        place.left = x;
+        if (item.shown != 0) {
+            const std::size_t from = out.drawn.size();
+            // A head that lost its tail is still drawn as the box.
+            if (StandIns::is_head(item.shown)) {
+                utf8::append(out.drawn, item.shown);
+            } else {
+                stand_ins.encode(item.shown, out.drawn);
+            }
+            const std::string_view units(out.drawn.data() + from, out.drawn.size() - from);
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(units.size());) {
+                UChar32 u = 0;
+                U8_NEXT(reinterpret_cast<const std::uint8_t*>(units.data()), i, static_cast<std::int32_t>(units.size()), u);
+                x += font->GetCharAdvance(static_cast<ImWchar>(u)) * scale;
+            }
+        }
+        place.right = x;
+    }
+    fallback_->note(font, out.drawn);
 }
 
 AtlasChange Fonts::update_atlas(ImFontAtlas& atlas) { return fallback_ ? fallback_->update(atlas) : AtlasChange::None; }

@@ -9,11 +9,13 @@
 
 #include <imgui.h>
 
+#include "ui/kit/line_layout.h"
 #include "ui/kit/system_fonts.h"
 
 namespace ui::kit {
 
 class FallbackGlyphs;
+class VisualOrder;
 
 // What changed in the atlas between two frames.
 enum class AtlasChange : unsigned char {
@@ -60,13 +62,22 @@ public:
     // is not possible per widget, so widgets get the nearest larger bake).
     ImFont* widget_font(Family family, float size) const { return get(family, size).font; }
 
-    // The text as `font` draws it: notes the characters it has no glyph for yet, so that the
-    // next update_atlas adds them, and stands in for characters beyond U+FFFF (in `scratch`).
+    // Text reaches ImGui as 16-bit code units, characters beyond U+FFFF and private-use ones under
+    // stand-ins (see StandIns); right-to-left text in the order it is drawn (see VisualOrder).
+    //
+    // The text as `font` draws it, left to right, with stand-ins: notes the characters it has no
+    // glyph for yet, so that the next update_atlas adds them. The result is `text` itself, or lives
+    // in `scratch` or in these fonts until the next call.
     std::string_view prepare(ImFont* font, std::string_view text, std::string& scratch);
-    // Edited text with the stand-ins of `prepare` turned back into the characters they stand for.
+    // The text as a text field edits it: in the order typed, with stand-ins (its glyphs noted).
+    std::string_view editable(ImFont* font, std::string_view text, std::string& scratch);
+    // Edited, typed or copied text with its stand-ins turned back into the characters they stand for.
     void restore(std::string& text) const;
-    // Typed or pasted text as a text field edits it: characters beyond U+FFFF as their stand-ins.
+    // Typed or pasted text as a text field edits it: with stand-ins.
     std::string with_stand_ins(std::string_view text);
+    // Where the characters of `edited` (as a text field holds it, see editable) are drawn when the
+    // line is drawn in visual order at `size` points; its glyphs noted.
+    void lay_out(ImFont* font, float size, std::string_view edited, LineLayout& out);
     // Between frames: adds the glyphs noted since the last call to the atlas. Says whether its
     // texture must be uploaded again, whole or only the area `changed_area` names.
     AtlasChange update_atlas(ImFontAtlas& atlas);
@@ -80,6 +91,10 @@ private:
     std::array<std::vector<Bake>, 3> bakes_;
     std::vector<ImWchar> inter_ranges_;  // every character of Inter; the atlas keeps pointing at it
     std::unique_ptr<FallbackGlyphs> fallback_;
+    std::unique_ptr<VisualOrder> order_;
+    std::string visual_;            // the last text prepared, in visual order
+    std::u32string line_;           // the characters of the last line laid out
+    std::vector<int> first_units_;  // and the first code unit of each
 };
 
 }  // namespace ui::kit

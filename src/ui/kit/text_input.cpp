@@ -4,25 +4,93 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include <unicode/utf8.h>
+
+#include "ui/kit/stand_ins.h"
+#include "ui/kit/visual_order.h"
 
 namespace ui::kit {
 
 namespace {
 
-// Inserts typed text that ImGui's input queue would refuse (see TextBridge) where the field's
-// cursor is, in place of a selection.
-int insert_pending(ImGuiInputTextCallbackData* data) {
-    auto* pending = static_cast<std::string*>(data->UserData);
-    if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways || pending->empty()) return 0;
+// What the field's callback needs besides ImGui's data.
+struct FieldEdit {
+    std::string& pending;  // typed text ImGui's input queue would refuse (see TextBridge)
+    Fonts& fonts;
+    Font font;  // as ImGui draws the field's text
+    ImRect rect;
+    ImVec2 padding;
+    bool visual;  // drawn in visual order
+    LineLayout& line;
+};
+
+std::string_view buffer(const ImGuiInputTextCallbackData* data) {
+    return {data->Buf, static_cast<std::size_t>(data->BufTextLen)};
+}
+
+// Inserts typed text that ImGui's input queue would refuse where the field's cursor is, in place
+// of a selection.
+void insert_pending(ImGuiInputTextCallbackData* data, std::string& pending) {
+    if (pending.empty()) return;
     if (data->HasSelection()) {
         const int from = std::min(data->SelectionStart, data->SelectionEnd);
         data->DeleteChars(from, std::abs(data->SelectionEnd - data->SelectionStart));
         data->CursorPos = from;
     }
-    data->InsertChars(data->CursorPos, pending->data(), pending->data() + pending->size());
+    data->InsertChars(data->CursorPos, pending.data(), pending.data() + pending.size());
     data->SelectionStart = data->SelectionEnd = data->CursorPos;
-    pending->clear();
+    pending.clear();
+}
+
+// A character that travels as a pair (see StandIns) is edited as one: half of it deleted takes
+// the other half along, and the cursor and selection ends never rest between the two halves.
+void keep_pairs_whole(ImGuiInputTextCallbackData* data) {
+    const std::vector<std::size_t> lone = StandIns::lone_halves(buffer(data));
+    for (auto it = lone.rbegin(); it != lone.rend(); ++it) {
+        data->DeleteChars(static_cast<int>(*it), static_cast<int>(StandIns::kHalfBytes));
+    }
+    const bool backwards = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow));
+    auto outside = [&](int pos) {
+        return static_cast<int>(StandIns::outside_pair(buffer(data), static_cast<std::size_t>(pos), backwards));
+    };
+    data->CursorPos = outside(data->CursorPos);
+    data->SelectionStart = outside(data->SelectionStart);
+    data->SelectionEnd = outside(data->SelectionEnd);
+}
+
+// The byte offset of a code unit of the field's text (each code unit is one code point).
+int byte_of_unit(std::string_view text, int unit) {
+    int pos = 0;
+    const auto length = static_cast<int>(text.size());
+    for (int u = 0; u < unit && pos < length; ++u) U8_FWD_1(text.data(), pos, length);
+    return pos;
+}
+
+// In a field drawn in visual order, a click or a drag puts the cursor where the pointer is among
+// the characters as drawn, not as ImGui would place it in the order typed.
+void place_by_pointer(ImGuiInputTextCallbackData* data, FieldEdit& edit) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImGuiInputTextState& state = GImGui->InputTextState;
+    if (state.SelectedAllMouseLock || io.MouseDoubleClicked[0]) return;
+    const bool click = io.MouseClicked[0] && edit.rect.Contains(io.MousePos);
+    const bool drag = !io.MouseClicked[0] && io.MouseDown[0] && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f);
+    if (!click && !drag) return;
+    edit.fonts.lay_out(edit.font.font, edit.font.size, buffer(data), edit.line);
+    const float x = io.MousePos.x - edit.rect.Min.x - edit.padding.x + state.ScrollX;
+    const int pos = byte_of_unit(buffer(data), edit.line.unit_at(x));
+    data->CursorPos = data->SelectionEnd = pos;
+    if (click) data->SelectionStart = pos;
+}
+
+int on_edit(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
+    auto& edit = *static_cast<FieldEdit*>(data->UserData);
+    insert_pending(data, edit.pending);
+    keep_pairs_whole(data);
+    if (edit.visual) place_by_pointer(data, edit);
     return 0;
 }
 
@@ -31,16 +99,20 @@ int insert_pending(ImGuiInputTextCallbackData* data) {
 bool Ui::text_field(std::string_view id, std::string& text, const char* hint, const TextFieldStyle& style) {
     const float width = style.width >= 0.0f ? style.width : available().x;
     const Font f = fonts_.get(Family::Proportional, style.text_size);
+    // ImGui draws the field's text with the bake, at the bake's size.
+    const Font as_drawn{f.font, f.font != nullptr ? f.font->FontSize * f.font->Scale : f.size};
     const ImVec2 size(width, style.text_size + style.padding.y * 2.0f);
     const ImRect rect = next(size);
-    // Characters beyond U+FFFF are edited as their stand-ins (ImGui holds 16-bit characters) and
-    // turned back afterwards, so the field shows them and editing keeps them. Typed and pasted
-    // text arrives with stand-ins too (see typed_text).
+    // ImGui edits the text with stand-ins (see Fonts), turned back afterwards. Typed and pasted
+    // text arrives with stand-ins too (see TextBridge).
     std::string edited;
-    const std::string_view shown = drawn(f, text);
+    const std::string_view shown = fonts_.editable(f.font, text, scratch_);
     const bool stand_ins = shown.data() != text.data();
     if (stand_ins) edited.assign(shown);
     std::string& bound = stand_ins ? edited : text;
+    // Right-to-left text is edited in the order typed, and drawn here in visual order over
+    // ImGui's own text, which is then transparent.
+    const bool visual = has_right_to_left(text);
 
     ImGui::SetCursorScreenPos(rect.Min);
     ImGui::PushFont(f.font);
@@ -49,15 +121,23 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, style.fill);
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, style.fill);
     ImGui::PushStyleColor(ImGuiCol_Border, rgb(palette::kBorder));
+    const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImU32 selection_colour = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    if (visual) {
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
+    }
     ImGui::SetNextItemWidth(width);
     const std::string label = "##" + std::string(id);
+    const ImGuiID gid = ImGui::GetCurrentWindow()->GetID(label.c_str());
     // The layer's Tab order takes the field; its focus outline is ImGui's.
-    const bool focused = focusable(ImGui::GetCurrentWindow()->GetID(label.c_str()), rect, FocusKind::TextField);
+    const bool focused = focusable(gid, rect, FocusKind::TextField);
     std::string none;
-    std::string* pending = text_ != nullptr ? &text_->pending() : &none;
+    FieldEdit edit{text_ != nullptr ? text_->pending() : none, fonts_, as_drawn, rect, style.padding, visual, line_};
     const bool enter = ImGui::InputTextWithHint(label.c_str(), hint, &bound,
                                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
-                                                insert_pending, pending);
+                                                on_edit, &edit);
+    if (visual) ImGui::PopStyleColor(2);
     // The border of a hovered field is the accent, drawn over the one ImGui drew.
     if (ImGui::IsItemHovered()) {
         painter().AddRect(rect.Min, rect.Max, rgb(palette::kAccent), ImGui::GetStyle().FrameRounding, 0,
@@ -66,12 +146,53 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar();
     ImGui::PopFont();
+    if (visual) draw_in_visual_order(as_drawn, rect, style.padding, gid, bound, {text_colour, selection_colour});
     fonts_.restore(bound);
     if (stand_ins && edited != text) text = std::move(edited);
+    // Text that turned right to left in this frame is drawn in visual order from the next.
+    if (!visual && has_right_to_left(text)) platform_.request_repaint();
     // What was typed this frame gets its glyphs before the next frame.
-    drawn(f, text);
+    fonts_.editable(f.font, text, scratch_);
     record(hint, rect, true, false, focused);
     return enter;
+}
+
+void Ui::draw_in_visual_order(const Font& f, const ImRect& rect, ImVec2 padding, ImGuiID id, std::string_view edited,
+                              FieldColours colours) {
+    fonts_.lay_out(f.font, f.size, edited, line_);
+    ImGuiContext& g = *GImGui;
+    ImGuiInputTextState* state = g.ActiveId == id && g.InputTextState.ID == id ? &g.InputTextState : nullptr;
+    float caret = 0.0f;
+    if (state != nullptr) {
+        // The cursor stays in view, scrolled to by a quarter of the field's width as ImGui does.
+        caret = line_.caret(state->Stb.cursor);
+        const float step = rect.GetWidth() * 0.25f;
+        const float visible = rect.GetWidth() - padding.x;
+        if (caret < state->ScrollX) {
+            state->ScrollX = std::floor(std::max(0.0f, caret - step));
+        } else if (caret - visible >= state->ScrollX) {
+            state->ScrollX = std::floor(caret - visible + step);
+        }
+    }
+    const float scroll = state != nullptr ? state->ScrollX : 0.0f;
+    const ImVec2 origin(rect.Min.x + padding.x - scroll, rect.Min.y + padding.y);
+    ImDrawList& p = painter();
+    p.PushClipRect(rect.Min, rect.Max, true);
+    if (state != nullptr && state->HasSelection()) {
+        for (const auto& [left, right] : line_.spans(state->Stb.select_start, state->Stb.select_end)) {
+            p.AddRectFilled(ImVec2(origin.x + left, origin.y - 1.0f), ImVec2(origin.x + right, origin.y + f.size + 2.0f),
+                            colours.selection);
+        }
+    }
+    p.AddText(f.font, f.size, origin, colours.text, line_.drawn.data(), line_.drawn.data() + line_.drawn.size());
+    // The blinking cursor, as ImGui draws it.
+    const bool blink_on = !g.IO.ConfigInputTextCursorBlink || (state != nullptr && state->CursorAnim <= 0.0f) ||
+                          (state != nullptr && std::fmod(state->CursorAnim, 1.20f) <= 0.80f);
+    if (state != nullptr && blink_on) {
+        const float x = std::floor(origin.x + caret);
+        p.AddLine(ImVec2(x, origin.y + 0.5f), ImVec2(x, origin.y + f.size - 1.5f), colours.text);
+    }
+    p.PopClipRect();
 }
 
 }  // namespace ui::kit

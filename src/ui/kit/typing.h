@@ -11,8 +11,9 @@
 namespace ui::kit {
 
 // Typed and pasted text on its way into ImGui, which keeps characters in 16 bits: characters
-// beyond U+FFFF (most emoji) travel as the stand-ins the text fields edit (see Fonts), so typing
-// or pasting "🍵" stores "🍵". Copied text leaves with the real characters.
+// beyond U+FFFF (most emoji) and those of the private-use area travel as the stand-ins the text
+// fields edit (see StandIns), so typing or pasting "🍵" or an icon font's U+E0B0 stores exactly
+// that. Copied text leaves with the real characters.
 //
 // ImGui refuses typed characters of the private-use area, where the stand-ins are: typed text
 // with any stand-in waits here instead, and the text field being edited inserts it (Ui).

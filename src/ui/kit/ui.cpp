@@ -36,6 +36,8 @@ bool Ui::landscape() const {
     return s.x > s.y;
 }
 
+ImVec2 Ui::pointer() const { return ImGui::GetIO().MousePos; }
+
 Ui::Layout& Ui::top() { return stack_.back(); }
 const Ui::Layout& Ui::top() const { return stack_.back(); }
 

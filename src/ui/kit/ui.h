@@ -63,6 +63,8 @@ public:
     ImVec2 screen_size() const;
     // Wider than tall (a square window counts as portrait).
     bool landscape() const;
+    // Where the pointer is, in window coordinates.
+    ImVec2 pointer() const;
 
     // ---- layout ------------------------------------------------------------------------------
     // Space left in the current layout: width to the right edge, height to the bottom edge (in a
@@ -129,6 +131,8 @@ public:
     bool text_field(std::string_view id, std::string& text, const char* hint, const TextFieldStyle& style = {});
     // An address shown as a link; a click asks the desktop to open it.
     void hyperlink(const std::string& address, float size = kBodySize);
+    // A link that reads `caption` and opens `address`; the address shows on hover.
+    void hyperlink(std::string_view caption, const std::string& address, float size = kBodySize);
 
     // ---- keyboard ----------------------------------------------------------------------------
     // Every interactive item takes the keyboard focus: Tab and Shift+Tab visit them all, across
@@ -202,6 +206,13 @@ private:
     // The text as the font draws it (see Fonts::prepare); valid until the next call.
     std::string_view drawn(const Font& f, std::string_view text);
     ImVec2 measure(const Font& f, std::string_view shown, float wrap = 0.0f) const;
+    // A text field's text in visual order, with its cursor and selection, over ImGui's (text_input.cpp).
+    struct FieldColours {
+        ImU32 text;
+        ImU32 selection;
+    };
+    void draw_in_visual_order(const Font& f, const ImRect& rect, ImVec2 padding, ImGuiID id, std::string_view edited,
+                              FieldColours colours);
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
     // Keyboard focus (keyboard.cpp).
     enum class FocusKind : unsigned char { Item, TextField, CloseButton };
@@ -236,6 +247,7 @@ private:
     int splitters_used_ = 0;
     ImRect last_rect_;
     std::string scratch_;  // text as drawn, when it differs from the text given
+    LineLayout line_;      // a text field's text as drawn
     std::vector<Focusable> focusables_;  // this frame's, in layout order
     bool focus_seen_ = false;            // the focused item was laid out this frame
     int layer_ = 0;

@@ -1,0 +1,156 @@
+// The focus history with ten years of heavy use (100 000 phases): the summary the History window
+// asks for when it opens (the sums on an open file, and a new run's first open of the file with
+// them), the CSV export, and the CPU time of a frame of the open window against an empty one.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "harness.h"
+#include "history/csv_export.h"
+#include "history/locale_time.h"
+#include "history/store.h"
+#include "history/summary.h"
+#include "history/sum_history.h"
+#include "theme/visuals.h"
+#include "ui/history.h"
+#include "ui/kit/ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 100000;
+constexpr history::Day kToday = 20096;  // 2025-01-08
+constexpr int kMonday = 0;
+
+// A scratch folder with a history of kRows phases over the ten years up to today: about 27 a
+// day, work and breaks taking turns, every activity in use.
+class TenYears {
+public:
+    TenYears() {
+        std::string pattern = (fs::temp_directory_path() / "vesperly-history-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir_ = pattern;
+        history::Opened opened = history::open_store(file());
+        history::Store& store = *opened.store;
+        history::sqlite::Transaction batch(store.connection());
+        for (int i = 0; i < kRows; ++i) {
+            const history::Day day = kToday - static_cast<history::Day>((kRows - 1 - i) / 27);
+            const auto activity = static_cast<pomodoro::Activity>(i % 8);
+            const auto phase = i % 2 == 0 ? pomodoro::Phase::Work : pomodoro::Phase::ShortBreak;
+            const std::int64_t started = day * 86400 + 8 * 3600 + (i % 27) * 1800;
+            const std::uint32_t ran = i % 2 == 0 ? 1500 : 300;
+            store.append({activity, phase, started, started + ran, history::date_text(day), ran, ran,
+                          i % 11 == 0 ? history::Outcome::Skipped : history::Outcome::RanOut});
+        }
+        batch.commit();
+    }
+    ~TenYears() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    fs::path file() const { return dir_ / "history.sqlite"; }
+    fs::path folder() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+TenYears& ten_years() {
+    static TenYears data;
+    return data;
+}
+
+// What a refresh does on the history's thread: the sums of an open file, then their texts.
+void BM_SummaryOfOpenHistory(benchmark::State& state) {
+    history::Opened opened = history::open_store(ten_years().file());
+    const history::LocaleTime locale("C");
+    for (auto _ : state) {
+        history::Summary s = history::summarise(history::sum_history(opened.store->connection(), kToday, kMonday), locale);
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(BM_SummaryOfOpenHistory)->Unit(benchmark::kMillisecond);
+
+// A new run's first summary: open the file (version, WAL, integrity check), then sum.
+void BM_OpenHistoryAndSummarise(benchmark::State& state) {
+    const history::LocaleTime locale("C");
+    for (auto _ : state) {
+        history::Opened opened = history::open_store(ten_years().file());
+        history::Summary s = history::summarise(history::sum_history(opened.store->connection(), kToday, kMonday), locale);
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(BM_OpenHistoryAndSummarise)->Unit(benchmark::kMillisecond);
+
+void BM_ExportCsv(benchmark::State& state) {
+    history::Opened opened = history::open_store(ten_years().file());
+    const fs::path out = ten_years().folder() / "exports";
+    fs::create_directories(out);
+    for (auto _ : state) {
+        const fs::path written = history::export_csv(*opened.store, out, kToday);
+        state.PauseTiming();
+        fs::remove(written);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+// Headless frames of a window that shows, over an empty panel, the History dialog or nothing.
+class DialogFrames {
+public:
+    DialogFrames() {
+        context_ = ImGui::CreateContext(&testing_support::Harness::atlas());
+        ImGui::SetCurrentContext(context_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(420.0f, 820.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.FontDefault = testing_support::Harness::fonts().get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
+        theme::setup_visuals(ImGui::GetStyle());
+        // The pointer rests on the calendar.
+        io.MousePos = ImVec2(200.0f, 600.0f);
+        history::Opened opened = history::open_store(ten_years().file());
+        summary_ = history::summarise(history::sum_history(opened.store->connection(), kToday, kMonday),
+                                      history::LocaleTime("C"));
+    }
+    ~DialogFrames() { ImGui::DestroyContext(context_); }
+    DialogFrames(const DialogFrames&) = delete;
+    DialogFrames& operator=(const DialogFrames&) = delete;
+
+    void frame(bool with_history) {
+        platform_.now += 1.0 / 60.0;
+        ImGui::NewFrame();
+        {
+            ui::kit::Ui ui(testing_support::Harness::fonts(), platform_);
+            { auto back = ui.panel("##back", ImRect(0.0f, 0.0f, 420.0f, 820.0f), ui::kit::FrameStyle{}); }
+            if (with_history) {
+                auto window = ui.dialog("History", &open_);
+                ui::show_history(ui, summary_, exported_, view_);
+            }
+        }
+        ImGui::Render();
+    }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    testing_support::HeadlessPlatform platform_;
+    history::Summary summary_;
+    history::ExportStatus exported_;
+    ui::HistoryView view_;
+    bool open_ = true;
+};
+
+void BM_HistoryWindowFrame(benchmark::State& state) {
+    const bool with_history = state.range(0) != 0;
+    DialogFrames frames;
+    for (int i = 0; i < 10; ++i) frames.frame(with_history);
+    for (auto _ : state) frames.frame(with_history);
+}
+BENCHMARK(BM_HistoryWindowFrame)->Arg(0)->Arg(1)->ArgName("history")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "alarms/bell.h"
+
+#include <algorithm>
+
+namespace alarms {
+
+namespace {
+
+bool repeats(const model::Alarm& alarm) {
+    return std::any_of(alarm.days.begin(), alarm.days.end(), [](bool d) { return d; });
+}
+
+// The ring has no alarm to belong to any more: deleted, or a repeating alarm switched off. (A
+// one-time alarm switches itself off as it rings, so its snooze outlives that.)
+bool orphaned(const Ring& ring, const std::vector<model::Alarm>& alarms) {
+    const auto alarm = std::find_if(alarms.begin(), alarms.end(),
+                                    [&](const model::Alarm& a) { return a.id == ring.alarm_id; });
+    return alarm == alarms.end() || (repeats(*alarm) && !alarm->enabled);
+}
+
+}  // namespace
+
+AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
+    AlarmEvents events;
+    std::erase_if(watch.rings, [&](const Ring& r) {
+        if (orphaned(r, alarms)) return true;
+        if (r.snoozed) return now - r.at > static_cast<double>(kAlarmGraceSecs);
+        return now - r.at >= kRingSecs;
+    });
+    for (Ring& ring : watch.rings) {
+        if (ring.snoozed && now >= ring.at) {
+            ring.snoozed = false;
+            ring.at = now;
+            events.started.push_back(ring);
+        }
+    }
+
+    if (watch.last_wall) {
+        for (std::size_t i : due_alarms(alarms, *watch.last_wall, wall, watch.rung)) {
+            model::Alarm& alarm = alarms[i];
+            if (!repeats(alarm)) {
+                alarm.enabled = false;
+                events.switched_off = true;
+            }
+            // A new ring replaces what is left of an earlier one of the same alarm.
+            std::erase_if(watch.rings, [&](const Ring& r) { return r.alarm_id == alarm.id; });
+            Ring ring{alarm.id, alarm.hour, alarm.minute, alarm.label, false, now};
+            watch.rings.push_back(ring);
+            events.started.push_back(std::move(ring));
+        }
+    }
+    watch.last_wall = wall;
+    return events;
+}
+
+std::vector<const Ring*> ringing(const AlarmWatch& watch) {
+    std::vector<const Ring*> shown;
+    for (const Ring& ring : watch.rings) {
+        if (!ring.snoozed) shown.push_back(&ring);
+    }
+    return shown;
+}
+
+void stop_ringing(AlarmWatch& watch) {
+    std::erase_if(watch.rings, [](const Ring& r) { return !r.snoozed; });
+}
+
+void snooze_ringing(AlarmWatch& watch, double now) {
+    for (Ring& ring : watch.rings) {
+        if (ring.snoozed) continue;
+        ring.snoozed = true;
+        ring.at = now + kSnoozeSecs;
+    }
+}
+
+}  // namespace alarms

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alarms/rule.h"
+#include "clocks/wall_time.h"
+#include "model/alarm.h"
+
+namespace alarms {
+
+// A ringing alarm stops by itself after 10 minutes; Snooze makes it ring again 10 minutes later.
+inline constexpr double kRingSecs = 600.0;
+inline constexpr double kSnoozeSecs = 600.0;
+
+// An alarm that rings or is snoozed, with what the ringing window shows of it (taken when it
+// rang). Times are the frame's input time, which keeps counting while the computer sleeps.
+struct Ring {
+    std::uint64_t alarm_id = 0;
+    std::uint32_t hour = 0;
+    std::uint32_t minute = 0;
+    std::string label;
+    bool snoozed = false;
+    double at = 0.0;  // ringing: when it began; snoozed: when it rings again
+
+    bool operator==(const Ring&) const = default;
+};
+
+// The alarm side of the clock, kept for the run of the program only.
+struct AlarmWatch {
+    std::optional<clocks::WallTime> last_wall;  // the reading of the previous frame
+    RungDays rung;
+    std::vector<Ring> rings;  // in the order they began ringing
+};
+
+// What one frame of the watch brought.
+struct AlarmEvents {
+    std::vector<Ring> started;  // rings that began this frame: new ones and snoozes that ended
+    bool switched_off = false;  // a one-time alarm rang and turned itself off
+};
+
+// One frame: drops the rings of alarms that were deleted (or, repeating ones, switched off), ends
+// rings that have sounded for kRingSecs, lets snoozes that have ended ring again (one that ended
+// more than kAlarmGraceSecs ago, while the computer slept, is dropped), and rings the alarms that
+// are due by the wall clock (due_alarms). A one-time alarm that rings is switched off. The first
+// frame only takes the reading: alarms due while the program was closed never ring.
+AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now);
+
+// The rings the ringing window shows (those not snoozed), in the order they began.
+std::vector<const Ring*> ringing(const AlarmWatch& watch);
+
+// "Stop": every ringing alarm falls silent. Snoozed ones stay snoozed.
+void stop_ringing(AlarmWatch& watch);
+
+// "Snooze": every ringing alarm rings again kSnoozeSecs after `now`.
+void snooze_ringing(AlarmWatch& watch, double now);
+
+}  // namespace alarms

@@ -1,0 +1,98 @@
+#include "app/clock_step.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "alarms/bell.h"
+#include "app/alerts.h"
+#include "audio/audio.h"
+#include "clocks/clock_step.h"
+#include "clocks/stopwatch.h"
+#include "pomodoro/engine.h"
+#include "record/record.h"
+#include "timers/count_down.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kAutosaveSpacing = 5.0;
+
+bool alarms_ring(const record::VesperlyApp& app) { return !alarms::ringing(app.alarm_watch).empty(); }
+
+// What the clocks changed that the document must get at once, or compare again.
+void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
+    if (events.whole_seconds > 0) app.timers_due = true;
+    if (!events.finished_timers.empty() || events.alarm_switched_off) app.save_now = true;
+}
+
+void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
+    if (whole == 0) return;
+    for (std::size_t i : timers::count_down(app.timers, whole)) {
+        events.finished_timers.push_back(app.timers[i].label);
+    }
+}
+
+void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
+    if (whole == 0) return;
+    events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
+}
+
+// The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.
+void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, ClockEvents& events) {
+    const bool rang = alarms_ring(app);
+    alarms::AlarmEvents rings = alarms::watch_alarms(app.alarm_watch, app.alarms, wall, now);
+    events.rings_started = std::move(rings.started);
+    events.alarm_switched_off = rings.switched_off;
+    events.ringing_began = !rang && alarms_ring(app);
+    events.ringing_ended = rang && !alarms_ring(app);
+}
+
+void keep_sound_up(record::VesperlyApp& app, double now) {
+    app.audio->device_check(now);
+    const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
+    app.audio->music_control(running, app.pomodoro.activity, app.sound_level());
+    app.audio->alert_control(app.sound_level());
+}
+
+}  // namespace
+
+ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime wall) {
+    ClockEvents events;
+    const clocks::ClockStep step = clocks::step_clock(app.last_frame_time, app.tick_accumulator, now);
+    events.whole_seconds = step.whole;
+    count_down_timers(app, step.whole, events);
+    advance_pomodoro(app, step.whole, events);
+    clocks::advance_stopwatch(app.stopwatch, step.dt);
+    ring_alarms(app, now, wall, events);
+    return events;
+}
+
+void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
+    const ClockEvents events = tick_clocks(app, now, wall);
+    mark_changes(app, events);
+    raise_alerts(events, *app.audio, app.sound_level(), desktop);
+    keep_sound_up(app, now);
+}
+
+// The record is compared with the last written document in place: a copy of a large document in
+// every frame would cost more than everything else the frame does. The timers are the one part
+// that grows large (a full comparison of 200 000 takes most of a millisecond), so they are
+// compared only where they can have changed: when a view's timer action or a finished timer set
+// save_now, and in the frames whose clock step counted them down. Anything else that changed them
+// would still be seen at the next whole second.
+void autosave(record::VesperlyApp& app, double now) {
+    // Nothing may be written in this frame: no need to look for a change either.
+    if (!app.save_now && now - app.last_save_time < kAutosaveSpacing) return;
+    const bool with_timers = app.save_now || app.timers_due;
+    app.timers_due = false;
+    if (app.last_saved.has_value() && !app.differs_from(*app.last_saved, with_timers)) return;
+    settings::Settings current = app.current_settings();
+    app.save(current);
+    app.last_saved = std::move(current);
+    app.last_save_time = now;
+    app.save_now = false;
+}
+
+}  // namespace app

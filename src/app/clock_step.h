@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/clock_events.h"
+#include "app/desktop.h"
+#include "clocks/wall_time.h"
+
+namespace record {
+class VesperlyApp;
+}
+
+namespace app {
+
+// The clocks of one frame cycle: the timers, the pomodoro and the stopwatch by the input time
+// `now` (seconds), the alarms by the wall clock.
+ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime wall);
+
+// The part of the frame cycle before the window's frame, which runs with or without a window and
+// needs no GUI: the clocks, the changes they made marked for the autosave, their sounds and
+// notifications, and the sound's upkeep (the device watch, the music, the alarm's voice).
+void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall);
+
+// The part after the window's frame: writes the document when the record differs from the last
+// written one, at once when save_now is set, otherwise at most every 5 seconds.
+void autosave(record::VesperlyApp& app, double now);
+
+}  // namespace app

@@ -1,0 +1,181 @@
+#include "app/event_loop.h"
+
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+// Input that the next frame must see at once. Pointer motion alone waits for the next frame tick,
+// as it did when every tick was drawn.
+bool wakes_at_once(const SDL_Event& event) { return event.type != SDL_MOUSEMOTION; }
+
+// Events after which the next frame is drawn even if its picture is the one last drawn: the
+// window's contents may be gone or stale (resized, exposed, shown again, focus changed), or a key
+// press that must show at once.
+bool forces_present(const SDL_Event& event) { return event.type == SDL_WINDOWEVENT || event.type == SDL_KEYDOWN; }
+
+// A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
+std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
+    std::optional<Key> key;
+    switch (event.key.keysym.sym) {
+        case SDLK_SPACE: key = Key::Space; break;
+        case SDLK_ESCAPE: key = Key::Escape; break;
+        case SDLK_l: key = Key::L; break;
+        case SDLK_n: key = Key::N; break;
+        case SDLK_r: key = Key::R; break;
+        case SDLK_1: key = Key::Digit1; break;
+        case SDLK_2: key = Key::Digit2; break;
+        case SDLK_3: key = Key::Digit3; break;
+        case SDLK_4: key = Key::Digit4; break;
+        default: return std::nullopt;
+    }
+    const Uint16 mod = event.key.keysym.mod;
+    return KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
+// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+bool quit_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
+    const Uint16 mod = event.key.keysym.mod;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
+}
+
+}  // namespace
+
+EventLoop::EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text)
+    : window_(window),
+      platform_(platform),
+      fonts_(fonts),
+      text_(text),
+      frame_period_(
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / window.refresh_rate()))),
+      next_tick_(Clock::now()),
+      last_frame_(next_tick_) {}
+
+void EventLoop::run(const Frame& frame) {
+    while (gather_input()) cycle(frame);
+}
+
+// The next display tick; without a repaint request, the next frame waits for input, or half a
+// second at most.
+EventLoop::Clock::time_point EventLoop::wake_time() const {
+    if (platform_.repaint_requested()) return next_tick_;
+    return std::max(next_tick_, last_frame_ + std::chrono::milliseconds(500));
+}
+
+bool EventLoop::gather_input() {
+    platform_.forget_keys();
+    Gathered in;
+    in.woken = prompt_frames_ > 0;
+    SDL_Event event;
+    bool quiet = false;  // the last wait ran out with nothing in the queue: no need to look again
+    if (held_release_) {
+        event = *held_release_;
+        held_release_.reset();
+        use(event, in);
+    } else {
+        quiet = wait_for_input(in, event);
+    }
+    if (!quiet) {
+        while (!held_release_ && SDL_PollEvent(&event) != 0 && take(event, in)) use(event, in);
+    }
+    return running_;
+}
+
+bool EventLoop::wait_for_input(Gathered& in, SDL_Event& event) {
+    const Clock::time_point deadline = wake_time();
+    bool quiet = false;
+    while (running_ && !in.woken) {
+        const auto now = Clock::now();
+        if (now >= deadline) break;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        quiet = SDL_WaitEventTimeout(&event, static_cast<int>(left)) == 0;
+        if (quiet) continue;
+        if (!take(event, in)) break;
+        use(event, in);
+    }
+    return quiet;
+}
+
+// False for a release of a key that went down since the last frame: it is held back.
+bool EventLoop::take(const SDL_Event& event, Gathered& in) {
+    const auto key = static_cast<std::size_t>(event.key.keysym.scancode);
+    const bool is_key = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && key < in.went_down.size();
+    if (is_key && event.type == SDL_KEYUP && in.went_down[key]) {
+        held_release_ = event;
+        return false;
+    }
+    if (is_key && event.type == SDL_KEYDOWN) in.went_down[key] = true;
+    return true;
+}
+
+void EventLoop::use(const SDL_Event& event, Gathered& in) {
+    if (forces_present(event)) present_next_ = true;
+    if (wakes_at_once(event)) {
+        in.woken = true;
+        prompt_frames_ = 3;
+    }
+    running_ = handle(event) && running_;
+}
+
+// Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
+bool EventLoop::handle(const SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) {
+        text_.type(ImGui::GetIO(), event.text.text);
+    } else {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    }
+    if (const auto press = shortcut_key(event)) platform_.add_key(*press);
+    return !window_.closes(event) && !quit_key(event);
+}
+
+void EventLoop::cycle(const Frame& frame) {
+    if (prompt_frames_ > 0) --prompt_frames_;
+    last_frame_ = Clock::now();
+    const bool on_tick = last_frame_ >= next_tick_;
+    platform_.begin_frame();
+    window_.new_frame();
+    {
+        ui::kit::Ui ui(fonts_, platform_, nullptr, &text_);
+        frame(ui);
+    }
+    ImGui::Render();
+    pointer_.show(ImGui::GetMouseCursor());
+    present_or_skip();
+    take_new_glyphs();
+    advance_tick(on_tick);
+}
+
+void EventLoop::present_or_skip() {
+    if (window_.hidden()) {
+        on_screen_.forget();
+    } else if (on_screen_.replace(*ImGui::GetDrawData()) || present_next_) {
+        window_.present(*ImGui::GetDrawData());
+        present_next_ = false;
+    }
+}
+
+// Characters shown for the first time in this frame get their glyphs before the next one, which
+// is drawn even if its draw data is the same: it now shows other pixels.
+void EventLoop::take_new_glyphs() {
+    const ui::kit::AtlasChange change = fonts_.update_atlas(*ImGui::GetIO().Fonts);
+    if (change == ui::kit::AtlasChange::None) return;
+    window_.upload_atlas(fonts_, change);
+    platform_.request_repaint();
+    present_next_ = true;
+}
+
+// A frame that input brought forward leaves the tick where it was. Behind time (a slow frame, a
+// swap that waited for the display) the next frame starts at once.
+void EventLoop::advance_tick(bool on_tick) {
+    if (!on_tick) return;
+    next_tick_ += frame_period_;
+    const auto now = Clock::now();
+    if (next_tick_ < now) next_tick_ = now;
+}
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <bitset>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <SDL.h>
+
+#include "app/picture_memory.h"
+#include "app/pointer_shapes.h"
+#include "app/sdl_platform.h"
+#include "app/sdl_window.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/typing.h"
+#include "ui/kit/ui.h"
+
+namespace app {
+
+// The window's loop: wait for the next frame's moment or for input, hand the input over, run the
+// frame cycle, put its picture on screen or skip it when it is the one already there, until the
+// window is closed (or Ctrl+Q).
+//
+// Every frame tick (the display's refresh rate) runs the whole frame cycle: clocks, alerts, sound,
+// layout, autosave. Only a frame whose picture differs from the one on screen is drawn and
+// swapped; otherwise the loop sleeps until the next tick or until input arrives. Input runs a
+// frame at once and brings the two after it forward too: the toolkit sees a press and a release
+// that came together over two frames, and a click's effect on what the frame drew before the
+// clicked item in the frame after that.
+class EventLoop {
+public:
+    using Frame = std::function<void(ui::kit::Ui&)>;
+
+    EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text);
+
+    void run(const Frame& frame);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // The input gathered for one frame.
+    struct Gathered {
+        std::bitset<SDL_NUM_SCANCODES> went_down;  // keys pressed since the last frame
+        bool woken = false;                        // input that wants a frame at once
+    };
+
+    // When the next frame runs unless input comes first.
+    Clock::time_point wake_time() const;
+    // Waits for the next frame and takes the input that came; false once the window closes.
+    bool gather_input();
+    // Waits until wake_time() or input; true when the wait ran out with nothing in the queue.
+    bool wait_for_input(Gathered& in, SDL_Event& event);
+    bool take(const SDL_Event& event, Gathered& in);
+    void use(const SDL_Event& event, Gathered& in);
+    bool handle(const SDL_Event& event);
+    void cycle(const Frame& frame);
+    void present_or_skip();
+    void take_new_glyphs();
+    void advance_tick(bool on_tick);
+
+    SdlWindow& window_;
+    SdlPlatform& platform_;
+    ui::kit::Fonts& fonts_;
+    ui::kit::TextBridge& text_;
+    PointerShapes pointer_;
+    PictureMemory on_screen_;
+    Clock::duration frame_period_;
+    Clock::time_point next_tick_;
+    Clock::time_point last_frame_;
+    bool running_ = true;
+    bool present_next_ = true;
+    int prompt_frames_ = 0;
+    // ImGui sees only whether a key is down when the frame starts: a key pressed and released
+    // between two frames (a quick tap) would be missed, so its release waits for the next one.
+    std::optional<SDL_Event> held_release_;
+};
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/kit/ui.h"
+
+namespace record {
+class VesperlyApp;
+}
+
+namespace app {
+
+// One frame cycle of the program with its window: the clock step, the window's frame (theme,
+// shortcuts, bars, content, add button, dialogs), the autosave, the request for the next frame.
+void frame(record::VesperlyApp& app, ui::kit::Ui& ui);
+
+}  // namespace app

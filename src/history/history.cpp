@@ -1,0 +1,198 @@
+#include "history/history.h"
+
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "history/csv_export.h"
+#include "history/locale_time.h"
+#include "history/store.h"
+#include "history/sum_history.h"
+
+namespace history {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Says each cause of a failure once per run, one line on standard error.
+class Complaints {
+public:
+    void say(const std::string& cause, const std::string& line) {
+        if (line.empty() || !said_.insert(cause).second) return;
+        std::fputs((line + "\n").c_str(), stderr);
+    }
+
+private:
+    std::set<std::string> said_;
+};
+
+// What the history's thread keeps: the open file and the user's date conventions.
+class Keeper {
+public:
+    Keeper(const History::Options& options, const LocaleTime& locale, const Environment& environment)
+        : options_(options), locale_(locale), environment_(environment) {
+        if (!options.file) return;
+        Opened opened = open_store(*options.file);
+        store_ = std::move(opened.store);
+        complaints_.say("open", opened.note);
+    }
+
+    void append(const PhaseRow& row) {
+        if (!store_) return;
+        try {
+            store_->append(row);
+        } catch (const sqlite::Error& error) {
+            complaints_.say(fmt::format("append {}", error.code()),
+                            fmt::format("Vesperly: a finished phase could not be kept in the history: {}", error.what()));
+        }
+    }
+
+    Summary summary(clocks::WallTime now) {
+        Summary off;
+        off.state = Summary::State::Off;
+        if (!store_) return off;
+        try {
+            return summarise(sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday()),
+                             locale_);
+        } catch (const sqlite::Error& error) {
+            complaints_.say(fmt::format("read {}", error.code()),
+                            fmt::format("Vesperly: the history could not be read: {}", error.what()));
+            return off;
+        }
+    }
+
+    ExportStatus exported(clocks::WallTime now) {
+        ExportStatus status;
+        status.state = ExportStatus::State::Failed;
+        if (!store_) {
+            status.text = "History is off for this run.";
+            return status;
+        }
+        const std::optional<fs::path> folder =
+            options_.export_folder ? options_.export_folder : documents_folder(environment_);
+        if (!folder) {
+            status.text = "There is no documents folder or home folder to export to.";
+            return status;
+        }
+        try {
+            const fs::path file = export_csv(*store_, *folder, clocks::local_day(now.local_secs));
+            status.state = ExportStatus::State::Written;
+            status.text = file.string();
+            status.folder_address = folder_address(file.parent_path());
+        } catch (const ExportError& error) {
+            status.text = error.what();
+        }
+        return status;
+    }
+
+private:
+    const History::Options& options_;
+    const LocaleTime& locale_;
+    const Environment& environment_;
+    std::optional<Store> store_;
+    Complaints complaints_;
+};
+
+}  // namespace
+
+History::History(Options options)
+    : options_(std::move(options)),
+      locale_(options_.locale.empty() ? LocaleTime::from_environment() : LocaleTime(options_.locale.c_str())),
+      environment_(Environment::current()),
+      thread_([this] { run(); }) {}
+
+History::~History() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void History::push(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void History::append(PhaseRow row) { push(std::move(row)); }
+
+void History::refresh(clocks::WallTime now) { push(Refresh{now}); }
+
+void History::export_csv(clocks::WallTime now) {
+    {
+        std::lock_guard lock(mutex_);
+        export_ = ExportStatus{ExportStatus::State::Writing, {}, {}};
+        ++export_generation_;
+    }
+    push(Export{now});
+}
+
+bool History::take_summary(Summary& into) {
+    std::lock_guard lock(mutex_);
+    if (!summary_ || summary_taken_ == summary_generation_) return false;
+    into = std::move(*summary_);
+    summary_.reset();
+    summary_taken_ = summary_generation_;
+    return true;
+}
+
+bool History::take_export(ExportStatus& into) {
+    std::lock_guard lock(mutex_);
+    if (export_taken_ == export_generation_) return false;
+    into = export_;
+    export_taken_ = export_generation_;
+    return true;
+}
+
+void History::run() {
+    try {
+        serve();
+    } catch (const std::exception& error) {
+        // Out of memory, most likely: the history stops, the program goes on.
+        std::fprintf(stderr, "Vesperly: the history stopped: %s\n", error.what());
+    }
+}
+
+void History::serve() {
+    Keeper keeper(options_, locale_, environment_);
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;  // stopping, with nothing left to write
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+            // When stopping, only the rows are still written: nobody is left to read the rest.
+            if (stopping_ && !std::holds_alternative<PhaseRow>(task)) continue;
+        }
+        if (const auto* row = std::get_if<PhaseRow>(&task)) {
+            keeper.append(*row);
+        } else if (const auto* refresh = std::get_if<Refresh>(&task)) {
+            Summary summary = keeper.summary(refresh->now);
+            {
+                std::lock_guard lock(mutex_);
+                summary_ = std::move(summary);
+                ++summary_generation_;
+            }
+            if (options_.ready) options_.ready();
+        } else if (const auto* request = std::get_if<Export>(&task)) {
+            ExportStatus status = keeper.exported(request->now);
+            {
+                std::lock_guard lock(mutex_);
+                export_ = std::move(status);
+                ++export_generation_;
+            }
+            if (options_.ready) options_.ready();
+        }
+    }
+}
+
+}  // namespace history

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "clocks/wall_time.h"
+#include "history/environment.h"
+#include "history/locale_time.h"
+#include "history/phase_row.h"
+#include "history/summary.h"
+
+namespace history {
+
+// Where the last "Export CSV" stands.
+struct ExportStatus {
+    enum class State : std::uint8_t { None, Writing, Written, Failed };
+    State state = State::None;
+    std::string text;            // the file written, or why it failed
+    std::string folder_address;  // the "file://" address of the file's folder, once written
+
+    bool operator==(const ExportStatus&) const = default;
+};
+
+// The focus history of the program: the file, and a thread of its own that does everything that
+// touches it. The frame only hands work over and picks results up; it never waits for the disk.
+class History {
+public:
+    struct Options {
+        std::optional<std::filesystem::path> file;  // none: history is off (nothing is said)
+        // Where exports go; none: the user's documents folder.
+        std::optional<std::filesystem::path> export_folder;
+        // The locale for dates and weeks; empty: the user's (LC_ALL, LC_TIME, LANG).
+        std::string locale;
+        // Called on the history's thread when a summary or an export has finished, so that the
+        // window can wake up and show it.
+        std::function<void()> ready;
+    };
+
+    // Takes what it needs of the process's environment (the locale, the variables an export
+    // reads) on the calling thread, then opens the file on its own.
+    explicit History(Options options);
+    // Writes the rows still waiting, then stops the thread.
+    ~History();
+    History(const History&) = delete;
+    History& operator=(const History&) = delete;
+
+    // Keeps one finished phase.
+    void append(PhaseRow row);
+    // Asks for a new summary of the history for the local day of `now`.
+    void refresh(clocks::WallTime now);
+    // Writes the whole history as CSV, named for the local day of `now`.
+    void export_csv(clocks::WallTime now);
+
+    // The newest summary, when it is newer than the one `into` holds from an earlier call; true
+    // when `into` changed. Never waits for the disk.
+    bool take_summary(Summary& into);
+    // The state of the last export, when it changed since the last call; true when `into` changed.
+    bool take_export(ExportStatus& into);
+
+private:
+    struct Refresh {
+        clocks::WallTime now;
+    };
+    struct Export {
+        clocks::WallTime now;
+    };
+    using Task = std::variant<PhaseRow, Refresh, Export>;
+
+    void push(Task task);
+    void run();
+    void serve();
+
+    Options options_;
+    LocaleTime locale_;
+    Environment environment_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+    bool stopping_ = false;
+    // Results, under the mutex.
+    std::optional<Summary> summary_;
+    std::uint64_t summary_generation_ = 0;
+    std::uint64_t summary_taken_ = 0;
+    ExportStatus export_;
+    std::uint64_t export_generation_ = 0;
+    std::uint64_t export_taken_ = 0;
+    std::thread thread_;  // last: it starts once everything above is ready
+};
+
+}  // namespace history

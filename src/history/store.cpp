@@ -1,0 +1,207 @@
+#include "history/store.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "history/schema.h"
+
+namespace history {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInsert =
+    "INSERT INTO phases (activity, phase, started, ended, local_date, planned_secs, ran_secs, outcome) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+constexpr const char* kAllRows =
+    "SELECT activity, phase, started, ended, local_date, planned_secs, ran_secs, outcome FROM phases "
+    "ORDER BY started, id";
+
+// The journals SQLite keeps beside a database file.
+constexpr const char* kJournals[] = {"-wal", "-journal"};
+constexpr const char* kSharedMemory = "-shm";
+
+fs::path folder_of(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+fs::path with_suffix(const fs::path& file, const char* suffix) { return fs::path(file.native() + suffix); }
+
+bool present(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool regular_file(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool writable_folder(const fs::path& folder) { return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// Renames without ever replacing a file that is there; errno EEXIST when `to` is taken.
+bool move_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the exclusive rename: a new link is exclusive too.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// "history.corrupt.sqlite" for n = 0, "history.corrupt.<n>.sqlite" after that.
+fs::path aside_name(const fs::path& file, int n) {
+    const std::string stem = file.stem().native();
+    const std::string ext = file.extension().native();
+    const std::string name = n == 0 ? fmt::format("{}.corrupt{}", stem, ext) : fmt::format("{}.corrupt.{}{}", stem, n, ext);
+    return folder_of(file) / name;
+}
+
+bool name_free(const fs::path& candidate) {
+    if (present(candidate)) return false;
+    for (const char* journal : kJournals) {
+        if (present(with_suffix(candidate, journal))) return false;
+    }
+    return true;
+}
+
+sqlite::Connection open_connection(const fs::path& file) {
+    sqlite::Connection db(file.native(), sqlite::Connection::Mode::ReadWriteCreate);
+    db.exec("PRAGMA busy_timeout = 5000");
+    if (db.read_only()) throw sqlite::Error(SQLITE_READONLY, "the file cannot be written");
+    // The first statement that reads the file: one that is not a database fails here. A file of a
+    // later version is left exactly as it is.
+    if (const std::int64_t version = db.integer("PRAGMA user_version"); version > kSchemaVersion) {
+        throw NewerSchema(version);
+    }
+    if (db.text("PRAGMA journal_mode = WAL") != "wal") {
+        throw sqlite::Error(SQLITE_READONLY, "the file cannot be switched to WAL");
+    }
+    db.exec("PRAGMA synchronous = NORMAL");
+    migrate(db);
+    // A database whose pages are damaged reads as one until the damage is reached.
+    if (db.text("PRAGMA quick_check(1)") != "ok") throw sqlite::Error(SQLITE_CORRUPT, "the file is damaged");
+    return db;
+}
+
+enum class Verdict : unsigned char { SetAside, Off };
+
+Verdict judge(const sqlite::Error& error, const fs::path& file) {
+    switch (error.code()) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_ERROR:  // a database, but not a history: its tables are not ours
+            return Verdict::SetAside;
+        case SQLITE_CANTOPEN:
+            // A file that cannot be opened is moved aside, as long as its folder lets us.
+            return regular_file(file) && writable_folder(folder_of(file)) ? Verdict::SetAside : Verdict::Off;
+        default: return Verdict::Off;
+    }
+}
+
+std::string off_note(const fs::path& file, const std::string& why) {
+    return fmt::format("Vesperly: history is off for this run: {}", why.empty() ? file.string() : why);
+}
+
+std::string off_reason(const sqlite::Error& error, const fs::path& file) {
+    const fs::path folder = folder_of(file);
+    if (!writable_folder(folder)) return fmt::format("{} cannot be written", folder.string());
+    if (error.code() == SQLITE_READONLY) return fmt::format("{} cannot be written", file.string());
+    if (error.code() == SQLITE_BUSY || error.code() == SQLITE_LOCKED) {
+        return fmt::format("{} is in use by another program", file.string());
+    }
+    return fmt::format("{}: {}", file.string(), error.what());
+}
+
+Opened open_fresh(const fs::path& file, std::string note) {
+    try {
+        return {Store(open_connection(file)), std::move(note)};
+    } catch (const sqlite::Error& error) {
+        return {std::nullopt, off_note(file, off_reason(error, file))};
+    }
+}
+
+PhaseRow read_row(const sqlite::Statement& s) {
+    PhaseRow row;
+    row.activity = static_cast<pomodoro::Activity>(s.integer(0));
+    row.phase = static_cast<pomodoro::Phase>(s.integer(1));
+    row.started = s.integer(2);
+    row.ended = s.integer(3);
+    row.local_date = std::string(s.text(4));
+    row.planned_secs = static_cast<std::uint32_t>(s.integer(5));
+    row.ran_secs = static_cast<std::uint32_t>(s.integer(6));
+    row.outcome = s.integer(7) == 0 ? Outcome::RanOut : Outcome::Skipped;
+    return row;
+}
+
+}  // namespace
+
+fs::path history_path(const fs::path& settings_file) { return folder_of(settings_file) / "history.sqlite"; }
+
+Store::Store(sqlite::Connection db) : db_(std::move(db)), insert_(db_, kInsert) {}
+
+void Store::append(const PhaseRow& row) {
+    insert_.reset();
+    insert_.bind(1, static_cast<std::int64_t>(row.activity))
+        .bind(2, static_cast<std::int64_t>(row.phase))
+        .bind(3, row.started)
+        .bind(4, row.ended)
+        .bind(5, std::string_view(row.local_date))
+        .bind(6, static_cast<std::int64_t>(row.planned_secs))
+        .bind(7, static_cast<std::int64_t>(row.ran_secs))
+        .bind(8, static_cast<std::int64_t>(row.outcome));
+    insert_.step();
+}
+
+void Store::each_row(const std::function<void(const PhaseRow&)>& visit) {
+    sqlite::ReadTransaction snapshot(db_);
+    sqlite::Statement rows(db_, kAllRows);
+    while (rows.step()) visit(read_row(rows));
+}
+
+std::optional<fs::path> set_aside(const fs::path& file) {
+    for (int n = 0; n < 1000; ++n) {
+        const fs::path aside = aside_name(file, n);
+        if (!name_free(aside)) continue;
+        if (!move_no_replace(file, aside)) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        // The journals belong to the old file: beside a new one they would be read into it.
+        for (const char* journal : kJournals) {
+            const fs::path from = with_suffix(file, journal);
+            if (present(from) && !move_no_replace(from, with_suffix(aside, journal))) ::unlink(from.c_str());
+        }
+        ::unlink(with_suffix(file, kSharedMemory).c_str());
+        return aside;
+    }
+    return std::nullopt;
+}
+
+Opened open_store(const fs::path& file) {
+    try {
+        return {Store(open_connection(file)), {}};
+    } catch (const NewerSchema&) {
+        return {std::nullopt, off_note(file, fmt::format("{} was written by a newer version of Vesperly", file.string()))};
+    } catch (const sqlite::Error& error) {
+        if (judge(error, file) == Verdict::Off) return {std::nullopt, off_note(file, off_reason(error, file))};
+        const std::optional<fs::path> aside = set_aside(file);
+        if (!aside) {
+            return {std::nullopt, off_note(file, fmt::format("{} is not a history and cannot be moved aside: {}",
+                                                             file.string(), std::strerror(errno)))};
+        }
+        return open_fresh(file, fmt::format("Vesperly: {} could not be read as a history; it was moved to {} "
+                                            "and a new history is started",
+                                            file.string(), aside->string()));
+    }
+}
+
+}  // namespace history

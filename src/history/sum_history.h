@@ -1,0 +1,14 @@
+#pragma once
+
+#include "history/calendar.h"
+#include "history/sqlite.h"
+#include "history/sums.h"
+
+namespace history {
+
+// The sums of the history for the day `today`, for weeks that start on weekday `first_weekday`
+// (Monday = 0), read in one consistent state of the file. Rows dated after today (the clock was
+// set back) are left out. Throws sqlite::Error.
+Sums sum_history(sqlite::Connection& db, Day today, int first_weekday);
+
+}  // namespace history

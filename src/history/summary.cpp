@@ -1,0 +1,88 @@
+#include "history/summary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "clocks/wall_time.h"
+#include "history/locale_time.h"
+
+namespace history {
+
+namespace {
+
+using Seconds = std::array<std::int64_t, pomodoro::kActivityCount>;
+
+std::int64_t total_of(const Seconds& secs) {
+    std::int64_t total = 0;
+    for (const std::int64_t s : secs) total += s;
+    return total;
+}
+
+Period period(const Seconds& secs, const char* when) {
+    Period p;
+    p.headline = fmt::format("{} focused {}", duration_text(total_of(secs)), when);
+    const std::int64_t largest = *std::max_element(secs.begin(), secs.end());
+    for (const pomodoro::Activity a : pomodoro::kAllActivities) {
+        const std::int64_t s = secs[pomodoro::index(a)];
+        if (s <= 0) continue;
+        p.bars.push_back({a, static_cast<float>(static_cast<double>(s) / static_cast<double>(largest)), duration_text(s)});
+    }
+    return p;
+}
+
+// 1 for the quietest days up to kMapLevels for the busiest, in equal steps of the busiest day.
+std::uint8_t level(std::int64_t secs, std::int64_t busiest) {
+    if (secs <= 0 || busiest <= 0) return 0;
+    const double share = static_cast<double>(secs) / static_cast<double>(busiest);
+    return static_cast<std::uint8_t>(std::clamp(std::ceil(share * kMapLevels), 1.0, static_cast<double>(kMapLevels)));
+}
+
+void fill_map(Summary& summary, const Sums& sums, const LocaleTime& locale) {
+    const std::int64_t busiest = *std::max_element(sums.map_secs.begin(), sums.map_secs.end());
+    for (int i = 0; i < kMapDays; ++i) {
+        const Day day = sums.map_first + i;
+        MapDay& cell = summary.map[static_cast<std::size_t>(i)];
+        cell.future = day > sums.today;
+        if (cell.future) continue;
+        const std::int64_t secs = sums.map_secs[static_cast<std::size_t>(i)];
+        cell.level = level(secs, busiest);
+        cell.text = fmt::format("{}: {}", locale.format(day, "%a %x"), duration_text(secs));
+    }
+    summary.today_index = static_cast<int>(sums.today - sums.map_first);
+    const int first = static_cast<int>(clocks::weekday(sums.week_first));
+    for (int r = 0; r < kDaysPerWeek; ++r) summary.row_names[static_cast<std::size_t>(r)] = locale.weekday_name(first + r);
+    std::int64_t total = 0;
+    for (const std::int64_t s : sums.map_secs) total += s;
+    summary.map_headline = fmt::format("{} in the last {} weeks", duration_text(total), kMapWeeks);
+}
+
+std::string streak_text(std::uint32_t days) {
+    if (days == 0) return "No streak yet";
+    return days == 1 ? "1 day in a row" : fmt::format("{} days in a row", days);
+}
+
+}  // namespace
+
+std::string duration_text(std::int64_t secs) {
+    const std::int64_t minutes = std::max<std::int64_t>(secs, 0) / 60;
+    const std::int64_t h = minutes / 60;
+    const std::int64_t m = minutes % 60;
+    if (h == 0) return fmt::format("{} min", m);
+    if (m == 0) return fmt::format("{} h", h);
+    return fmt::format("{} h {} min", h, m);
+}
+
+Summary summarise(const Sums& sums, const LocaleTime& locale) {
+    Summary summary;
+    summary.state = Summary::State::Ready;
+    summary.today = period(sums.today_secs, "today");
+    summary.week = period(sums.week_secs, "this week");
+    fill_map(summary, sums, locale);
+    summary.streak_days = sums.streak_days;
+    summary.streak = streak_text(sums.streak_days);
+    return summary;
+}
+
+}  // namespace history

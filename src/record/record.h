@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "alarms/bell.h"
+#include "audio/level.h"
+#include "clocks/stopwatch.h"
+#include "model/alarm.h"
+#include "model/timer.h"
+#include "record/screen.h"
+#include "settings/settings.h"
+
+namespace audio {
+class Audio;
+class Outputs;
+}  // namespace audio
+
+namespace record {
+
+// The one object that owns all state of the running program. Its persisted part is the settings
+// value it is built from (a saved setting is a member of settings::Settings and a row of the
+// document's member table, nothing here); the rest lives for the run: the sound, the clocks'
+// bookkeeping, the stopwatch, the ringing alarms and the views' scratch values.
+class VesperlyApp : public settings::Settings {
+public:
+    // Where the settings document goes; the shell writes beside the executable, tests elsewhere.
+    using Saver = std::function<void(const settings::Settings&)>;
+
+    // The loaded settings, with every running timer paused (time spent while the program was
+    // closed is never counted) and the volume clamped to 0..1; `last_saved` holds them as loaded.
+    // The sound plays on `outputs`.
+    VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs);
+    ~VesperlyApp();
+    VesperlyApp(const VesperlyApp&) = delete;
+    VesperlyApp& operator=(const VesperlyApp&) = delete;
+
+    // The persisted part of the record, as a fresh value.
+    settings::Settings current_settings() const { return *this; }
+    // Whether the persisted part differs from `saved`, found in place without a copy of the
+    // record; the timers, the one part that grows large, only when `with_timers`.
+    bool differs_from(const settings::Settings& saved, bool with_timers = true) const;
+    // The volume and mute the sounds play at.
+    audio::Level sound_level() const { return {audio_volume, audio_muted}; }
+    // Writes the document (the autosave, and the last write at exit).
+    void save(const settings::Settings& s) const;
+    // The last write of the settings document, unconditionally.
+    void on_exit() const { save(current_settings()); }
+
+    std::unique_ptr<audio::Audio> audio;  // the sound output and its voices (never null)
+
+    // Frame-cycle bookkeeping.
+    std::optional<settings::Settings> last_saved;
+    double last_save_time = 0.0;
+    bool save_now = false;
+    // The timers may have changed since the autosave last compared them: the clock step took
+    // whole seconds out (counting running timers down).
+    bool timers_due = true;
+    double last_frame_time = 0.0;
+    double tick_accumulator = 0.0;
+    std::uint8_t open_dialog = kNoDialog;
+
+    // Stopwatch (not persisted).
+    clocks::Stopwatch stopwatch;
+
+    // Alarms as they ring (not persisted): the last wall-clock reading, the days already rung,
+    // the alarms ringing or snoozed.
+    alarms::AlarmWatch alarm_watch;
+
+    // Scratch state of the views (not persisted).
+    std::string timer_search;
+    model::TimerFilter timer_filter = model::TimerFilter::All;
+    float timer_row_height = 248.0f;
+    std::string new_timer_label;
+    std::uint32_t new_timer_hours = 0;
+    std::uint32_t new_timer_minutes = 5;
+    std::uint32_t new_timer_seconds = 0;
+    std::uint32_t new_alarm_hour = 7;
+    std::uint32_t new_alarm_minute = 30;
+    model::Days new_alarm_days{};
+    float scene_tap_time = -10.0f;
+
+private:
+    Saver saver_;
+};
+
+}  // namespace record

@@ -1,0 +1,68 @@
+#include "ui/shortcuts.h"
+
+#include <cstdint>
+
+#include "alarms/bell.h"
+#include "clocks/stopwatch.h"
+#include "pomodoro/engine.h"
+#include "record/record.h"
+#include "ui/add_button.h"
+
+namespace ui {
+
+namespace {
+
+// The dialog of `open_dialog` is on screen: Credits on every tab, the others on their own tab.
+bool dialog_shown(const record::VesperlyApp& app) {
+    switch (app.open_dialog) {
+        case record::kCreditsDialog: return true;
+        case record::kSettingsDialog: return app.active_tab == record::kPomodoroTab;
+        case record::kNewTimerDialog: return app.active_tab == record::kTimersTab;
+        case record::kNewAlarmDialog: return app.active_tab == record::kAlarmsTab;
+        default: return false;
+    }
+}
+
+bool is_stopwatch_tab(std::uint64_t tab) {
+    return tab != record::kPomodoroTab && tab != record::kTimersTab && tab != record::kAlarmsTab;
+}
+
+}  // namespace
+
+void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
+    if (ui.typing()) return;
+    const bool ringing = !alarms::ringing(app.alarm_watch).empty();
+    for (const app::KeyPress& press : ui.platform().key_presses()) {
+        const bool plain = !press.ctrl && !press.alt && !press.shift;
+        const bool ctrl = press.ctrl && !press.alt && !press.shift;
+        const bool alt = press.alt && !press.ctrl && !press.shift;
+        switch (press.key) {
+            case app::Key::Space:
+                // Space activates the item with the keyboard focus instead, when there is one.
+                if (!plain || ringing || ui.activating()) break;
+                if (app.active_tab == record::kPomodoroTab) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+                if (is_stopwatch_tab(app.active_tab)) clocks::toggle_stopwatch(app.stopwatch);
+                break;
+            case app::Key::L:
+                if (plain && is_stopwatch_tab(app.active_tab) && clocks::lap_enabled(app.stopwatch)) {
+                    clocks::take_lap(app.stopwatch);
+                }
+                break;
+            case app::Key::R:
+                if (plain && is_stopwatch_tab(app.active_tab)) clocks::reset_stopwatch(app.stopwatch);
+                break;
+            case app::Key::N:
+                if (ctrl && add_button_shown(app)) open_add_dialog(app);
+                break;
+            case app::Key::Escape:
+                if (plain && !ringing && dialog_shown(app)) app.open_dialog = record::kNoDialog;
+                break;
+            case app::Key::Digit1: if (alt) app.active_tab = record::kPomodoroTab; break;
+            case app::Key::Digit2: if (alt) app.active_tab = record::kTimersTab; break;
+            case app::Key::Digit3: if (alt) app.active_tab = record::kAlarmsTab; break;
+            case app::Key::Digit4: if (alt) app.active_tab = record::kStopwatchTab; break;
+        }
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "history/history.h"
+#include "history/schema.h"
+#include "history/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using history::sqlite::Connection;
+using pomodoro::Activity;
+using pomodoro::Phase;
+
+// 2025-01-08 12:00 UTC, read on a UTC clock.
+constexpr clocks::WallTime kNoon{1736337600, 1736337600};
+
+history::PhaseRow work_row(std::uint32_t ran, const char* date = "2025-01-08") {
+    return {Activity::Work, Phase::Work, 1736337600 - ran, 1736337600, date, 1500, ran, history::Outcome::RanOut};
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::int64_t count_rows(const fs::path& file) {
+    Connection db(file.string(), Connection::Mode::ReadOnly);
+    return db.integer("SELECT COUNT(*) FROM phases");
+}
+
+// The test machines run as root, which ignores permissions: cases about permissions run in a child
+// process with the rights of the user "nobody". `body`'s result is the child's exit status.
+int as_nobody(const std::function<int()>& body) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
+            ::_exit(120);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Gives a file to the user the child processes act as.
+void give_to_nobody(const fs::path& path) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+}
+
+class HistoryStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vesperly-history-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::permissions(dir_, fs::perms(0755));
+        file_ = dir_ / "history.sqlite";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(HistoryStore, NewHistoryIsAWalDatabaseOfTheCurrentVersion) {
+    EXPECT_EQ(history::history_path("/opt/vesperly/settings.json"), fs::path("/opt/vesperly/history.sqlite"));
+    {
+        history::Opened opened = history::open_store(file_);
+        ASSERT_TRUE(opened.store);
+        EXPECT_EQ(opened.note, "");
+        opened.store->append(work_row(1500));
+        std::vector<history::PhaseRow> rows;
+        opened.store->each_row([&](const history::PhaseRow& r) { rows.push_back(r); });
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], work_row(1500));
+    }
+    Connection db(file_.string(), Connection::Mode::ReadOnly);
+    EXPECT_EQ(db.text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db.integer("PRAGMA user_version"), history::kSchemaVersion);
+}
+
+TEST_F(HistoryStore, UnreadableFilesAreMovedAsideWithoutOverwritingAndANewHistoryWorks) {
+    const std::string garbage(8192, 'x');
+    put(file_, garbage);
+    history::Opened first = history::open_store(file_);
+    ASSERT_TRUE(first.store);
+    EXPECT_NE(first.note.find("history.corrupt.sqlite"), std::string::npos) << first.note;
+    first.store->append(work_row(600));
+    first.store.reset();
+    EXPECT_TRUE(contents(dir_ / "history.corrupt.sqlite") == garbage);
+    EXPECT_EQ(count_rows(file_), 1);
+
+    // A second bad file goes to the next free name; the first copy stays as it was.
+    put(file_, "SQLite format 3");
+    history::Opened second = history::open_store(file_);
+    ASSERT_TRUE(second.store);
+    EXPECT_NE(second.note.find("history.corrupt.1.sqlite"), std::string::npos) << second.note;
+    second.store.reset();
+    EXPECT_TRUE(contents(dir_ / "history.corrupt.sqlite") == garbage);
+    EXPECT_EQ(contents(dir_ / "history.corrupt.1.sqlite"), "SQLite format 3");
+    EXPECT_EQ(count_rows(file_), 0);
+
+    // A database whose pages are damaged past its first one.
+    {
+        history::Opened opened = history::open_store(file_);
+        for (int i = 0; i < 2000; ++i) opened.store->append(work_row(60 + static_cast<std::uint32_t>(i)));
+        opened.store->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    {
+        std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 * 3);
+        const std::string noise(4096 * 4, '\x5a');
+        f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    history::Opened damaged = history::open_store(file_);
+    ASSERT_TRUE(damaged.store);
+    EXPECT_NE(damaged.note.find("history.corrupt.2.sqlite"), std::string::npos) << damaged.note;
+}
+
+TEST_F(HistoryStore, ReadOnlyFolderOrFileTurnsHistoryOffAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* says;  // part of the line for standard error
+    };
+    const Case cases[] = {
+        {"no file yet", [] {}, "cannot be written"},
+        {"a history",
+         [&] {
+             history::open_store(file_).store->append(work_row(900));
+         },
+         "cannot be written"},
+        {"a file that is not a history", [&] { put(file_, std::string(4096, 'x')); }, "cannot be written"},
+        {"a file of the user's that is not a history",
+         [&] {
+             put(file_, std::string(4096, 'x'));
+             give_to_nobody(file_);
+         },
+         "cannot be moved aside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        c.prepare();
+        fs::permissions(dir_, fs::perms(0755));  // root's: nobody cannot write here
+        const std::set<std::string> before = entries();
+        const std::string bytes = fs::exists(file_) ? contents(file_) : std::string();
+        const int status = as_nobody([&] {
+            const history::Opened opened = history::open_store(file_);
+            if (opened.store) return 1;
+            return opened.note.find(c.says) != std::string::npos ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(entries(), before);
+        EXPECT_TRUE(contents(file_) == bytes);
+    }
+
+    // A writable folder with a history the user cannot write: off, and the file stays.
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    history::open_store(file_).store->append(work_row(900));
+    fs::permissions(dir_, fs::perms(0777));
+    fs::permissions(file_, fs::perms(0644));
+    EXPECT_EQ(as_nobody([&] {
+                  const history::Opened opened = history::open_store(file_);
+                  return opened.store ? 1 : (opened.note.find("cannot be written") != std::string::npos ? 0 : 2);
+              }),
+              0);
+    EXPECT_FALSE(fs::exists(dir_ / "history.corrupt.sqlite"));
+    EXPECT_EQ(count_rows(file_), 1);
+}
+
+TEST_F(HistoryStore, OlderVersionIsBroughtUpToDateWithItsRows) {
+    {
+        Connection v1(file_.string(), Connection::Mode::ReadWriteCreate);
+        history::migrate(v1, 1);
+        v1.exec("INSERT INTO phases (activity, phase, started, ended, local_date, planned_secs, ran_secs, outcome) "
+                "VALUES (5, 0, 1736330000, 1736335400, '2025-01-08', 5400, 5400, 0)");
+    }
+    {
+        Connection before(file_.string(), Connection::Mode::ReadOnly);
+        EXPECT_EQ(before.integer("PRAGMA user_version"), 1);
+        EXPECT_EQ(before.integer("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index'"), 0);
+    }
+    history::Opened opened = history::open_store(file_);
+    ASSERT_TRUE(opened.store);
+    EXPECT_EQ(opened.note, "");
+    Connection& db = opened.store->connection();
+    EXPECT_EQ(db.integer("PRAGMA user_version"), history::kSchemaVersion);
+    EXPECT_EQ(db.text("SELECT name FROM sqlite_schema WHERE type = 'index'"), "phases_by_day");
+    std::vector<history::PhaseRow> rows;
+    opened.store->each_row([&](const history::PhaseRow& r) { rows.push_back(r); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].activity, Activity::DeepWork);
+    EXPECT_EQ(rows[0].ran_secs, 5400u);
+}
+
+TEST_F(HistoryStore, NewerVersionTurnsHistoryOffAndIsLeftAsItIs) {
+    {
+        Connection db(file_.string(), Connection::Mode::ReadWriteCreate);
+        history::migrate(db);
+        db.exec("PRAGMA user_version = 99");
+    }
+    const std::string bytes = contents(file_);
+    const history::Opened opened = history::open_store(file_);
+    EXPECT_FALSE(opened.store);
+    EXPECT_NE(opened.note.find("newer version"), std::string::npos) << opened.note;
+    EXPECT_TRUE(contents(file_) == bytes);
+    EXPECT_FALSE(fs::exists(dir_ / "history.corrupt.sqlite"));
+}
+
+// Waits on the History's "ready" calls.
+class Readiness {
+public:
+    std::function<void()> callback() {
+        return [this] {
+            std::lock_guard lock(mutex_);
+            ++count_;
+            changed_.notify_all();
+        };
+    }
+    // Waits until `history` hands over a summary (or an export state, with `exported`).
+    template <class Take>
+    bool wait_for(Take take) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return take(); });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+TEST_F(HistoryStore, HistoryKeepsRowsOffTheCallersThreadAndHandsBackSummariesAndExports) {
+    Readiness ready;
+    const fs::path out = dir_ / "Documents";
+    fs::create_directory(out);
+    {
+        history::History h({file_, out, "C", ready.callback()});
+        h.append(work_row(1500));
+        h.append({Activity::Study, Phase::Work, 1736330000, 1736333000, "2025-01-08", 3000, 3000,
+                  history::Outcome::Skipped});
+        h.refresh(kNoon);
+        history::Summary summary;
+        ASSERT_TRUE(ready.wait_for([&] { return h.take_summary(summary); }));
+        EXPECT_EQ(summary.state, history::Summary::State::Ready);
+        EXPECT_EQ(summary.today.headline, "1 h 15 min focused today");
+        EXPECT_EQ(summary.streak, "1 day in a row");
+        EXPECT_FALSE(h.take_summary(summary)) << "each summary is handed over once";
+
+        history::ExportStatus status;
+        h.export_csv(kNoon);
+        ASSERT_TRUE(h.take_export(status));
+        EXPECT_EQ(status.state, history::ExportStatus::State::Writing);
+        ASSERT_TRUE(ready.wait_for([&] { return h.take_export(status); }));
+        EXPECT_EQ(status.state, history::ExportStatus::State::Written);
+        EXPECT_EQ(fs::path(status.text), out / "vesperly-history-2025-01-08.csv");
+        EXPECT_EQ(status.folder_address, "file://" + out.string());
+        EXPECT_NE(contents(status.text).find("Study,Work,2025-01-08"), std::string::npos);
+
+        // Rows handed over just before the end are still written.
+        for (int i = 0; i < 200; ++i) h.append(work_row(60));
+    }
+    EXPECT_EQ(count_rows(file_), 202);
+
+    // Without a file there is no history: the window says so.
+    history::History off({std::nullopt, out, "C", ready.callback()});
+    off.refresh(kNoon);
+    history::Summary summary;
+    ASSERT_TRUE(ready.wait_for([&] { return off.take_summary(summary); }));
+    EXPECT_EQ(summary.state, history::Summary::State::Off);
+}
+
+// Standard error written to a file for one scope.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const fs::path& file) : file_(file), saved_(::dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStderr() { restore(); }
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+    // Puts standard error back; returns what was written meanwhile.
+    std::string restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+        return contents(file_);
+    }
+
+private:
+    fs::path file_;
+    int saved_;
+};
+
+// A small file system mounted for one scope.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& folder) : folder_(folder) {
+        fs::create_directory(folder);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=128k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount(folder_.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+// A full disk: a small file system of the test's own (root mounts it; others skip).
+TEST_F(HistoryStore, FullDiskLosesTheRowsThatDoNotFitSaysSoOnceAndKeepsTheRest) {
+    const SmallDisk small(dir_ / "small");
+    if (!small.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path file = dir_ / "small" / "history.sqlite";
+    std::string said;
+    {
+        CapturedStderr capture(dir_ / "stderr.txt");
+        {
+            history::History h({file, std::nullopt, "C", {}});
+            for (int i = 0; i < 4000; ++i) h.append(work_row(60 + static_cast<std::uint32_t>(i)));
+        }
+        said = capture.restore();
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = said.find("could not be kept"); at != std::string::npos; at = said.find("could not be kept", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << said;
+    {
+        Connection db(file.string(), Connection::Mode::ReadOnly);
+        EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
+        const std::int64_t kept = db.integer("SELECT COUNT(*) FROM phases");
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, 4000);
+    }
+}
+
+// A program killed at any moment, most of them in the middle of a write: the file it leaves is a
+// database SQLite opens, whole, with every row written before the kill.
+TEST_F(HistoryStore, KillDuringWritesLeavesAWholeDatabase) {
+    std::mt19937 random(24);
+    std::int64_t rows_before = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        int ready_pipe[2];
+        ASSERT_EQ(::pipe(ready_pipe), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready_pipe[0]);
+            history::History h({file_, std::nullopt, "C", {}});
+            for (std::uint32_t i = 0;; ++i) {
+                h.append(work_row(60 + i % 3000));
+                if (i == 50) (void)!::write(ready_pipe[1], "x", 1);
+                if (i % 64 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        ::close(ready_pipe[1]);
+        char started = 0;
+        ASSERT_EQ(::read(ready_pipe[0], &started, 1), 1);
+        ::close(ready_pipe[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        {
+            Connection db(file_.string(), Connection::Mode::ReadWrite);
+            EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
+            const std::int64_t rows = db.integer("SELECT COUNT(*) FROM phases");
+            EXPECT_GT(rows, rows_before);
+            rows_before = rows;
+        }
+        const history::Opened again = history::open_store(file_);
+        EXPECT_TRUE(again.store);
+        EXPECT_EQ(again.note, "");
+    }
+}
+
+}  // namespace
