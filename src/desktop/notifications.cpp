@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
+constexpr const char* kShowing = "a desktop notification was not shown";
 
 // The whole Notify call: app name, no notification replaced, icon, texts, actions as key and label
 // in turn, hints, the service's own display time.
@@ -63,6 +64,7 @@ struct NotificationsCalls {
             return;
         }
         if (call.ticket == 0) return;
+        self.failures_.succeeded(kShowing);
         std::uint32_t id = 0;
         if (sd_bus_message_read(reply, "u", &id) < 0) return;
         if (call.close_when_known) {
@@ -73,10 +75,9 @@ struct NotificationsCalls {
     }
 
     static void refused(Notifications& self, const sd_bus_error* error) {
-        const std::string cause = error != nullptr && error->name != nullptr ? error->name : "unknown";
-        const bool told = error != nullptr && error->message != nullptr && error->message[0] != '\0';
-        self.complaints_.once("refused:" + cause,
-                              "Vesperly: a notification was not shown: " + (told ? std::string(error->message) : cause));
+        const std::string name = error != nullptr && error->name != nullptr ? error->name : "";
+        const std::string message = error != nullptr && error->message != nullptr ? error->message : "";
+        self.failures_.failed(kShowing, name + ": " + message);
     }
 
     static void signalled(Notifications& self, sd_bus_message* signal, NotificationEvent::Kind kind) {
@@ -93,8 +94,8 @@ struct NotificationsCalls {
     }
 };
 
-Notifications::Notifications(Bus& bus, Complaints& complaints, Identity identity)
-    : bus_(bus), complaints_(complaints), identity_(std::move(identity)) {
+Notifications::Notifications(Bus& bus, diagnostics::FailureLog& failures, Identity identity)
+    : bus_(bus), failures_(failures), identity_(std::move(identity)) {
     // The service tells every listener about every notification; those of others are ignored.
     sd_bus_slot* slot = nullptr;
     if (sd_bus_match_signal_async(bus_.get(), &slot, nullptr, kPath, kInterface, "ActionInvoked", &NotificationsCalls::action, nullptr,
@@ -123,8 +124,7 @@ std::uint64_t Notifications::notify(const Notification& notification) {
     if (r >= 0) r = sd_bus_call_async(bus_.get(), &slot, raw, &NotificationsCalls::reply, &call, 0);
     if (r < 0) {
         calls_.pop_back();
-        complaints_.once(std::string("notify:") + std::strerror(-r),
-                         std::string("Vesperly: a notification could not be sent: ") + std::strerror(-r));
+        failures_.failed(kShowing, std::string("the session bus failed: ") + std::strerror(-r));
         return 0;
     }
     call.slot = Slot(slot);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/bus.h"
-#include "desktop/complaints.h"
+#include "diagnostics/failure_log.h"
 
 namespace desktop {
 
@@ -42,7 +42,7 @@ struct NotificationEvent {
 // desktop entry. The program plays its own sounds, so the service is asked to stay quiet. Nothing
 // here waits: calls are queued on the bus and the bus owner's process() sends them and brings the
 // answers and the service's signals back, which take_events() then hands out by ticket. A call the
-// service refuses leaves one line on standard error, once per kind of refusal.
+// service refuses is told to the failure log.
 class Notifications {
 public:
     struct Identity {
@@ -51,8 +51,8 @@ public:
         std::string desktop_entry = "vesperly";  // the menu entry, without ".desktop"
     };
 
-    Notifications(Bus& bus, Complaints& complaints, Identity identity);
-    Notifications(Bus& bus, Complaints& complaints) : Notifications(bus, complaints, Identity{}) {}
+    Notifications(Bus& bus, diagnostics::FailureLog& failures, Identity identity);
+    Notifications(Bus& bus, diagnostics::FailureLog& failures) : Notifications(bus, failures, Identity{}) {}
     ~Notifications();
     Notifications(const Notifications&) = delete;
     Notifications& operator=(const Notifications&) = delete;
@@ -75,7 +75,7 @@ private:
     void call_close(std::uint32_t id);
 
     Bus& bus_;
-    Complaints& complaints_;
+    diagnostics::FailureLog& failures_;
     Identity identity_;
     Slot action_match_;
     Slot closed_match_;

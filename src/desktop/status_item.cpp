@@ -17,6 +17,7 @@ constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kTitle = "Vesperly";
 constexpr const char* kIconName = "vesperly";
+constexpr const char* kTrayFailure = "the tray icon was not shown";
 
 }  // namespace
 
@@ -88,11 +89,11 @@ struct StatusItemCalls {
         if (refused && sd_bus_message_is_method_error(reply, SD_BUS_ERROR_SERVICE_UNKNOWN) <= 0 &&
             sd_bus_message_is_method_error(reply, SD_BUS_ERROR_NAME_HAS_NO_OWNER) <= 0) {
             const sd_bus_error* error = sd_bus_message_get_error(reply);
-            const std::string cause = error != nullptr && error->name != nullptr ? error->name : "unknown";
-            self.complaints_.once("tray:" + cause, "Vesperly: the tray did not take its icon: " +
-                                                       std::string(error != nullptr && error->message != nullptr
-                                                                       ? error->message
-                                                                       : cause.c_str()));
+            self.failures_.failed(kTrayFailure, std::string(error != nullptr && error->name != nullptr ? error->name : "") +
+                                                    ": " +
+                                                    (error != nullptr && error->message != nullptr ? error->message : ""));
+        } else if (!refused) {
+            self.failures_.succeeded(kTrayFailure);
         }
         return 0;
     }
@@ -133,9 +134,9 @@ const sd_bus_vtable kItemVtable[] = {
 
 }  // namespace
 
-StatusItem::StatusItem(Bus& bus, Complaints& complaints)
+StatusItem::StatusItem(Bus& bus, diagnostics::FailureLog& failures)
     : bus_(bus),
-      complaints_(complaints),
+      failures_(failures),
       service_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
       menu_(std::make_unique<StatusMenu>(bus, [this](TrayRequest r) { requests_.push_back(r); })) {
     sd_bus* b = bus_.get();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/bus.h"
-#include "desktop/complaints.h"
+#include "diagnostics/failure_log.h"
 
 namespace desktop {
 
@@ -20,12 +20,12 @@ enum class TrayRequest : std::uint8_t { Show, Quit };
 // tooltip and a menu ("Show Vesperly", "Quit") over com.canonical.dbusmenu. Clicking the icon
 // shows the window. It is registered with the desktop's org.kde.StatusNotifierWatcher, and again
 // whenever a watcher appears later (a panel restarted); where there is none nothing is shown and
-// nothing is reported. Nothing here waits: the bus owner's process() runs it.
+// nothing is reported; a watcher that refuses it is told to the failure log. Nothing here waits: the bus owner's process() runs it.
 class StatusItem {
 public:
     static constexpr const char* kItemPath = "/StatusNotifierItem";
 
-    StatusItem(Bus& bus, Complaints& complaints);
+    StatusItem(Bus& bus, diagnostics::FailureLog& failures);
     ~StatusItem();
     StatusItem(const StatusItem&) = delete;
     StatusItem& operator=(const StatusItem&) = delete;
@@ -46,7 +46,7 @@ private:
     void register_with_watcher();
 
     Bus& bus_;
-    Complaints& complaints_;
+    diagnostics::FailureLog& failures_;
     std::string service_;
     std::string tooltip_;
     std::vector<TrayRequest> requests_;

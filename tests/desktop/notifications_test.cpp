@@ -6,8 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "desktop/notifications.h"
@@ -30,28 +29,6 @@ using testing_support::pump_until;
 
 constexpr const char* kService = "org.freedesktop.Notifications";
 
-// What a Complaints object wrote.
-class Said {
-public:
-    Said() : file_(open_memstream(&text_, &size_)) {}
-    ~Said() {
-        std::fclose(file_);
-        std::free(text_);
-    }
-    Said(const Said&) = delete;
-    Said& operator=(const Said&) = delete;
-    std::FILE* file() { return file_; }
-    std::string text() {
-        std::fflush(file_);
-        return std::string(text_, size_);
-    }
-
-private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
-
 class NotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,8 +50,8 @@ protected:
 
     PrivateBus bus_;
     Bus::Opened opened_;
-    Said said_;
-    desktop::Complaints complaints_{said_.file()};
+    std::vector<std::string> said_;
+    diagnostics::FailureLog failures_{[this](const std::string& line) { said_.push_back(line); }};
     Asker asker_;
 };
 
@@ -85,7 +62,7 @@ Notification alarm() {
 TEST_F(NotificationsTest, SendsTheProgramsIdentityActionsAndUrgencyWithoutWaiting) {
     FakeService fake("notifications");
     ASSERT_TRUE(fake.ready());
-    Notifications notifications(bus(), complaints_);
+    Notifications notifications(bus(), failures_);
 
     const auto begin = Clock::now();
     const std::uint64_t ticket = notifications.notify(alarm());
@@ -108,13 +85,13 @@ TEST_F(NotificationsTest, SendsTheProgramsIdentityActionsAndUrgencyWithoutWaitin
     EXPECT_EQ(seen[1]["actions"], json({"restart", "Restart"}));
     EXPECT_EQ(seen[1]["hints"]["urgency"], 1);
     EXPECT_TRUE(pump_until(bus(), [&] { return notifications.pending() == 0; }));
-    EXPECT_EQ(said_.text(), "");
+    EXPECT_TRUE(said_.empty());
 }
 
 TEST_F(NotificationsTest, AnActionPressedComesBackByTicketAndOthersAreIgnored) {
     FakeService fake("notifications");
     ASSERT_TRUE(fake.ready());
-    Notifications notifications(bus(), complaints_);
+    Notifications notifications(bus(), failures_);
     const std::uint64_t first = notifications.notify(alarm());
     const std::uint64_t second = notifications.notify(alarm());
     const json seen = calls_when(2);
@@ -139,7 +116,7 @@ TEST_F(NotificationsTest, AnActionPressedComesBackByTicketAndOthersAreIgnored) {
 TEST_F(NotificationsTest, CloseTakesTheNotificationAwayEvenBeforeItsIdIsKnown) {
     FakeService fake("notifications");
     ASSERT_TRUE(fake.ready());
-    Notifications notifications(bus(), complaints_);
+    Notifications notifications(bus(), failures_);
     const std::uint64_t early = notifications.notify(alarm());
     notifications.close(early);  // the service has not answered yet
     const std::uint64_t later = notifications.notify(alarm());
@@ -159,13 +136,14 @@ TEST_F(NotificationsTest, CloseTakesTheNotificationAwayEvenBeforeItsIdIsKnown) {
 }
 
 TEST_F(NotificationsTest, WithoutAServiceOneLineIsSaidOnce) {
-    Notifications notifications(bus(), complaints_);
+    Notifications notifications(bus(), failures_);
     notifications.notify(alarm());
     notifications.notify(alarm());
     ASSERT_TRUE(pump_until(bus(), [&] { return notifications.pending() == 0; }));
-    const std::string text = said_.text();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("notification was not shown"), std::string::npos) << text;
+    ASSERT_EQ(said_.size(), 1u);
+    EXPECT_EQ(said_[0].rfind("vesperly: a desktop notification was not shown: org.freedesktop.DBus.Error.ServiceUnknown", 0),
+              0u)
+        << said_[0];
 }
 
 }  // namespace

@@ -55,15 +55,15 @@ protected:
 
     PrivateBus bus_;
     Bus::Opened opened_;
-    std::FILE* said_ = std::tmpfile();
-    desktop::Complaints complaints_{said_};
+    std::vector<std::string> said_;
+    diagnostics::FailureLog failures_{[this](const std::string& line) { said_.push_back(line); }};
     Asker asker_;
 };
 
 TEST_F(StatusItemTest, RegistersAndTheTrayShowsItsIconTooltipAndMenu) {
     FakeService watcher("watcher");
     ASSERT_TRUE(watcher.ready());
-    StatusItem item(bus(), complaints_);
+    StatusItem item(bus(), failures_);
     item.set_tooltip("Alarm 07:30");
     ASSERT_TRUE(pump_until(bus(), [&] { return item.registered(); }));
 
@@ -90,7 +90,7 @@ TEST_F(StatusItemTest, RegistersAndTheTrayShowsItsIconTooltipAndMenu) {
 TEST_F(StatusItemTest, TheIconShowsTheWindowAndTheMenuQuits) {
     FakeService watcher("watcher");
     ASSERT_TRUE(watcher.ready());
-    StatusItem item(bus(), complaints_);
+    StatusItem item(bus(), failures_);
     ASSERT_FALSE(seen(item).is_null());
 
     asker_.ask(kWatcher, "Activate", "s", item.service().c_str());
@@ -102,10 +102,10 @@ TEST_F(StatusItemTest, TheIconShowsTheWindowAndTheMenuQuits) {
 }
 
 TEST_F(StatusItemTest, WithoutAWatcherNothingFailsAndOneThatComesLaterGetsTheItem) {
-    StatusItem item(bus(), complaints_);
+    StatusItem item(bus(), failures_);
     pump_until(bus(), [] { return false; }, 300ms);
     EXPECT_FALSE(item.registered());
-    EXPECT_EQ(std::ftell(said_), 0) << "no tray is no fault";
+    EXPECT_TRUE(said_.empty()) << "no tray is no fault";
 
     FakeService watcher("watcher");
     ASSERT_TRUE(watcher.ready());
