@@ -47,6 +47,10 @@ public:
     bool alert_on() const;
 
     bool has_output() const;
+    // Closes the output, and with it the device and its thread, when nothing plays on it (no
+    // music, no alarm, no sound still sounding); the next sound opens it again. True when it was
+    // closed now or is closed already. For a program with no window that sleeps between changes.
+    bool close_when_silent();
 
     // For tests and diagnostics.
     std::optional<std::string> output_key() const;

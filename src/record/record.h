@@ -45,6 +45,8 @@ public:
     bool differs_from(const settings::Settings& saved, bool with_timers = true) const;
     // The volume and mute the sounds play at.
     audio::Level sound_level() const { return {audio_volume, audio_muted}; }
+    // The volume alarms and finished timers ring at: Mute is for the pomodoro's sounds only.
+    audio::Level alarm_level() const { return {alarm_volume, false}; }
     // Writes the document (the autosave, and the last write at exit).
     void save(const settings::Settings& s) const;
     // The last write of the settings document, unconditionally.
