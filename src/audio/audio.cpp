@@ -24,8 +24,7 @@ constexpr std::uint32_t kClickFadeFrames = 240;
 constexpr std::uint8_t kNoActivity = 255;
 // Copies of the alarm's cycle kept queued on its voice, so that it repeats without a gap.
 constexpr std::size_t kAlertQueueTarget = 2;
-// The alarm's sound rises from silence to its full volume over its first 20 seconds.
-constexpr std::size_t kAlertRiseFrames = 20 * 48000;
+constexpr double kAlertRate = 48000.0;
 
 // An output opened on the best device, with that device's key.
 struct OpenOutput {
@@ -50,7 +49,8 @@ struct Audio::Impl {
     backend::FailedDevices failed_devices;
     // The ringing alarm: its cycle, whether it is on, and its voice (held like the music's).
     std::shared_ptr<const std::vector<float>> alert_cycle;
-    std::size_t alert_queued = 0;  // frames of the alert queued since it started, for its rise
+    std::size_t alert_queued = 0;       // frames of the alert queued since it started, for its rise
+    std::size_t alert_rise_frames = 0;  // over which it rises from silence
     bool alert_on = false;
     std::optional<backend::Voice> alert_player;
     std::optional<double> last_open_failure;  // steady seconds
@@ -235,9 +235,10 @@ void Audio::music_control(bool running, pomodoro::Activity activity, Level level
     s.music_activity = wanted;
 }
 
-void Audio::start_alert(std::vector<float> cycle, Level level) {
+void Audio::start_alert(std::vector<float> cycle, Level level, double rise_secs) {
     impl_->alert_cycle = std::make_shared<const std::vector<float>>(std::move(cycle));
     impl_->alert_queued = 0;
+    impl_->alert_rise_frames = rise_secs > 0.0 ? static_cast<std::size_t>(rise_secs * kAlertRate) : 0;
     impl_->alert_on = true;
     impl_->alert_player.reset();
     alert_control(level);
@@ -265,8 +266,9 @@ void Audio::alert_control(Level level) {
     s.alert_player->set_volume(level.volume);
     while (s.alert_player->len() < kAlertQueueTarget) {
         const std::size_t frames = s.alert_cycle->size();
-        const auto gain_at = [](std::size_t frame) {
-            return static_cast<float>(std::min(frame, kAlertRiseFrames)) / static_cast<float>(kAlertRiseFrames);
+        const std::size_t rise = s.alert_rise_frames;
+        const auto gain_at = [rise](std::size_t frame) {
+            return rise == 0 ? 1.0f : static_cast<float>(std::min(frame, rise)) / static_cast<float>(rise);
         };
         s.alert_player->append(std::make_unique<backend::RampSource>(s.alert_cycle, gain_at(s.alert_queued),
                                                                      gain_at(s.alert_queued + frames)));

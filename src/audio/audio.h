@@ -41,7 +41,9 @@ public:
     // back at the level's volume until stop_alert, which silences it at once. Like the music it
     // is dropped while muted, on a stream failure or when the output closes, and alert_control,
     // run every frame, starts it again while the alert is still on.
-    void start_alert(std::vector<float> cycle, Level level);
+    // It rises from silence to the level's volume over its first `rise_secs` (20 s for an alarm:
+    // woken gently, but woken).
+    void start_alert(std::vector<float> cycle, Level level, double rise_secs = 20.0);
     void stop_alert();
     void alert_control(Level level);
     bool alert_on() const;
