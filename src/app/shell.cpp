@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -25,6 +27,7 @@
 #include "app/sdl_window.h"
 #include "app/window_memory.h"
 #include "audio/audio.h"
+#include "desktop/autostart.h"
 #include "desktop/bus.h"
 #include "desktop/fd_watch.h"
 #include "desktop/instance_door.h"
@@ -140,6 +143,7 @@ private:
     void take_outside();
     void keep_running_after_close();
     bool stays_without_window() const;
+    void change_start_at_login();
 
     launch::QuitSignals signals_;  // first: before any thread starts, so that none takes them
     WindowMemory window_memory_;   // before any window
@@ -151,6 +155,7 @@ private:
     Waker waker_;
     std::optional<desktop::InstanceDoor> door_;
     std::optional<desktop::FdWatch> watch_;
+    desktop::Autostart autostart_{desktop::Autostart::entry_path()};
     std::unique_ptr<WindowSession> window_;
     bool quit_ = false;
     bool show_ = false;
@@ -213,6 +218,7 @@ std::optional<std::string> Program::open_window() {
     session->loop.emplace(window, *session->platform, *session->fonts, *session->text);
     window_ = std::move(session);
     waker_.to_window(SDL_RegisterEvents(1));
+    app_->start_at_login = autostart_.enabled();
     return std::nullopt;
 }
 
@@ -233,7 +239,25 @@ EventLoop::End Program::run_window() {
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
         frame(*app_, ui);
+        change_start_at_login();
     });
+}
+
+// The settings window's "Start at login": the entry is written (starting this very program, in the
+// background) or removed, and the switch shows what came of it.
+void Program::change_start_at_login() {
+    const std::optional<bool> wanted = std::exchange(app_->start_at_login_wanted, std::nullopt);
+    if (!wanted) return;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const bool done = *wanted ? !error && autostart_.enable(program) : autostart_.disable();
+    const std::string what = "start at login not changed";
+    if (done) {
+        failures_.succeeded(what);
+    } else {
+        failures_.failed(what, error ? error.message() : autostart_.error());
+    }
+    app_->start_at_login = autostart_.enabled();
 }
 
 // The window closed with something pending: what the user did is saved as a close always saved

@@ -65,6 +65,12 @@ public:
     double tick_accumulator = 0.0;
     std::uint8_t open_dialog = kNoDialog;
 
+    // Start at login: an entry in the desktop's autostart folder, not a member of the document.
+    // Whether it is on, as the shell last found it, and a change the settings window asks for,
+    // which the shell carries out after the frame.
+    bool start_at_login = false;
+    std::optional<bool> start_at_login_wanted;
+
     // Stopwatch (not persisted).
     clocks::Stopwatch stopwatch;
 
