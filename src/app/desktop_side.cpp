@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "audio/audio.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "record/record.h"
@@ -123,9 +124,14 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
 
 void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const Notice& about,
                         const std::string& action) {
-    if (about.kind == Notice::Kind::Alarm && action == "stop") alarms::stop_ringing(app.alarm_watch);
+    // As the ringing window's buttons do: every ringing alarm falls silent at once.
+    if (about.kind == Notice::Kind::Alarm && action == "stop") {
+        alarms::stop_ringing(app.alarm_watch);
+        app.audio->stop_alert();
+    }
     if (about.kind == Notice::Kind::Alarm && action == "snooze") {
         alarms::snooze_ringing(app.alarm_watch, clock.now(), clock.wall().local_secs);
+        app.audio->stop_alert();
     }
     if (about.kind == Notice::Kind::TimerFinished && action == "restart") {
         const auto timer = std::find_if(app.timers.begin(), app.timers.end(),
