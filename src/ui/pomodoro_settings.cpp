@@ -184,13 +184,13 @@ void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Act
         widgets::toggle_row(ui, "Auto-start next phase", edits.autostart);
         ui.space(6.0f);
         settings_window::sound(ui, edits);
+        ui.space(6.0f);
+        settings_window::background(ui, edits);
         ui.space(8.0f);
         settings_window::scenes(app, ui);
         ui.space(10.0f);
         settings_window::chain_rows(chain, ui, edits);
         settings_window::additions(chain, ui, edits);
-        ui.space(10.0f);
-        settings_window::background(ui, edits);
     }
     settings_window::apply(app, edits);
 }
