@@ -35,7 +35,7 @@ bool has_actions(Notice::Kind kind) { return kind == Notice::Kind::Alarm || kind
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
 
-// The next time an enabled alarm is due: minutes from now, and the alarm.
+// The enabled alarm that is due next, if any.
 const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall) {
     const std::int64_t today = clocks::local_day(wall.local_secs);
     const std::int64_t now_minute = (wall.local_secs - today * clocks::kSecsPerDay) / 60;
@@ -117,7 +117,12 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
     close_quiet_alarms(app);
-    tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+    // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
+    // timers.
+    if (clock.now() - tooltip_time_ >= 1.0) {
+        tooltip_time_ = clock.now();
+        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+    }
     bus_->process();
     return requests;
 }
@@ -145,6 +150,7 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
 
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
 void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
+    if (shown_.empty()) return;
     const std::vector<const alarms::Ring*> ringing = alarms::ringing(app.alarm_watch);
     for (auto it = shown_.begin(); it != shown_.end();) {
         const Notice& notice = it->second.notice;

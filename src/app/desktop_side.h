@@ -71,6 +71,7 @@ private:
     std::unique_ptr<desktop::Notifications> notifications_;
     std::unique_ptr<desktop::StatusItem> tray_;
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
+    double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 
 // The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro, else the

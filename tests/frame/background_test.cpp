@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alarms/bell.h"
+#include "app/desktop_side.h"
 #include "app/next_change.h"
 #include "app/pending.h"
 #include "harness.h"
@@ -209,6 +210,26 @@ TEST(Background, TheSettingsWindowHasTheAlarmVolumeAndTheBackgroundSwitches) {
     h.click("Start at login");
     EXPECT_EQ(h.app().start_at_login_wanted, std::optional<bool>(true)) << "the shell writes the entry";
     EXPECT_FALSE(h.app().start_at_login) << "shown on once the shell found it done";
+}
+
+TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
+    settings::Settings s;
+    s.audio_muted = true;
+    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    Harness h(s);
+    set_wall(h, "2025-01-06 07:00:00", 0.0);  // a Monday
+    h.frame();
+    const auto tooltip = [&] { return app::tray_tooltip(h.app(), h.platform().wall_time()); };
+    EXPECT_EQ(tooltip(), "Next alarm 07:15") << "the once alarm today, not the daily one that has passed";
+    h.app().alarms[1].enabled = false;
+    EXPECT_EQ(tooltip(), "Next alarm 06:45") << "tomorrow";
+    h.app().alarms[0].days = {false, false, false, false, false, true, true};
+    EXPECT_EQ(tooltip(), "Next alarm 06:45") << "on Saturday";
+    h.app().timers.push_back({1, "Tea", 300, 241, model::TimerState::Running, 0});
+    EXPECT_EQ(tooltip(), "Tea, 5 min left");
+    h.app().timers.clear();
+    h.app().alarms.clear();
+    EXPECT_EQ(tooltip(), "");
 }
 
 }  // namespace
