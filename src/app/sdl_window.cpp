@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/display_loss.h"
 #include "app/shell_scale.h"
 #include "ui/kit/style.h"
 
@@ -248,6 +249,7 @@ SdlWindow::Opened SdlWindow::open(const WindowOptions& options) {
     for (const auto& step : {&Parts::create_context, &Parts::start_toolkit}) {
         if (auto failure = (parts.get()->*step)()) return {nullptr, std::move(*failure)};
     }
+    end_when_the_display_is_lost();
     return {std::make_unique<SdlWindow>(std::move(parts)), {}};
 }
 
