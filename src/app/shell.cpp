@@ -217,7 +217,8 @@ std::optional<std::string> Program::open_window() {
     session->text->install(ImGui::GetIO());
     session->loop.emplace(window, *session->platform, *session->fonts, *session->text);
     window_ = std::move(session);
-    waker_.to_window(SDL_RegisterEvents(1));
+    const std::uint32_t wake_event = SDL_RegisterEvents(1);
+    waker_.to_window(wake_event != static_cast<std::uint32_t>(-1) ? wake_event : 0);
     app_->start_at_login = autostart_.enabled();
     return std::nullopt;
 }
@@ -275,6 +276,7 @@ void Program::keep_running_after_close() {
 // The clocks with no window, one step at each change, until the window is wanted (asked for, or an
 // alarm rings) or the program quits.
 void Program::run_windowless() {
+    if (!stays_without_window()) quit_ = true;  // started in the background with nothing to do
     while (!quit_) {
         wait_for_next_change();
         clock_.read();

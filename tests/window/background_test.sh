@@ -4,8 +4,9 @@
 # rings into the tests' capturing ALSA device and brings the window back; after Stop and another
 # close, a second start brings the window back and exits 0, a start in the background only checks;
 # Ctrl+Q quits and saves. With nothing pending a close quits; a first program that does not answer
-# costs a second start two seconds and today's error; unknown arguments get the usage line; a
-# session bus that never answers does not keep the window from opening.
+# costs a second start two seconds and today's error; unknown arguments get the usage line; a start
+# in the background with nothing pending ends; a session bus that never answers does not keep the
+# window from opening.
 set -euo pipefail
 
 exe="$1"
@@ -159,6 +160,13 @@ status=0
 "$work/vesperly" --bogus >"$work/stdout" 2>"$work/stderr" || status=$?
 [ "$status" -eq 2 ] || fail "unknown argument: exit status $status"
 [ "$(cat "$work/stderr")" = "usage: vesperly [--background]" ] || fail "unknown argument said: $(cat "$work/stderr")"
+
+# Started in the background with nothing pending: nothing to do, so it ends at once, saving.
+echo '{ "active_tab": 1 }' > "$work/settings.json"
+status=0
+timeout 10 "$work/vesperly" --background >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 0 ] || fail "a start in the background with nothing pending: exit status $status"
+[ -z "$(shown)" ] || fail "a start in the background showed a window"
 
 # A session bus that takes the connection and never answers: the window opens all the same, within
 # two seconds, and one line says that notifications and the tray are off.
