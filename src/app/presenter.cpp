@@ -41,37 +41,44 @@ GlBox gl_box(const PixelRect& r, int height) { return {r.x0, height - r.y1, r.x1
 
 Presenter::Presenter(SDL_Window* window) : window_(window) {
     if (glXGetCurrentContext() != nullptr) {
-        Display* display = glXGetCurrentDisplay();
-        const GLXDrawable drawable = glXGetCurrentDrawable();
-        const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-        const auto copy = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
-        if (has_extension(extensions, "GLX_EXT_buffer_age")) {
-            way_ = Way::BufferAge;
-            buffer_age_ = [display, drawable] {
-                unsigned age = 0;
-                glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
-                return static_cast<int>(age);
-            };
-        } else if (has_extension(extensions, "GLX_MESA_copy_sub_buffer") && copy != nullptr) {
-            way_ = Way::CopyRects;
-            copy_to_screen_ = [display, drawable, copy](const PixelRect& r, int height) {
-                const GlBox box = gl_box(r, height);
-                copy(display, drawable, box.x, box.y, box.width, box.height);
-            };
-        }
+        use_glx();
     } else if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
-        EGLDisplay display = eglGetCurrentDisplay();
-        EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
-        if (has_extension(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_buffer_age")) {
-            way_ = Way::BufferAge;
-            buffer_age_ = [display, surface] {
-                EGLint age = 0;
-                if (eglQuerySurface(display, surface, EGL_BUFFER_AGE_EXT, &age) != EGL_TRUE) return 0;
-                return static_cast<int>(age);
-            };
-        }
+        use_egl();
     }
+}
+
+void Presenter::use_glx() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    const auto copy = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    if (has_extension(extensions, "GLX_EXT_buffer_age")) {
+        way_ = Way::BufferAge;
+        buffer_age_ = [display, drawable] {
+            unsigned age = 0;
+            glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
+            return static_cast<int>(age);
+        };
+    } else if (has_extension(extensions, "GLX_MESA_copy_sub_buffer") && copy != nullptr) {
+        way_ = Way::CopyRects;
+        copy_to_screen_ = [display, drawable, copy](const PixelRect& r, int height) {
+            const GlBox box = gl_box(r, height);
+            copy(display, drawable, box.x, box.y, box.width, box.height);
+        };
+    }
+}
+
+void Presenter::use_egl() {
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (!has_extension(eglQueryString(display, EGL_EXTENSIONS), "EGL_EXT_buffer_age")) return;
+    way_ = Way::BufferAge;
+    buffer_age_ = [display, surface] {
+        EGLint age = 0;
+        if (eglQuerySurface(display, surface, EGL_BUFFER_AGE_EXT, &age) != EGL_TRUE) return 0;
+        return static_cast<int>(age);
+    };
 }
 
 void Presenter::present(ImDrawData& draw_data, const Damage& damage) {
