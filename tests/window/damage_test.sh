@@ -38,7 +38,7 @@ scale=1
 px() { awk -v p="$1" -v s="$scale" 'BEGIN { printf "%d", p * s + 0.5 }'; }
 # The colour of a pixel of the window, as #RRGGBB.
 pixel() { import -window "$window" -crop "1x1+$1+$2" -depth 8 -format '#%[hex:u.p{0,0}]' info: 2>/dev/null; }
-set_time() { echo "$1" >"$work/clock"; sleep 0.25; }
+set_time() { echo "$1" >"$work/clock"; sleep 0.3; }
 pointer_away() { xdotool mousemove 1910 1790; sleep 0.2; }
 click() { xdotool mousemove --window "$window" "$(px "$1")" "$(px "$2")"; sleep 0.2; xdotool click 1; sleep 0.3; pointer_away; }
 # Hidden and shown again: the program draws the whole window.
