@@ -89,6 +89,18 @@ void Damage::join_closest() {
     add(joined);
 }
 
+Damage ShownDamage::redraw(const Damage& damage, int age) {
+    Damage redraw = damage;
+    if (age <= 0 || static_cast<std::size_t>(age) > shown_.size()) {
+        redraw = Damage::everything();
+    } else {
+        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(age); ++i) redraw.add(shown_[i]);
+    }
+    shown_.push_front(damage);
+    if (shown_.size() > kKept) shown_.pop_back();
+    return redraw;
+}
+
 Framebuffer Framebuffer::of(const ImDrawData& draw) {
     Framebuffer fb;
     fb.origin = draw.DisplayPos;

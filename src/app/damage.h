@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,21 @@ private:
 
     bool whole_ = false;
     std::vector<PixelRect> rects_;
+};
+
+// The damage of the frames shown last, for a back buffer that tells its age: a buffer n frames old
+// shows the picture of n frames back, and misses the damage of the n - 1 frames shown since.
+class ShownDamage {
+public:
+    static constexpr std::size_t kKept = 4;
+
+    // What a back buffer `age` frames old must have drawn again to show a frame that changes
+    // `damage`, which is then remembered as shown: everything for an age of 0 (a buffer of
+    // unknown contents) or one older than the frames remembered (the first frame's buffer too).
+    Damage redraw(const Damage& damage, int age);
+
+private:
+    std::deque<Damage> shown_;  // the newest first
 };
 
 // Where the toolkit's frame lands in the framebuffer: its origin and scale, and the framebuffer's

@@ -17,9 +17,6 @@ namespace app {
 
 namespace {
 
-// How many frames back a back buffer's age is followed; an older buffer is drawn whole.
-constexpr std::size_t kAgesKept = 4;
-
 bool has_extension(const char* list, std::string_view name) {
     if (list == nullptr) return false;
     for (std::string_view rest(list); !rest.empty();) {
@@ -96,18 +93,7 @@ Damage Presenter::redraw_for(const Damage& damage) {
         case Way::CopyRects: return damage;
         case Way::BufferAge: break;
     }
-    // An age of n: the buffer shows the frame n frames back, and misses the damage of the n - 1
-    // frames shown since.
-    const int age = buffer_age_();
-    Damage redraw = damage;
-    if (age <= 0 || static_cast<std::size_t>(age) > shown_.size() + 1) {
-        redraw = Damage::everything();
-    } else {
-        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(age); ++i) redraw.add(shown_[i]);
-    }
-    shown_.push_front(damage);
-    if (shown_.size() > kAgesKept) shown_.pop_back();
-    return redraw;
+    return shown_.redraw(damage, buffer_age_());
 }
 
 void Presenter::draw(ImDrawData& draw_data, const Damage& redraw, const Framebuffer& fb) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 
 #include <SDL.h>
@@ -47,7 +46,7 @@ private:
     bool shown_any_ = false;
     std::function<int()> buffer_age_;                                  // BufferAge
     std::function<void(const PixelRect&, int height)> copy_to_screen_;  // CopyRects
-    std::deque<Damage> shown_;  // BufferAge: the damage of the frames shown last, the newest first
+    ShownDamage shown_;                                                 // BufferAge
     DrawWithin::Scratch scratch_;
 };
 

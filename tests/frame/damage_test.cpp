@@ -170,3 +170,40 @@ TEST(DamageRects, EverythingSwallowsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged square of frame n, far from those of the other frames.
+PixelRect square(int n) { return {100 * n, 100 * n, 100 * n + 10, 100 * n + 10}; }
+Damage frame_damage(int n) {
+    Damage d;
+    d.add(square(n));
+    return d;
+}
+
+std::vector<PixelRect> rects_of(const Damage& d) { return {d.rects().begin(), d.rects().end()}; }
+
+// A back buffer n frames old misses what the n - 1 frames since changed: it is drawn again with
+// the frame's own damage.
+TEST(ShownDamage, ABackBufferGetsTheDamageOfTheFramesItMissed) {
+    app::ShownDamage shown;
+    EXPECT_TRUE(shown.redraw(frame_damage(0), 1).whole()) << "the first frame: the buffer holds nothing of ours";
+    EXPECT_EQ(rects_of(shown.redraw(frame_damage(1), 1)), (std::vector{square(1)})) << "the last frame's buffer";
+    EXPECT_EQ(rects_of(shown.redraw(frame_damage(2), 2)), (std::vector{square(2), square(1)}))
+        << "two buffers swapped in turn: the one before the last misses the last frame's damage";
+    EXPECT_EQ(rects_of(shown.redraw(frame_damage(3), 3)), (std::vector{square(3), square(2), square(1)}));
+    EXPECT_EQ(rects_of(shown.redraw(frame_damage(4), 4)), (std::vector{square(4), square(3), square(2), square(1)}))
+        << "four frames are remembered";
+    EXPECT_TRUE(shown.redraw(frame_damage(5), 5).whole()) << "older than the frames remembered";
+    EXPECT_TRUE(shown.redraw(frame_damage(6), 0).whole()) << "a buffer of unknown contents";
+
+    // A frame drawn whole is remembered as such: a buffer that missed it is drawn whole, one that
+    // holds it misses only what came after.
+    app::ShownDamage after_whole;
+    after_whole.redraw(Damage::everything(), 0);
+    after_whole.redraw(frame_damage(1), 1);
+    EXPECT_EQ(rects_of(after_whole.redraw(frame_damage(2), 2)), (std::vector{square(2), square(1)}));
+    EXPECT_TRUE(after_whole.redraw(frame_damage(3), 4).whole());
+}
+
+}  // namespace
