@@ -45,10 +45,10 @@ struct Animation {
 float frac(float x);
 
 // How many frames a second a scene's animation takes: as many as its motion needs to look as
-// smooth as at the display's rate, and no more, since each one is drawn. The ripples, breathing
-// rings, orbiting dots and rising motes move less than 4 points in a thirtieth of a second; the
-// camp fire's sparks rise about 300 points a second and its glow flickers, so it keeps the
-// display's rate (0: every frame).
+// smooth as at the display's rate, and no more, since each one is drawn. In the window's default
+// size the ripples, breathing rings, orbiting dots and rising motes move less than 4 points in a
+// thirtieth of a second; the camp fire's sparks rise about 300 points a second and its glow
+// flickers, so it keeps the display's rate (0: every frame).
 int frames_per_second(pomodoro::SceneId scene);
 
 // The time whose picture the animation shows at t seconds: the frame time of its rate nearest to
