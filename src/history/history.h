@@ -13,21 +13,12 @@
 
 #include "clocks/wall_time.h"
 #include "history/environment.h"
+#include "history/export_status.h"
 #include "history/locale_time.h"
 #include "history/phase_row.h"
 #include "history/summary.h"
 
 namespace history {
-
-// Where the last "Export CSV" stands.
-struct ExportStatus {
-    enum class State : std::uint8_t { None, Writing, Written, Failed };
-    State state = State::None;
-    std::string text;            // the file written, or why it failed
-    std::string folder_address;  // the "file://" address of the file's folder, once written
-
-    bool operator==(const ExportStatus&) const = default;
-};
 
 // The focus history of the program: the file, and a thread of its own that does everything that
 // touches it. The frame only hands work over and picks results up; it never waits for the disk.
@@ -45,7 +36,8 @@ public:
     };
 
     // Takes what it needs of the process's environment (the locale, the variables an export
-    // reads) on the calling thread, then opens the file on its own.
+    // reads) on the calling thread. The file is opened on the history's thread when it is first
+    // needed.
     explicit History(Options options);
     // Writes the rows still waiting, then stops the thread.
     ~History();
