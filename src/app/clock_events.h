@@ -15,6 +15,7 @@ namespace app {
 struct ClockEvents {
     std::uint32_t whole_seconds = 0;             // taken out for the timers and the pomodoro
     std::optional<pomodoro::Chime> phase_end;    // a pomodoro phase ran out, with its chime
+    std::optional<pomodoro::Pomodoro> ended_cycle;  // the cycle as it stood before that phase ran out
     std::vector<std::string> finished_timers;    // labels of the timers that reached zero, in list order
     std::vector<alarms::Ring> rings_started;     // new rings, and snoozes that ended, in order
     bool ringing_began = false;                  // no alarm rang before the step, one does after it
