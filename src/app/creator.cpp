@@ -1,11 +1,16 @@
 #include <imgui.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/shell.h"
 #include "audio/outputs.h"
+#include "history/history.h"
+#include "history/store.h"
 #include "record/record.h"
 #include "settings/storage.h"
 #include "theme/visuals.h"
@@ -29,6 +34,16 @@ record::VesperlyApp::Saver traced(settings::Saver saver, const std::optional<std
     };
 }
 
+// The focus history in "history.sqlite" beside the settings document; none without one.
+std::unique_ptr<history::History> focus_history(const std::optional<std::filesystem::path>& settings_file,
+                                                std::function<void()> wake) {
+    if (!settings_file) return nullptr;
+    history::History::Options options;
+    options.file = history::history_path(*settings_file);
+    options.ready = std::move(wake);
+    return std::make_unique<history::History>(std::move(options));
+}
+
 }  // namespace
 
 Creator run_with() {
@@ -43,6 +58,7 @@ Creator run_with() {
         created.app = std::make_unique<record::VesperlyApp>(
             loaded.settings, traced(settings::Saver(path, loaded.found), path, context.failures),
             audio::alsa_outputs(context.failures));
+        created.app->history = focus_history(path, context.wake);
         return created;
     };
 }

@@ -114,6 +114,10 @@ bool EventLoop::take(const SDL_Event& event, Gathered& in) {
 }
 
 void EventLoop::use(const SDL_Event& event, Gathered& in) {
+    if (platform_.is_wake(event)) {
+        in.woken = true;  // one frame, which draws only if its picture changed
+        return;
+    }
     if (forces_present(event)) present_next_ = true;
     if (wakes_at_once(event)) {
         in.woken = true;

@@ -18,7 +18,7 @@ double boot_seconds() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(SDL_Window* window, Notifier& notifier)
-    : window_(window), start_(boot_seconds()), notifier_(notifier) {}
+    : window_(window), wake_event_(SDL_RegisterEvents(1)), start_(boot_seconds()), notifier_(notifier) {}
 
 SdlPlatform::~SdlPlatform() {
     if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
@@ -35,6 +35,15 @@ void SdlPlatform::begin_frame() {
     wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
     notifier_.pump();
     repaint_ = false;
+}
+
+void SdlPlatform::wake() const {
+    // Without an event number of its own (all taken: never in practice) the frame that follows
+    // the next tick or input finds the result instead.
+    if (wake_event_ == static_cast<Uint32>(-1)) return;
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
 }
 
 void SdlPlatform::open_url(const std::string& address) { SDL_OpenURL(address.c_str()); }

@@ -28,6 +28,10 @@ public:
     // starts unset.
     void begin_frame();
     bool repaint_requested() const { return repaint_; }
+    // Asks the loop for a frame: an event that ends its wait. Safe from any thread.
+    void wake() const;
+    // The event wake() puts in the queue.
+    bool is_wake(const SDL_Event& event) const { return event.type == wake_event_; }
     // Shortcut keys: those pressed before a frame are its key presses.
     void add_key(const KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
@@ -44,6 +48,7 @@ public:
 
 private:
     SDL_Window* window_;
+    Uint32 wake_event_;
     double start_;
     double now_ = 0.0;
     double last_zone_check_ = -10.0;

@@ -30,6 +30,9 @@ struct CreationContext {
     ImFontAtlas& atlas;
     float pixels_per_point;
     diagnostics::FailureLog& failures;  // where failures that lose the user's work are told
+    // Asks the loop for a frame soon; may be called from any thread (the history's, when a
+    // summary is ready).
+    std::function<void()> wake;
 };
 
 // What the creator hands back: the application record and the fonts it registered.
@@ -41,7 +44,7 @@ struct Created {
 using Creator = std::function<Created(CreationContext&)>;
 
 // The program's creator: registers the fonts, applies the theme, loads the settings and builds
-// the application record.
+// the application record with its focus history beside the settings document.
 Creator run_with();
 
 // Opens the window, runs frames until it is closed, then calls on_exit. Returns the description

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The focus history of the real executable: with ten weeks of phases already in history.sqlite
+# beside settings.json, a Deep work phase that runs out while the program runs is kept there, and
+# the History window, opened from the keyboard, shows it in Deep work's colour in today's bar, at
+# the window's first size, at the smallest and in landscape. Closing keeps the row.
+# Usage: history_test.sh path/to/vesperly path/to/history_probe
+#   (needs xvfb, xdotool and imagemagick; VESPERLY_SCREENSHOT_DIR keeps the screenshots)
+set -euo pipefail
+
+exe="$1"
+probe="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+# shellcheck source=xvfb_lib.sh
+. "$here/xvfb_lib.sh"
+trap cleanup EXIT
+
+cp "$exe" "$work/vesperly"
+"$probe" seed "$work/history.sqlite" 70 || fail "could not seed the history"
+seeded="$("$probe" rows "$work/history.sqlite" | head -1)"
+# A Deep work phase of 125 seconds with 3 to go, muted; its chime would go to the tests' own output.
+sed -e 's/"activity": "Work"/"activity": "DeepWork"/' -e 's/"state": "Idle"/"state": "Running"/' \
+  -e 's/"remaining_secs": 1500/"remaining_secs": 3/' -e 's/"work_secs": 5400/"work_secs": 125/' \
+  -e 's/"audio_muted": false/"audio_muted": true/' "$here/default_settings.json" >"$work/settings.json"
+sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly history test capture|" \
+  "$here/../audio/capture.conf" >"$work/asound.conf"
+
+# Pixels in Deep work's colour (#E8707E): its bars are the only shapes drawn in it.
+coral_pixels() {
+  import -window "$window" "$work/shot.png"
+  [ -z "${VESPERLY_SCREENSHOT_DIR:-}" ] || cp "$work/shot.png" "$VESPERLY_SCREENSHOT_DIR/history_$1.png"
+  convert "$work/shot.png" -fill black +opaque '#E8707E' -fill white -opaque '#E8707E' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+start_xvfb
+ALSA_CONFIG_PATH="$work/asound.conf" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+sleep 4  # the phase runs out
+xdotool windowmove --sync "$window" 0 0  # wholly on the screen at every size
+xdotool windowfocus --sync "$window"
+xdotool key Tab    # the first control: "History" in the top bar
+xdotool key space
+sleep 1
+for size in 420x820 360x600 900x500; do
+  if [ "$size" != 420x820 ]; then
+    xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+    sleep 1
+  fi
+  coral="$(coral_pixels "$size")"
+  # Today's bar: the only activity of the day, as long as the window allows (at least 80 points
+  # at the smallest) and 8 high.
+  [ "$coral" -gt 600 ] || fail "$size: no Deep work bars in the History window ($coral pixels)"
+done
+
+stop_app
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/stderr")"
+[ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "unexpected output: $(cat "$work/stdout" "$work/stderr")"
+rows="$("$probe" rows "$work/history.sqlite")"
+[ "$(echo "$rows" | head -1)" -eq $((seeded + 1)) ] || fail "expected $((seeded + 1)) rows, found: $rows"
+[ "$(echo "$rows" | tail -1)" = "Deep work Work ran out 125" ] || fail "the newest row is not the phase that ran out: $rows"
+echo "history window test passed"
