@@ -167,6 +167,10 @@ void History::run() {
     }
 }
 
+void History::tell_ready() const {
+    if (options_.ready && ready_wanted_.load()) options_.ready();
+}
+
 void History::serve() {
     Keeper keeper(options_, locale_, environment_);
     for (;;) {
@@ -189,7 +193,7 @@ void History::serve() {
                 summary_ = std::move(summary);
                 ++summary_generation_;
             }
-            if (options_.ready) options_.ready();
+            tell_ready();
         } else if (const auto* request = std::get_if<Export>(&task)) {
             ExportStatus status = keeper.exported(request->now);
             {
@@ -197,7 +201,7 @@ void History::serve() {
                 export_ = std::move(status);
                 ++export_generation_;
             }
-            if (options_.ready) options_.ready();
+            tell_ready();
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -56,6 +57,9 @@ public:
     bool take_summary(Summary& into);
     // The state of the last export, when it changed since the last call; true when `into` changed.
     bool take_export(ExportStatus& into);
+    // Whether results call `ready`: not while nothing shows them (they are still taken later).
+    // On at the start.
+    void call_ready(bool on) { ready_wanted_.store(on); }
 
 private:
     struct Refresh {
@@ -67,6 +71,7 @@ private:
     using Task = std::variant<PhaseRow, Refresh, Export>;
 
     void push(Task task);
+    void tell_ready() const;
     void run();
     void serve();
 
@@ -84,6 +89,7 @@ private:
     ExportStatus export_;
     std::uint64_t export_generation_ = 0;
     std::uint64_t export_taken_ = 0;
+    std::atomic<bool> ready_wanted_{true};
     std::thread thread_;  // last: it starts once everything above is ready
 };
 

@@ -26,6 +26,7 @@ void keep_history_window_current(VesperlyApp& app, clocks::WallTime now) {
         w.shown = true;
         return;
     }
+    if (!w.shown) app.history->call_ready(true);
     const std::int64_t today = clocks::local_day(now.local_secs);
     if (!w.shown || w.stale || today != w.day) {
         app.history->refresh(now);
@@ -37,6 +38,10 @@ void keep_history_window_current(VesperlyApp& app, clocks::WallTime now) {
     app.history->take_export(w.exported);
 }
 
-void history_window_hidden(VesperlyApp& app) { app.history_window.shown = false; }
+// Results that come while the window is hidden wait for it without a wake-up.
+void history_window_hidden(VesperlyApp& app) {
+    if (app.history_window.shown && app.history) app.history->call_ready(false);
+    app.history_window.shown = false;
+}
 
 }  // namespace record

@@ -23,7 +23,8 @@ void note_cycle(VesperlyApp& app, clocks::WallTime now);
 // takes what the history's thread has finished. Without a history the window says it is off.
 void keep_history_window_current(VesperlyApp& app, clocks::WallTime now);
 
-// For each frame the History window is not on screen.
+// For each frame the History window is not on screen: what the history's thread finishes
+// meanwhile waits for the window to open again, and does not wake the loop.
 void history_window_hidden(VesperlyApp& app);
 
 }  // namespace record

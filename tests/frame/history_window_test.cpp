@@ -215,6 +215,7 @@ TEST(HistoryWindow, AsksForASummaryOnlyWhenSomethingChanged) {
     // Closed, the window asks for nothing, not even when a phase is kept; opened again, once.
     h.press(app::Key::Escape);
     ASSERT_EQ(h.app().open_dialog, record::kNoDialog);
+    h.app().history->refresh(h.platform().wall_time());  // as a summary still on its way at the close
     h.click("Skip");  // the break, never started: nothing to keep
     h.click("Start");
     run_for(h, 1500);  // a work phase runs out
