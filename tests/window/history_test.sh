@@ -2,7 +2,8 @@
 # The focus history of the real executable: with ten weeks of phases already in history.sqlite
 # beside settings.json, a Deep work phase that runs out while the program runs is kept there, and
 # the History window, opened from the keyboard, shows it in Deep work's colour in today's bar, at
-# the window's first size, at the smallest and in landscape. Closing keeps the row.
+# the window's first size, at the smallest and in landscape. Closing keeps the row. In a folder a
+# normal user may not write, history is off, and says so once.
 # Usage: history_test.sh path/to/vesperly path/to/history_probe
 #   (needs xvfb, xdotool and imagemagick; VESPERLY_SCREENSHOT_DIR keeps the screenshots)
 set -euo pipefail
@@ -60,4 +61,25 @@ stop_app
 rows="$("$probe" rows "$work/history.sqlite")"
 [ "$(echo "$rows" | head -1)" -eq $((seeded + 1)) ] || fail "expected $((seeded + 1)) rows, found: $rows"
 [ "$(echo "$rows" | tail -1)" = "Deep work Work ran out 125" ] || fail "the newest row is not the phase that ran out: $rows"
+
+# A normal user in a folder they may not write: history is off for the run, the window says so, one
+# line on standard error says why, and no file appears.
+mkdir "$work/shared"
+cp "$exe" "$work/shared/vesperly"
+cp "$here/default_settings.json" "$work/shared/settings.json"
+chown nobody "$work/shared/settings.json"
+chmod 755 "$work" "$work/shared"
+setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/shared/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key Tab space
+sleep 1
+[ -z "${VESPERLY_SCREENSHOT_DIR:-}" ] || import -window "$window" "$VESPERLY_SCREENSHOT_DIR/history_off.png"
+stop_app
+[ "$status" -eq 0 ] || fail "read-only folder: exit status $status: $(cat "$work/stderr")"
+[ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q '^vesperly: history is off for this run: ' "$work/stderr" ||
+  fail "read-only folder: expected one line on history, the program printed: $(cat "$work/stderr")"
+[ "$(ls "$work/shared")" = "$(printf 'settings.json\nvesperly')" ] || fail "read-only folder: extra files: $(ls "$work/shared")"
 echo "history window test passed"
