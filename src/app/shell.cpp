@@ -39,7 +39,8 @@ std::optional<std::string> run_native(const WindowOptions& options, const Creato
     SdlPlatform platform(window.sdl(), notifier);
 
     // Fonts are baked at the pixels a point takes, so text stays sharp.
-    CreationContext context{*ImGui::GetIO().Fonts, window.pixels_per_point(), failures, [&platform] { platform.wake(); }};
+    CreationContext context{*ImGui::GetIO().Fonts, window.pixels_per_point(), failures,
+                            [&platform] { platform.wake(); }};
     Created created = creator(context);
     ui::kit::TextBridge text(created.fonts, read_clipboard, write_clipboard);
     text.install(ImGui::GetIO());
