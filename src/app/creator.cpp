@@ -46,21 +46,22 @@ std::unique_ptr<history::History> focus_history(const std::optional<std::filesys
 
 }  // namespace
 
-Creator run_with() {
-    return [](CreationContext& context) {
-        Created created{nullptr, ui::kit::Fonts::add_to_atlas(context.atlas, context.pixels_per_point)};
-        ImGui::GetIO().FontDefault = created.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
-        theme::setup_visuals(ImGui::GetStyle());
-        // What the loader found at the path decides what the saves may do there: a file it could
-        // not read is never replaced, a rejected one is copied aside before it is.
-        const auto path = settings::settings_path();
-        settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
-        created.app = std::make_unique<record::VesperlyApp>(
-            loaded.settings, traced(settings::Saver(path, loaded.found), path, context.failures),
-            audio::alsa_outputs(context.failures));
-        created.app->history = focus_history(path, context.wake);
-        return created;
-    };
+std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures, std::function<void()> wake) {
+    // What the loader found at the path decides what the saves may do there: a file it could not
+    // read is never replaced, a rejected one is copied aside before it is.
+    const auto path = settings::settings_path();
+    settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
+    auto app = std::make_unique<record::VesperlyApp>(
+        loaded.settings, traced(settings::Saver(path, loaded.found), path, failures), audio::alsa_outputs(failures));
+    app->history = focus_history(path, std::move(wake));
+    return app;
+}
+
+ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point) {
+    ui::kit::Fonts fonts = ui::kit::Fonts::add_to_atlas(atlas, pixels_per_point);
+    ImGui::GetIO().FontDefault = fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
+    theme::setup_visuals(ImGui::GetStyle());
+    return fonts;
 }
 
 }  // namespace app

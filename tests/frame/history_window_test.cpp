@@ -259,9 +259,9 @@ TEST(HistoryWindow, WithoutAHistoryTheWindowSaysItIsOff) {
     EXPECT_EQ(h.app().pomodoro.phase, Phase::ShortBreak);
 }
 
-class RecordingDesktop final : public app::Desktop {
+class QuietDesktop final : public app::Desktop {
 public:
-    void notify(const std::string&, const std::string&) override {}
+    void notify(const app::Notice&) override {}
     void request_attention() override {}
 };
 
@@ -274,7 +274,7 @@ TEST(HistoryWindow, PhasesAreKeptWithoutAWindow) {
     s.pomodoro_autostart = true;
     record::VesperlyApp app(s, {}, std::make_unique<testing_support::RecordingOutputs>());
     app.history = scratch.history();
-    RecordingDesktop desktop;
+    QuietDesktop desktop;
     const std::int64_t start = 1736164800;
     for (std::int64_t t = 1; t <= 5400 + 900 + 10; ++t) {
         app::clock_step(app, desktop, static_cast<double>(t), clocks::local_wall_time(start + t));
