@@ -35,6 +35,7 @@ void SdlPlatform::begin_frame() {
     wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
     notifier_.pump();
     repaint_ = false;
+    frame_at_.reset();
 }
 
 void SdlPlatform::open_url(const std::string& address) { SDL_OpenURL(address.c_str()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,10 +25,12 @@ public:
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override;
 
-    // Reads the clocks for a new frame and moves the notifications along; the repaint request
-    // starts unset.
+    // Reads the clocks for a new frame and moves the notifications along; the requests for the
+    // next frame start unset.
     void begin_frame();
     bool repaint_requested() const { return repaint_; }
+    // The earliest input time a frame was asked for, if any.
+    std::optional<double> frame_requested_at() const { return frame_at_; }
     // Shortcut keys: those pressed before a frame are its key presses.
     void add_key(const KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
@@ -35,6 +38,9 @@ public:
     double input_time() const override { return now_; }
     clocks::WallTime wall_time() const override { return wall_; }
     void request_repaint() override { repaint_ = true; }
+    void request_frame_at(double at) override {
+        if (!frame_at_ || at < *frame_at_) frame_at_ = at;
+    }
     void open_url(const std::string& address) override;
     void request_attention() override;
     void notify(const std::string& summary, const std::string& body) override { notifier_.notify(summary, body); }
@@ -50,6 +56,7 @@ private:
     clocks::WallTime wall_;
     Notifier& notifier_;
     bool repaint_ = true;
+    std::optional<double> frame_at_;
     std::vector<GLuint> textures_;
     std::vector<KeyPress> keys_;
 };

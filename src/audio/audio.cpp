@@ -49,6 +49,7 @@ struct Audio::Impl {
     // The ringing alarm: its cycle, whether it is on, and its voice (held like the music's).
     std::vector<float> alert_cycle;
     bool alert_on = false;
+    bool alert_muted = false;  // as the last alert_control found the level
     std::optional<backend::Voice> alert_player;
     std::optional<double> last_open_failure;  // steady seconds
     // Voices of a closed output, waiting for the next one, where they play on from where they were.
@@ -232,6 +233,14 @@ void Audio::music_control(bool running, pomodoro::Activity activity, Level level
     s.music_activity = wanted;
 }
 
+std::optional<double> Audio::next_upkeep() const {
+    const Impl& s = *impl_;
+    const bool playing = s.output && s.output->mixer().voice_count() > 0;
+    const bool alert_waits = s.alert_on && !s.alert_muted && !s.alert_player;
+    if (!playing && !alert_waits) return std::nullopt;
+    return s.last_device_check + kDeviceCheckSpacing;
+}
+
 void Audio::start_alert(std::vector<float> cycle, Level level) {
     impl_->alert_cycle = std::move(cycle);
     impl_->alert_on = true;
@@ -246,6 +255,7 @@ void Audio::stop_alert() {
 
 void Audio::alert_control(Level level) {
     Impl& s = *impl_;
+    s.alert_muted = level.muted;
     if (!s.alert_on || level.muted || s.alert_cycle.empty()) {
         s.alert_player.reset();
         return;

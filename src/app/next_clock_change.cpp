@@ -1,0 +1,58 @@
+#include "app/next_clock_change.h"
+
+#include <algorithm>
+
+#include "alarms/bell.h"
+#include "alarms/rule.h"
+#include "app/clock_step.h"
+#include "audio/audio.h"
+#include "clocks/clock_step.h"
+#include "pomodoro/engine.h"
+#include "record/record.h"
+
+namespace app {
+
+namespace {
+
+// The earliest of the moments offered so far.
+class Earliest {
+public:
+    void offer(std::optional<double> at) {
+        if (at && (!at_ || *at < *at_)) at_ = at;
+    }
+    bool before(double t) const { return at_ && *at_ <= t; }
+    std::optional<double> at() const { return at_; }
+
+private:
+    std::optional<double> at_;
+};
+
+bool counting_seconds(const record::VesperlyApp& app) {
+    return app.timers_running || app.pomodoro.state == pomodoro::PomodoroState::Running;
+}
+
+std::optional<double> next_second(const record::VesperlyApp& app) {
+    if (!counting_seconds(app)) return std::nullopt;
+    return clocks::next_whole_second(app.last_frame_time, app.tick_accumulator);
+}
+
+std::optional<double> autosave_look(const record::VesperlyApp& app) {
+    if (!app.autosave_due) return std::nullopt;
+    return app.last_save_time + kAutosaveSpacing;
+}
+
+}  // namespace
+
+std::optional<double> next_clock_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
+    Earliest next;
+    next.offer(next_second(app));
+    next.offer(alarms::next_ring_change(app.alarm_watch));
+    next.offer(autosave_look(app));
+    next.offer(app.audio->next_upkeep());
+    // The alarms are looked through only when nothing earlier comes before the minute turns.
+    const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
+    if (!next.before(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);
+    return next.at();
+}
+
+}  // namespace app
