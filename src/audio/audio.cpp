@@ -100,11 +100,13 @@ struct Audio::Impl {
         return OpenOutput{std::move(opened), backend::device_key(*device)};
     }
 
-    // Closes the output; the voices it was mixing wait for the next one.
+    // Closes the output; the voices it was mixing wait for the next one. A device that would not
+    // play what it was given is passed over for a while, as one that does not open.
     void close_output() {
         if (!output) return;
         std::vector<std::shared_ptr<backend::VoiceState>> voices = output->close();
         waiting_voices.insert(waiting_voices.end(), voices.begin(), voices.end());
+        if (output->unplayable() && output_key) failed_devices.failed(*output_key, steady_seconds());
         output.reset();
         output_key.reset();
     }
