@@ -65,9 +65,19 @@ private:
 };
 
 TEST(NextFrame, AFrameWithNothingChangingAsksForNone) {
-    for (const std::uint64_t tab : {record::kTimersTab, record::kAlarmsTab, record::kStopwatchTab}) {
-        SCOPED_TRACE(tab);
-        Harness h(on_tab(tab));
+    struct Case {
+        std::uint64_t tab;
+        std::uint8_t dialog;
+    };
+    const Case cases[] = {
+        {record::kTimersTab, record::kNoDialog},     {record::kAlarmsTab, record::kNoDialog},
+        {record::kStopwatchTab, record::kNoDialog},  {record::kTimersTab, record::kNewTimerDialog},
+        {record::kAlarmsTab, record::kNewAlarmDialog}, {record::kStopwatchTab, record::kCreditsDialog},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", dialog " << int{c.dialog});
+        Harness h(on_tab(c.tab));
+        h.app().open_dialog = c.dialog;
         Frames frames(h);
         frames.rest();
         const Asked asked = frames.run();
