@@ -17,6 +17,8 @@ constexpr std::chrono::milliseconds kPastTheMoment{1};
 // A wait for a moment further ahead is taken a minute at a time: the loop's clock stands still
 // while the computer sleeps, the input time runs on.
 constexpr std::chrono::seconds kLongestWait{60};
+// While a notification is under way on the session bus, frames come this often to move it along.
+constexpr std::chrono::milliseconds kBusSpacing{20};
 
 // Input that the next frame must see at once. Pointer motion alone waits for the next frame tick,
 // as it did when every tick was drawn.
@@ -94,7 +96,8 @@ void EventLoop::run(const Frame& frame) {
 }
 
 // The display's next tick while something animates; the moment the last frame asked for, never
-// before that tick; otherwise only input brings the next frame.
+// before that tick; soon while a notification is under way; otherwise only input brings the next
+// frame.
 EventLoop::Clock::time_point EventLoop::wake_time() const {
     Clock::time_point wake = Clock::time_point::max();
     if (animating()) wake = next_tick_;
@@ -102,6 +105,7 @@ EventLoop::Clock::time_point EventLoop::wake_time() const {
         const Clock::time_point moment = std::min(at_input_time(*at), last_frame_ + kLongestWait);
         wake = std::min(wake, std::max(moment, next_tick_));
     }
+    if (platform_.notifying()) wake = std::min(wake, last_frame_ + kBusSpacing);
     return wake;
 }
 

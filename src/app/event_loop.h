@@ -22,9 +22,10 @@ namespace app {
 // window is closed (or Ctrl+Q).
 //
 // Between changes the loop sleeps. A frame runs when input comes, at the moment the frame before
-// asked for (the clocks' next change, a caret's blink), and at the display's next tick while
+// asked for (the clocks' next change, a caret's blink), at the display's next tick while
 // something animates on screen, a key or button is held, or the last frame changed the picture
-// (so that a layout that takes two frames settles). Only a frame whose picture differs from the one
+// (so that a layout that takes two frames settles), and every few milliseconds while a
+// notification is under way on the session bus (frames move it along). Only a frame whose picture differs from the one
 // on screen is drawn and swapped. Input runs a frame at once and brings the two after it forward
 // too: the toolkit sees a press and a release that came together over two frames, and a click's
 // effect on what the frame drew before the clicked item in the frame after that. Pointer motion

@@ -31,6 +31,8 @@ public:
     bool repaint_requested() const { return repaint_; }
     // The earliest input time a frame was asked for, if any.
     std::optional<double> frame_requested_at() const { return frame_at_; }
+    // A notification is under way on the bus: frames move it along (begin_frame).
+    bool notifying() const { return notifier_.pending() > 0; }
     // Shortcut keys: those pressed before a frame are its key presses.
     void add_key(const KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
