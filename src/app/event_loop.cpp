@@ -225,13 +225,14 @@ void EventLoop::take_new_glyphs() {
     present_next_ = true;
 }
 
-// A frame that input brought forward leaves the tick where it was. Behind time (a slow frame, a
-// swap that waited for the display) the next frame starts at once.
+// A frame that input brought forward leaves the tick where it was. The next tick is a display
+// period after this frame's; after a sleep past several ticks, a period after this frame began,
+// so that the frames pointer motion brings come at the display's rate too. Behind time (a slow
+// frame, a swap that waited for the display) the next frame starts at once.
 void EventLoop::advance_tick(bool on_tick) {
     if (!on_tick) return;
     next_tick_ += frame_period_;
-    const auto now = Clock::now();
-    if (next_tick_ < now) next_tick_ = now;
+    if (next_tick_ < last_frame_) next_tick_ = last_frame_ + frame_period_;
 }
 
 }  // namespace app
