@@ -17,8 +17,6 @@ constexpr std::chrono::milliseconds kPastTheMoment{1};
 // A wait for a moment further ahead is taken a minute at a time: the loop's clock stands still
 // while the computer sleeps, the input time runs on.
 constexpr std::chrono::seconds kLongestWait{60};
-// While a notification is under way on the session bus, frames come this often to move it along.
-constexpr std::chrono::milliseconds kBusSpacing{20};
 
 // Input that the next frame must see at once. Pointer motion alone waits for the next frame tick,
 // as it did when every tick was drawn.
@@ -91,13 +89,21 @@ EventLoop::EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& f
       next_tick_(Clock::now()),
       last_frame_(next_tick_) {}
 
-void EventLoop::run(const Frame& frame) {
-    while (gather_input()) cycle(frame);
+EventLoop::End EventLoop::run(const Frame& frame) {
+    while (gather_input()) {
+        cycle(frame);
+        if (!running_) break;
+    }
+    return end_;
+}
+
+void EventLoop::stop(End end) {
+    running_ = false;
+    end_ = end;
 }
 
 // The display's next tick while something animates; the moment the last frame asked for, never
-// before that tick; soon while a notification is under way; otherwise only input brings the next
-// frame.
+// before that tick; otherwise only input (or another thread's event) brings the next frame.
 EventLoop::Clock::time_point EventLoop::wake_time() const {
     Clock::time_point wake = Clock::time_point::max();
     if (animating()) wake = next_tick_;
@@ -105,7 +111,6 @@ EventLoop::Clock::time_point EventLoop::wake_time() const {
         const Clock::time_point moment = std::min(at_input_time(*at), last_frame_ + kLongestWait);
         wake = std::min(wake, std::max(moment, next_tick_));
     }
-    if (platform_.notifying()) wake = std::min(wake, last_frame_ + kBusSpacing);
     return wake;
 }
 
@@ -182,7 +187,11 @@ bool EventLoop::handle(const SDL_Event& event) {
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
     if (const auto press = shortcut_key(event)) platform_.add_key(*press);
-    return !window_.closes(event) && !quit_key(event);
+    if (quit_key(event)) {
+        end_ = End::Quit;
+        return false;
+    }
+    return !window_.closes(event);
 }
 
 void EventLoop::cycle(const Frame& frame) {

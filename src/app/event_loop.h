@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -21,22 +22,29 @@ namespace app {
 // frame cycle, put its picture on screen or skip it when it is the one already there, until the
 // window is closed (or Ctrl+Q).
 //
-// Between changes the loop sleeps. A frame runs when input comes, at the moment the frame before
-// asked for (the clocks' next change, a caret's blink), at the display's next tick while
-// something animates on screen, a key or button is held, or the last frame changed the picture
-// (so that a layout that takes two frames settles), and every few milliseconds while a
-// notification is under way on the session bus (frames move it along). Only a frame whose picture differs from the one
-// on screen is drawn and swapped. Input runs a frame at once and brings the two after it forward
-// too: the toolkit sees a press and a release that came together over two frames, and a click's
-// effect on what the frame drew before the clicked item in the frame after that. Pointer motion
-// alone shows at the next tick.
+// Between changes the loop sleeps. A frame runs when input or any other event comes (one pushed by
+// another thread wakes the loop for a frame), at the moment the frame before asked for (the
+// clocks' next change, a caret's blink), and at the display's next tick while something animates
+// on screen, a key or button is held, or the last frame changed the picture (so that a layout that
+// takes two frames settles). Only a frame whose picture differs from the one on screen is drawn
+// and swapped. Input runs a frame at once and brings the two after it forward too: the toolkit
+// sees a press and a release that came together over two frames, and a click's effect on what the
+// frame drew before the clicked item in the frame after that. Pointer motion alone shows at the
+// next tick.
 class EventLoop {
 public:
     using Frame = std::function<void(ui::kit::Ui&)>;
+    // Why the loop ended.
+    enum class End : std::uint8_t {
+        Closed,  // the window was closed (its close button, the window manager)
+        Quit,    // Ctrl+Q, or stop(Quit)
+    };
 
     EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text);
 
-    void run(const Frame& frame);
+    End run(const Frame& frame);
+    // Ends the loop after the frame under way.
+    void stop(End end);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -75,6 +83,7 @@ private:
     Clock::time_point next_tick_;
     Clock::time_point last_frame_;
     bool running_ = true;
+    End end_ = End::Closed;
     bool present_next_ = true;
     bool picture_changed_ = true;
     int prompt_frames_ = 0;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/clock_step.h"
-#include "app/next_clock_change.h"
+#include "app/next_change.h"
 #include "labels/labels.h"
 #include "record/record.h"
 #include "theme/visuals.h"
@@ -24,7 +24,7 @@ namespace {
 // The clocks' next change asks for the frame that shows it; whatever moves on screen asked for
 // its own frames while it was laid out.
 void plan_next_frame(const record::VesperlyApp& app, ui::kit::Ui& ui, double now, clocks::WallTime wall) {
-    if (const std::optional<double> next = next_clock_change(app, now, wall)) ui.platform().request_frame_at(*next);
+    if (const std::optional<double> next = next_change(app, now, wall)) ui.platform().request_frame_at(now + *next);
 }
 
 }  // namespace

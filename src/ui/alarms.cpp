@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "alarms/bell.h"
+#include "clocks/wall_time.h"
 #include "model/alarm.h"
 #include "record/record.h"
 #include "ui/widgets/card.h"
@@ -20,8 +22,26 @@ constexpr float kDayTextSize = 13.0f;
 constexpr float kRowGap = 10.0f;
 constexpr float kEditorWidth = 300.0f;
 
+// A snoozed alarm says until when, and its snooze can be cancelled.
+void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
+    const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
+    if (snooze == nullptr) return;
+    const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
+    bool cancel = false;
+    {
+        auto row = ui.row();
+        ui.label(fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60),
+                 {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        auto right = ui.right_to_left();
+        kit::ButtonStyle style;
+        style.text_size = kSummarySize;
+        cancel = ui.button("Cancel snooze", style);
+    }
+    if (cancel) alarms::cancel_snooze(watch, alarm.id);
+}
+
 // One card; true when its delete button was clicked.
-bool alarm_card(kit::Ui& ui, model::Alarm& alarm, float width) {
+bool alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width) {
     bool remove = false;
     auto card = ui.frame(widgets::card_frame(), width);
     {
@@ -36,6 +56,7 @@ bool alarm_card(kit::Ui& ui, model::Alarm& alarm, float width) {
         remove = ui.button("X");
         ui.checkbox("alarm_on", alarm.enabled);
     }
+    snooze_line(ui, watch, alarm);
     // Drawn after the check box, so a toggle shows or hides the bar in the same frame.
     if (alarm.enabled) ui.progress_bar(1.0f, kit::rgb(kit::palette::kAccent));
     return remove;
@@ -53,7 +74,7 @@ void alarm_grid(record::VesperlyApp& app, kit::Ui& ui) {
             for (std::size_t k = first; k < first + per_row && k < count; ++k) {
                 if (k > first) ui.space(widgets::kCardGap);
                 auto id = ui.push_id(static_cast<int>(k));
-                if (alarm_card(ui, app.alarms[k], width)) removed = k;
+                if (alarm_card(ui, app.alarm_watch, app.alarms[k], width)) removed = k;
             }
         }
         ui.space(kRowGap);

@@ -1,5 +1,5 @@
 // When the clocks next change: a plain function of the record as the clock step left it.
-#include "app/next_clock_change.h"
+#include "app/next_change.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +50,12 @@ struct Clocks {
     record::VesperlyApp app;
 };
 
-TEST(NextClockChange, IsTheEarliestMomentAnythingCanChange) {
+TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
     struct Case {
         const char* name;
         std::function<void(record::VesperlyApp&)> set_up;
-        std::optional<double> expected;
-        bool sound = true;  // a sound device opens
+        std::optional<double> expected;  // as an input time
+        bool sound = true;                // a sound device opens
     };
     using App = record::VesperlyApp;
     const Case cases[] = {
@@ -79,16 +79,16 @@ TEST(NextClockChange, IsTheEarliestMomentAnythingCanChange) {
              a.alarms.push_back(alarm_at(7, 60, true));
          }, std::nullopt},
         {"a ring ends by itself after ten minutes",
-         [](App& a) { a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0}); },
+         [](App& a) { a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0}); },
          kNow - 30.0 + alarms::kRingSecs},
         {"a snooze ends", [](App& a) {
-             a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0});
-             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0});
+             a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0});
+             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0});
          }, kNow + 120.0},
         {"a look for changes is due when the autosave's spacing ends",
          [](App& a) { a.autosave_due = true; }, kNow + 3.0},
         {"the earliest of a snooze, the autosave and a running timer", [](App& a) {
-             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5});
+             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0});
              a.autosave_due = true;
              a.timers_running = true;
          }, kNow + 0.5},
@@ -113,10 +113,10 @@ TEST(NextClockChange, IsTheEarliestMomentAnythingCanChange) {
         SCOPED_TRACE(c.name);
         Clocks clocks(c.sound);
         c.set_up(clocks.app);
-        const std::optional<double> next = app::next_clock_change(clocks.app, kNow, kWall);
+        const std::optional<double> next = app::next_change(clocks.app, kNow, kWall);
         ASSERT_EQ(next.has_value(), c.expected.has_value());
         if (next) {
-            EXPECT_NEAR(*next, *c.expected, 1e-5);
+            EXPECT_NEAR(kNow + *next, *c.expected, 1e-5);
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "app/next_clock_change.h"
+#include "app/next_change.h"
 
 #include <algorithm>
 
@@ -14,25 +14,22 @@ namespace app {
 
 namespace {
 
-// The earliest of the moments offered so far.
+// The earliest of the moments offered, as input times.
 class Earliest {
 public:
     void offer(std::optional<double> at) {
         if (at && (!at_ || *at < *at_)) at_ = at;
     }
-    bool before(double t) const { return at_ && *at_ <= t; }
+    bool by(double t) const { return at_ && *at_ <= t; }
     std::optional<double> at() const { return at_; }
 
 private:
     std::optional<double> at_;
 };
 
-bool counting_seconds(const record::VesperlyApp& app) {
-    return app.timers_running || app.pomodoro.state == pomodoro::PomodoroState::Running;
-}
-
+// The timers are known to run without looking through them all (app.timers_running).
 std::optional<double> next_second(const record::VesperlyApp& app) {
-    if (!counting_seconds(app)) return std::nullopt;
+    if (!app.timers_running && app.pomodoro.state != pomodoro::PomodoroState::Running) return std::nullopt;
     return clocks::next_whole_second(app.last_frame_time, app.tick_accumulator);
 }
 
@@ -43,16 +40,17 @@ std::optional<double> autosave_look(const record::VesperlyApp& app) {
 
 }  // namespace
 
-std::optional<double> next_clock_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
+std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
     Earliest next;
     next.offer(next_second(app));
     next.offer(alarms::next_ring_change(app.alarm_watch));
     next.offer(autosave_look(app));
     next.offer(app.audio->next_upkeep());
-    // The alarms are looked through only when nothing earlier comes before the minute turns.
+    // The alarms are looked through only when nothing comes before the minute turns.
     const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
-    if (!next.before(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);
-    return next.at();
+    if (!next.by(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);
+    if (!next.at()) return std::nullopt;
+    return std::max(*next.at() - now, 0.0);
 }
 
 }  // namespace app
