@@ -11,6 +11,7 @@
 #include "clocks/clock_step.h"
 #include "clocks/stopwatch.h"
 #include "pomodoro/engine.h"
+#include "record/focus_history.h"
 #include "record/record.h"
 #include "timers/count_down.h"
 
@@ -41,7 +42,9 @@ void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvent
 
 void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
+    const pomodoro::Pomodoro before = app.pomodoro;
     events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
+    if (events.phase_end) events.ended_cycle = before;
 }
 
 // The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.
@@ -53,6 +56,13 @@ void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, Cl
     events.alarm_switched_off = rings.switched_off;
     events.ringing_began = !rang && alarms_ring(app);
     events.ringing_ended = rang && !alarms_ring(app);
+}
+
+// The phase that ran out goes to the focus history; a phase that runs (started, resumed, started
+// by itself, or running since the program started) has its start noted.
+void keep_history(record::VesperlyApp& app, const ClockEvents& events, clocks::WallTime wall) {
+    if (events.ended_cycle) record::keep_phase(app, *events.ended_cycle, history::PhaseEnd::RanOut, wall);
+    record::note_cycle(app, wall);
 }
 
 void keep_sound_up(record::VesperlyApp& app, double now) {
@@ -78,6 +88,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
+    keep_history(app, events, wall);
     raise_alerts(events, *app.audio, {app.sound_level(), app.alarm_level()}, desktop);
     keep_sound_up(app, now);
 }

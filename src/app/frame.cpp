@@ -13,6 +13,7 @@
 #include "ui/alarm_ring.h"
 #include "ui/content.h"
 #include "ui/credits.h"
+#include "ui/history_window.h"
 #include "ui/nav.h"
 #include "ui/shortcuts.h"
 #include "ui/top_bar.h"
@@ -43,6 +44,7 @@ void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     ui::show_content(app, ui, labels);
     ui::show_add_button(app, ui);
     ui::show_credits_window(app, ui);
+    ui::show_history_window(app, ui);
     ui::show_alarm_ring(app, ui);  // above whatever dialog is open, which stays open beneath
     autosave(app, now);
     plan_next_frame(app, ui, now, wall);

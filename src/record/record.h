@@ -9,8 +9,10 @@
 #include "alarms/bell.h"
 #include "audio/level.h"
 #include "clocks/stopwatch.h"
+#include "history/phase_tracker.h"
 #include "model/alarm.h"
 #include "model/timer.h"
+#include "record/history_window.h"
 #include "record/screen.h"
 #include "settings/settings.h"
 
@@ -19,12 +21,16 @@ class Audio;
 class Outputs;
 }  // namespace audio
 
+namespace history {
+class History;
+}
+
 namespace record {
 
 // The one object that owns all state of the running program. Its persisted part is the settings
 // value it is built from (a saved setting is a member of settings::Settings and a row of the
 // document's member table, nothing here); the rest lives for the run: the sound, the clocks'
-// bookkeeping, the stopwatch, the ringing alarms and the views' scratch values.
+// bookkeeping, the stopwatch, the ringing alarms, the focus history and the views' scratch values.
 class VesperlyApp : public settings::Settings {
 public:
     // Where the settings document goes; the shell writes beside the executable, tests elsewhere.
@@ -76,6 +82,12 @@ public:
     // which the shell carries out after the frame.
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
+
+    // The focus history (not persisted here): the file and its thread, null when history is off
+    // for the run; which phase runs and since when; the History window's state.
+    std::unique_ptr<history::History> history;
+    history::PhaseTracker phase_tracker;
+    HistoryWindow history_window;
 
     // Stopwatch (not persisted).
     clocks::Stopwatch stopwatch;

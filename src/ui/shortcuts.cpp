@@ -4,7 +4,7 @@
 
 #include "alarms/bell.h"
 #include "clocks/stopwatch.h"
-#include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "ui/add_button.h"
 
@@ -16,7 +16,8 @@ namespace {
 bool dialog_shown(const record::VesperlyApp& app) {
     switch (app.open_dialog) {
         case record::kCreditsDialog: return true;
-        case record::kSettingsDialog: return app.active_tab == record::kPomodoroTab;
+        case record::kSettingsDialog:
+        case record::kHistoryDialog: return app.active_tab == record::kPomodoroTab;
         case record::kNewTimerDialog: return app.active_tab == record::kTimersTab;
         case record::kNewAlarmDialog: return app.active_tab == record::kAlarmsTab;
         default: return false;
@@ -40,7 +41,9 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
             case app::Key::Space:
                 // Space activates the item with the keyboard focus instead, when there is one.
                 if (!plain || ringing || ui.activating()) break;
-                if (app.active_tab == record::kPomodoroTab) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+                if (app.active_tab == record::kPomodoroTab) {
+                    record::act(app, {record::CycleAction::Kind::StartPause}, ui.platform().wall_time());
+                }
                 if (is_stopwatch_tab(app.active_tab)) clocks::toggle_stopwatch(app.stopwatch);
                 break;
             case app::Key::L:

@@ -38,10 +38,10 @@ public:
     }
     const std::vector<Item>& items() const { return items_; }
     void add_text(std::string_view text, ImVec2 min, ImVec2 max) { texts_.push_back({std::string(text), min, max}); }
-    // The first label with this text, or nullptr.
-    const Text* find_text(std::string_view text) const {
+    // The nth label (0-based) with this text, or nullptr.
+    const Text* find_text(std::string_view text, std::size_t nth = 0) const {
         for (const Text& t : texts_) {
-            if (t.text == text) return &t;
+            if (t.text == text && nth-- == 0) return &t;
         }
         return nullptr;
     }
