@@ -1,5 +1,6 @@
 #include "app/clock_step.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -18,8 +19,6 @@ namespace app {
 
 namespace {
 
-constexpr double kAutosaveSpacing = 5.0;
-
 bool alarms_ring(const record::VesperlyApp& app) { return !alarms::ringing(app.alarm_watch).empty(); }
 
 // What the clocks changed that the document must get at once, or compare again.
@@ -28,11 +27,17 @@ void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
     if (!events.finished_timers.empty() || events.alarm_switched_off) app.save_now = true;
 }
 
+bool any_running(const std::vector<model::Timer>& timers) {
+    return std::any_of(timers.begin(), timers.end(),
+                       [](const model::Timer& t) { return t.state == model::TimerState::Running; });
+}
+
 void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     for (std::size_t i : timers::count_down(app.timers, whole)) {
         events.finished_timers.push_back({app.timers[i].id, app.timers[i].label});
     }
+    app.timers_running = any_running(app.timers);
 }
 
 void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
@@ -95,8 +100,14 @@ void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::
 // save_now, and in the frames whose clock step counted them down. Anything else that changed them
 // would still be seen at the next whole second.
 void autosave(record::VesperlyApp& app, double now) {
-    // Nothing may be written in this frame: no need to look for a change either.
-    if (!app.save_now && now - app.last_save_time < kAutosaveSpacing) return;
+    if (app.save_now) app.timers_running = any_running(app.timers);
+    // Nothing may be written in this frame: no need to look for a change either, until the
+    // spacing ends.
+    if (!app.save_now && now - app.last_save_time < kAutosaveSpacing) {
+        app.autosave_due = true;
+        return;
+    }
+    app.autosave_due = false;
     const bool with_timers = app.save_now || app.timers_due;
     app.timers_due = false;
     if (app.last_saved.has_value() && !app.differs_from(*app.last_saved, with_timers)) return;

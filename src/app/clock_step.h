@@ -20,8 +20,11 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 // watch, the music, the alarm's voice).
 void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall);
 
+// The autosave's least spacing between two writes, seconds.
+inline constexpr double kAutosaveSpacing = 5.0;
+
 // The part after the window's frame: writes the document when the record differs from the last
-// written one, at once when save_now is set, otherwise at most every 5 seconds.
+// written one, at once when save_now is set, otherwise at most every kAutosaveSpacing seconds.
 void autosave(record::VesperlyApp& app, double now);
 
 }  // namespace app

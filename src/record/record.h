@@ -67,6 +67,12 @@ public:
     // The timers may have changed since the autosave last compared them: the clock step took
     // whole seconds out (counting running timers down).
     bool timers_due = true;
+    // A frame within the autosave's spacing did not look for changes: the look is due when the
+    // spacing ends.
+    bool autosave_due = false;
+    // A timer counts down, as last looked at: by the clock step whenever it counted the timers
+    // down, and by the autosave whenever save_now is set (a timer action of a view sets it).
+    bool timers_running = false;
     double last_frame_time = 0.0;
     double tick_accumulator = 0.0;
     std::uint8_t open_dialog = kNoDialog;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "assets/assets.h"
 #include "audio/audio.h"
@@ -124,6 +125,12 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     }
 
     paint(painter, animate(p.scene, r, in.animation_t, tint));
+    // The scene moves: the next frame comes with its next picture, or at the display's next tick.
+    if (const std::optional<double> next = scene::next_frame_time(p.scene, ui.time())) {
+        ui.redraw_at(*next);
+    } else {
+        ui.animate();
+    }
 
     if (const auto pulse = tap_pulse(in.t, app.scene_tap_time, w)) {
         painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);

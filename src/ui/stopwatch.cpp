@@ -58,6 +58,7 @@ void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
         ui.space(kButtonGap);
         if (ui.button("Reset", exact)) clocks::reset_stopwatch(sw);
     }
+    if (sw.stopwatch_running) ui.animate();  // the hundredths turn in every frame
     ui.space(16.0f);
     if (sw.laps.empty()) return;
     // A copy, so that clicks elsewhere in this frame cannot disturb the rows being drawn.
