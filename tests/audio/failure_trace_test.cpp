@@ -53,17 +53,22 @@ TEST(FailureTrace, ADeviceThatTakesNoWriteIsTriedEveryFewSecondsAndToldOnce) {
         audio::Audio audio(audio::alsa_outputs(failures));
         const audio::Level level{0.8f, false};
         audio.start_alert(audio::synthesize(audio::Tone::Alarm), level);
+        // Frames at 50 Hz while the alarm rings, as the window runs them, until the device is tried
+        // a second time (bounded): the moments of its tries, in seconds.
+        std::vector<double> tried_at;
+        std::size_t seen = opens_before;
         const auto begin = std::chrono::steady_clock::now();
-        // Four seconds of frames at 50 Hz while the alarm rings, as the window runs them.
-        for (double now = 0.0; now < 4.0;
+        for (double now = 0.0; now < 10.0 && tried_at.size() < 2;
              now = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count()) {
             audio.device_check(now);
             audio.alert_control(level);
+            for (const std::size_t opens = alsa_spy::opens("vesperly_full"); seen < opens; ++seen) {
+                tried_at.push_back(now);
+            }
             std::this_thread::sleep_for(20ms);
         }
-        const std::size_t tries = alsa_spy::opens("vesperly_full") - opens_before;
-        EXPECT_GE(tries, 2u) << "tried again once the few seconds have passed";
-        EXPECT_LE(tries, 2u) << "not at every frame";
+        ASSERT_EQ(tried_at.size(), 2u) << "tried again once the few seconds have passed";
+        EXPECT_GE(tried_at[1] - tried_at[0], 2.5) << "not at every frame";
         audio.stop_alert();
     }
     ASSERT_EQ(lines.size(), 1u);

@@ -51,6 +51,20 @@ std::uintmax_t settled_size(const CaptureDevice& capture) {
     return size;
 }
 
+// Waits (bounded) until the output thread has not been switched out for a while: it has finished
+// what it did after its last write (on a busy machine that can take a moment) and sleeps.
+std::optional<long> settled_switches() {
+    std::optional<long> switches = sound_thread_switches();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const std::optional<long> now = sound_thread_switches();
+        if (now == switches) return switches;
+        switches = now;
+    }
+    ADD_FAILURE() << "the output thread never came to rest";
+    return switches;
+}
+
 TEST(OutputRest, TheThreadSleepsOnceItsSoundsHavePlayedAndTheNextSoundArrivesWhole) {
     CaptureDevice capture("out.raw");
     const audio::Level level{0.5f, false};
@@ -61,7 +75,7 @@ TEST(OutputRest, TheThreadSleepsOnceItsSoundsHavePlayedAndTheNextSoundArrivesWho
         audio.play_pcm(audio::synthesize(audio::Tone::TimerEnd), level);
         wait_until_played(audio);
         const std::uintmax_t resting = settled_size(capture);
-        const std::optional<long> switches = sound_thread_switches();
+        const std::optional<long> switches = settled_switches();
         ASSERT_TRUE(switches.has_value()) << "the output is still open, its thread there";
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(sound_thread_switches(), switches) << "the thread woke while nothing played";

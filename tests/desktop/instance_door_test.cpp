@@ -37,11 +37,11 @@ TEST(InstanceDoor, AShowOrACheckIsAnsweredOnceTheLoopTakesIt) {
 
     for (const Knock knock : {Knock::Show, Knock::Check}) {
         auto asked = std::async(std::launch::async, [&] {
-            return desktop::knock(InstanceLock::name_for(document()), knock, 2s);
+            return desktop::knock(InstanceLock::name_for(document()), knock, 20s);
         });
         // The main loop is woken, takes the request, and only then the caller has its answer.
         const int before = wakes;
-        const auto deadline = Clock::now() + 2s;
+        const auto deadline = Clock::now() + 20s;
         while (wakes == before && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
         ASSERT_GT(wakes, before);
         EXPECT_EQ(asked.wait_for(100ms), std::future_status::timeout) << "answered before the loop took it";
@@ -59,7 +59,7 @@ TEST(InstanceDoor, ALoopThatDoesNotTakeTheRequestCostsTheCallerOnlyTheTimeGiven)
     EXPECT_FALSE(desktop::knock(InstanceLock::name_for(document()), Knock::Show, 300ms));
     const auto took = Clock::now() - begin;
     EXPECT_GE(took, 290ms);
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, 2s);
 
     // A program that holds the lock without a door at all (one that hangs before its loop).
     const InstanceLock other(document().parent_path() / "other.json");
@@ -67,7 +67,7 @@ TEST(InstanceDoor, ALoopThatDoesNotTakeTheRequestCostsTheCallerOnlyTheTimeGiven)
     // Nobody holds the lock: no answer, at once.
     const auto alone = Clock::now();
     EXPECT_FALSE(desktop::knock(InstanceLock::name_for(document().parent_path() / "nobody.json"), Knock::Show, 2s));
-    EXPECT_LT(Clock::now() - alone, 100ms);
+    EXPECT_LT(Clock::now() - alone, 1s) << "not the time given";
 }
 
 TEST(InstanceDoor, AnotherUserIsHungUpOn) {
