@@ -32,12 +32,17 @@ public:
     void clear() {
         items_.clear();
         texts_.clear();
+        tooltips_.clear();
     }
     void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected, bool focused) {
         items_.push_back({std::string(caption), min, max, enabled, selected, focused});
     }
     const std::vector<Item>& items() const { return items_; }
     void add_text(std::string_view text, ImVec2 min, ImVec2 max) { texts_.push_back({std::string(text), min, max}); }
+    const std::vector<Text>& texts() const { return texts_; }
+    // The text of a tooltip shown.
+    void add_tooltip(std::string_view text) { tooltips_.emplace_back(text); }
+    const std::vector<std::string>& tooltips() const { return tooltips_; }
     // The first label with this text, or nullptr.
     const Text* find_text(std::string_view text) const {
         for (const Text& t : texts_) {
@@ -68,6 +73,7 @@ public:
 private:
     std::vector<Item> items_;
     std::vector<Text> texts_;
+    std::vector<std::string> tooltips_;
 };
 
 }  // namespace ui::kit
