@@ -10,20 +10,26 @@ bool repeats(const model::Alarm& alarm) {
     return std::any_of(alarm.days.begin(), alarm.days.end(), [](bool d) { return d; });
 }
 
-// The ring has no alarm to belong to any more: deleted, or a repeating alarm switched off. (A
-// one-time alarm switches itself off as it rings, so its snooze outlives that.)
-bool orphaned(const Ring& ring, const std::vector<model::Alarm>& alarms) {
-    const auto alarm = std::find_if(alarms.begin(), alarms.end(),
-                                    [&](const model::Alarm& a) { return a.id == ring.alarm_id; });
-    return alarm == alarms.end() || (repeats(*alarm) && !alarm->enabled);
+// The ids of the alarms that can keep a ring, sorted: all but the repeating ones switched off. (A
+// one-time alarm switches itself off as it rings, so its snooze outlives that.) Only looked for
+// while something rings or is snoozed: thousands of alarms cost a sort then, not a search each.
+std::vector<std::uint64_t> ring_owners(const std::vector<model::Alarm>& alarms) {
+    std::vector<std::uint64_t> ids;
+    ids.reserve(alarms.size());
+    for (const model::Alarm& a : alarms) {
+        if (!repeats(a) || a.enabled) ids.push_back(a.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 }  // namespace
 
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
     AlarmEvents events;
+    const std::vector<std::uint64_t> owners = watch.rings.empty() ? std::vector<std::uint64_t>() : ring_owners(alarms);
     std::erase_if(watch.rings, [&](const Ring& r) {
-        if (orphaned(r, alarms)) return true;
+        if (!std::binary_search(owners.begin(), owners.end(), r.alarm_id)) return true;
         if (r.snoozed) return now - r.at > static_cast<double>(kAlarmGraceSecs);
         return now - r.at >= kRingSecs;
     });
@@ -59,6 +65,10 @@ std::vector<const Ring*> ringing(const AlarmWatch& watch) {
         if (!ring.snoozed) shown.push_back(&ring);
     }
     return shown;
+}
+
+bool any_ringing(const AlarmWatch& watch) {
+    return std::any_of(watch.rings.begin(), watch.rings.end(), [](const Ring& r) { return !r.snoozed; });
 }
 
 void stop_ringing(AlarmWatch& watch) {

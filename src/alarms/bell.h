@@ -50,6 +50,8 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
 
 // The rings the ringing window shows (those not snoozed), in the order they began.
 std::vector<const Ring*> ringing(const AlarmWatch& watch);
+// Whether any alarm rings now (is not snoozed).
+bool any_ringing(const AlarmWatch& watch);
 
 // "Stop": every ringing alarm falls silent. Snoozed ones stay snoozed.
 void stop_ringing(AlarmWatch& watch);

@@ -129,7 +129,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     Harness h(s);
     h.frame();
     h.click("+");
-    ASSERT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
+    ASSERT_EQ(h.app().alarm_editor, record::Editor::New);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
     EXPECT_FALSE(h.has("+"));
@@ -145,7 +145,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     EXPECT_NEAR((snooze->min.x + stop->max.x) * 0.5f, 210.0f, 1.0f) << "centred in the window";
 
     h.click("Stop");
-    EXPECT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
     EXPECT_TRUE(h.has("Add"));
 }
 

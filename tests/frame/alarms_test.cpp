@@ -37,7 +37,7 @@ TEST(AlarmsView, EmptyTabHasNoCardsAndAddButtonOpensTheEditor) {
     h.frame();
     EXPECT_FALSE(h.has("X"));
     open_editor(h);
-    EXPECT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
     EXPECT_TRUE(h.has("alarm_h"));
     EXPECT_TRUE(h.has("alarm_m"));
     EXPECT_FALSE(h.has("alarm_s"));
@@ -83,7 +83,7 @@ TEST(AlarmsView, AddingTakesWheelsAndDaysThenClearsOnlyTheDays) {
     EXPECT_TRUE(h.item("Sat")->selected);
     EXPECT_FALSE(h.item("Fri")->selected);
     h.click("Add");
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
     ASSERT_EQ(h.app().alarms.size(), 1u);
     const model::Alarm& a = h.app().alarms[0];
     EXPECT_EQ(a.id, 7u);
@@ -114,7 +114,7 @@ TEST(AlarmsView, CancelKeepsTheChosenDaysAndCreatesNothing) {
     h.click("Mon");
     h.click("Mon");  // off again
     h.click("Cancel");
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
     EXPECT_TRUE(h.app().alarms.empty());
     EXPECT_EQ(h.app().new_alarm_days, (model::Days{false, false, true, false, false, false, false}));
 }
