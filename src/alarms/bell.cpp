@@ -10,26 +10,43 @@ bool repeats(const model::Alarm& alarm) {
     return std::any_of(alarm.days.begin(), alarm.days.end(), [](bool d) { return d; });
 }
 
-// The ids of the alarms that can keep a ring, sorted: all but the repeating ones switched off. (A
-// one-time alarm switches itself off as it rings, so its snooze outlives that.) Only looked for
-// while something rings or is snoozed: thousands of alarms cost a sort then, not a search each.
-std::vector<std::uint64_t> ring_owners(const std::vector<model::Alarm>& alarms) {
-    std::vector<std::uint64_t> ids;
-    ids.reserve(alarms.size());
+// The alarm can keep a ring: all but the repeating ones switched off. (A one-time alarm switches
+// itself off as it rings, so its snooze outlives that.)
+bool keeps_rings(const model::Alarm& alarm) { return !repeats(alarm) || alarm.enabled; }
+
+// Which alarms can keep a ring, in a few bytes: FNV-1a over their ids.
+std::uint64_t owners_fingerprint(const std::vector<model::Alarm>& alarms) {
+    std::uint64_t h = 14695981039346656037u;
     for (const model::Alarm& a : alarms) {
-        if (!repeats(a) || a.enabled) ids.push_back(a.id);
+        h = (h ^ (keeps_rings(a) ? a.id : ~a.id)) * 1099511628211u;
     }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return h;
+}
+
+// Drops the rings whose alarm was deleted or (repeating) switched off. The alarms are only
+// sorted and searched when the fingerprint of their owners changed since the last time: with
+// thousands of alarms ringing, a frame then costs a pass over them, not a search per ring.
+void drop_orphans(AlarmWatch& watch, const std::vector<model::Alarm>& alarms) {
+    if (watch.rings.empty()) return;
+    const std::uint64_t fingerprint = owners_fingerprint(alarms);
+    if (fingerprint == watch.owners_matched) return;
+    std::vector<std::uint64_t> owners;
+    owners.reserve(alarms.size());
+    for (const model::Alarm& a : alarms) {
+        if (keeps_rings(a)) owners.push_back(a.id);
+    }
+    std::sort(owners.begin(), owners.end());
+    std::erase_if(watch.rings,
+                  [&](const Ring& r) { return !std::binary_search(owners.begin(), owners.end(), r.alarm_id); });
+    watch.owners_matched = fingerprint;
 }
 
 }  // namespace
 
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
     AlarmEvents events;
-    const std::vector<std::uint64_t> owners = watch.rings.empty() ? std::vector<std::uint64_t>() : ring_owners(alarms);
+    drop_orphans(watch, alarms);
     std::erase_if(watch.rings, [&](const Ring& r) {
-        if (!std::binary_search(owners.begin(), owners.end(), r.alarm_id)) return true;
         if (r.snoozed) return now - r.at > static_cast<double>(kAlarmGraceSecs);
         return now - r.at >= kRingSecs;
     });

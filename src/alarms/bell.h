@@ -33,6 +33,9 @@ struct AlarmWatch {
     std::optional<clocks::WallTime> last_wall;  // the reading of the previous frame
     RungDays rung;
     std::vector<Ring> rings;  // in the order they began ringing
+    // Which alarms could keep a ring when the rings were last matched with them (a fingerprint):
+    // rings lose their alarm only when that changes.
+    std::uint64_t owners_matched = 0;
 };
 
 // What one frame of the watch brought.

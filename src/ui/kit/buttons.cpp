@@ -244,7 +244,10 @@ void Ui::hyperlink(const std::string& address, float size) { hyperlink(address, 
 void Ui::hyperlink(std::string_view caption, const std::string& address, float size) {
     const Font f = fonts_.get(Family::Proportional, size);
     const std::string_view shown = drawn(f, caption);
-    const ImRect rect = next(measure(f, shown));
+    // An address wider than the space left (in the smallest window) goes on over more lines.
+    const float room = std::max(available().x, 1.0f);
+    const float wrap = measure(f, shown).x > room ? room : 0.0f;
+    const ImRect rect = next(measure(f, shown, wrap));
     const ImGuiID id = ImGui::GetID(address.c_str());
     bool hovered = false;
     bool held = false;
@@ -252,7 +255,7 @@ void Ui::hyperlink(std::string_view caption, const std::string& address, float s
     const bool focused = focusable(id, rect);
     if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
     if (focused) focus_outline(rect, 0.0f);
-    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size());
+    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size(), wrap);
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip("%s", address.c_str());
