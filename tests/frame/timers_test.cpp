@@ -488,3 +488,25 @@ TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimerLabels, TheLabelFieldTakesAtMostFourThousandCharacters) {
+    Harness h(timers_tab());
+    h.app().new_timer_label = std::string(3990, 'a');
+    h.frame();
+    h.press(app::Key::N, {.ctrl = true});
+    h.press(ImGuiKey_End);
+    h.type("0123456789ABCDEF");
+    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
+    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+    // A paste in the middle keeps what was there and takes what fits: nothing.
+    h.press(ImGuiKey_Home);
+    h.clipboard = "pasted";
+    h.press(ImGuiKey_V, {.ctrl = true});
+    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
+    EXPECT_TRUE(h.app().new_timer_label.starts_with("aaa"));
+    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+}
+
+}  // namespace

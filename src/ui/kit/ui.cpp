@@ -53,7 +53,9 @@ float Ui::remembered(ImGuiID id, float fallback) const {
 void Ui::remember(ImGuiID id, float value) { ImGui::GetStateStorage()->SetFloat(id, value); }
 
 void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused) {
-    if (recorder_ != nullptr) recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused);
+    if (recorder_ == nullptr) return;
+    ImDrawList& p = painter();
+    recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused, p.GetClipRectMin(), p.GetClipRectMax());
 }
 
 std::string_view Ui::display_part(std::string_view caption) {

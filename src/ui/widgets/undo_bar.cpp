@@ -1,9 +1,12 @@
 #include "ui/widgets/undo_bar.h"
 
+#include <algorithm>
+
 namespace ui::widgets {
 
 bool undo_bar(kit::Ui& ui, std::string_view what) {
-    auto up = ui.bottom_up();
+    // At the bottom of the space left, whatever the list above left of it.
+    ui.space(std::max(ui.available().y - kUndoBarHeight, 0.0f));
     kit::FrameStyle style;
     style.fill = kit::rgb(kit::palette::kCard);
     style.inner_margin = kit::Margin::symmetric(14.0f, 8.0f);

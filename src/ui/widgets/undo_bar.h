@@ -10,7 +10,7 @@ namespace ui::widgets {
 inline constexpr float kUndoBarHeight = 60.0f;
 
 // The bar at the bottom of a tab after a delete: what was deleted ("Timer deleted") and "Undo".
-// True when "Undo" was clicked. Laid out from the bottom of the space left.
+// True when "Undo" was clicked. It sits at the bottom of the space left.
 bool undo_bar(kit::Ui& ui, std::string_view what);
 
 }  // namespace ui::widgets
