@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils
-  libsystemd-dev dbus-daemon faketime tzdata xdg-user-dirs locales
+  libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata xdg-user-dirs locales
   libx11-dev x11-xserver-utils imagemagick desktop-file-utils
 )
 

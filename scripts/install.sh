@@ -11,6 +11,8 @@
 #   $XDG_DATA_HOME/applications/vesperly.desktop  the menu entry
 #   $XDG_DATA_HOME/icons/hicolor/*/apps/vesperly.*  the icon at 48, 128 and 256 pixels, and scalable
 #   $XDG_DATA_HOME/vesperly/installed             the list of what was installed, for --uninstall
+# --uninstall also removes the entry that Vesperly's "Start at login" switch writes,
+# $XDG_CONFIG_HOME/autostart/vesperly.desktop (~/.config/autostart/), when it starts this program.
 # Installing again replaces the program and keeps settings.json, also while Vesperly runs.
 # --uninstall removes only what that list names, and only while it is as it was installed: a file
 # of the same name that you made or changed stays.
@@ -72,6 +74,12 @@ manifest="$dir/installed"
 bin="$HOME/.local/bin"
 link="$bin/vesperly"
 entry="$data/applications/vesperly.desktop"
+config="${XDG_CONFIG_HOME:-$HOME/.config}"
+case "$config" in
+  /*) ;;
+  *) config="$HOME/.config" ;;  # not an absolute path: unset, as Vesperly takes it
+esac
+autostart="$config/autostart/vesperly.desktop"
 icons="$data/icons/hicolor"
 icon_files=(48x48/apps/vesperly.png 128x128/apps/vesperly.png 256x256/apps/vesperly.png scalable/apps/vesperly.svg)
 icon_sources=(vesperly_48.png vesperly_128.png vesperly_256.png vesperly.svg)
@@ -105,14 +113,21 @@ exec_argument() {
   printf '%s' "${path//'%'/%%}"
 }
 
-# The menu entry. A program whose path holds a "%" is started through env: GIO looks up the first
-# word of Exec without turning "%%" back into "%", and would refuse the entry.
-desktop_entry() {
+# The program as the command of Exec. A program whose path holds a "%" is started through env:
+# GIO looks up the first word of Exec without turning "%%" back into "%", and would refuse the entry.
+exec_command() {
   local command
   command="$(exec_argument "$program")"
   case "$program" in
     *%*) command="/usr/bin/env $command" ;;
   esac
+  printf '%s' "$command"
+}
+
+# The menu entry.
+desktop_entry() {
+  local command
+  command="$(exec_command)"
   cat <<EOF
 [Desktop Entry]
 Type=Application
@@ -228,6 +243,18 @@ shown() {
   esac
 }
 
+# The entry of "Start at login", which the program writes: removed when it starts this program in
+# the background, as the program writes it.
+remove_autostart() {
+  [ -f "$autostart" ] || return 0
+  if grep -qxF "Exec=$(exec_command) --background" "$autostart"; then
+    rm -f -- "$autostart"
+    echo "Vesperly no longer starts at login."
+  else
+    echo "Kept $(shown "$autostart"): it does not start this program."
+  fi
+}
+
 run_uninstall() {
   if [ -f "$manifest" ]; then
     remove_listed <"$manifest"
@@ -235,6 +262,7 @@ run_uninstall() {
     remove_listed < <(manifest_of_an_earlier_install)
   fi
   rm -f "$manifest"
+  remove_autostart
   refresh_icon_cache
   echo "Vesperly is uninstalled."
   if running; then

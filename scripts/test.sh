@@ -9,6 +9,6 @@ ctest --test-dir build --output-on-failure
 bash tests/fuzz/run.sh 60
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVESPERLY_SANITIZE=ON -DVESPERLY_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$(nproc)" --target unit_tests audio_tests frame_tests
+cmake --build build-asan -j"$(nproc)" --target unit_tests audio_tests frame_tests desktop_tests
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure --exclude-regex window

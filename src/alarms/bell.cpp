@@ -59,7 +59,13 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
     }
 
     if (watch.last_wall) {
-        for (std::size_t i : due_alarms(alarms, *watch.last_wall, wall, watch.rung)) {
+        std::vector<std::size_t> missed;
+        const std::vector<std::size_t> due = due_alarms(alarms, *watch.last_wall, wall, watch.rung, &missed);
+        for (std::size_t i : missed) {
+            const model::Alarm& alarm = alarms[i];
+            events.missed.push_back(Ring{alarm.id, alarm.hour, alarm.minute, alarm.label, false, now, 0});
+        }
+        for (std::size_t i : due) {
             model::Alarm& alarm = alarms[i];
             if (!repeats(alarm)) {
                 alarm.enabled = false;
@@ -67,7 +73,7 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
             }
             // A new ring replaces what is left of an earlier one of the same alarm.
             std::erase_if(watch.rings, [&](const Ring& r) { return r.alarm_id == alarm.id; });
-            Ring ring{alarm.id, alarm.hour, alarm.minute, alarm.label, false, now};
+            Ring ring{alarm.id, alarm.hour, alarm.minute, alarm.label, false, now, 0};
             watch.rings.push_back(ring);
             events.started.push_back(std::move(ring));
         }
@@ -92,12 +98,24 @@ void stop_ringing(AlarmWatch& watch) {
     std::erase_if(watch.rings, [](const Ring& r) { return !r.snoozed; });
 }
 
-void snooze_ringing(AlarmWatch& watch, double now) {
+void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now) {
     for (Ring& ring : watch.rings) {
         if (ring.snoozed) continue;
         ring.snoozed = true;
         ring.at = now + kSnoozeSecs;
+        ring.snoozed_until = local_now + static_cast<std::int64_t>(kSnoozeSecs);
     }
+}
+
+const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id) {
+    for (const Ring& ring : watch.rings) {
+        if (ring.snoozed && ring.alarm_id == alarm_id) return &ring;
+    }
+    return nullptr;
+}
+
+void cancel_snooze(AlarmWatch& watch, std::uint64_t alarm_id) {
+    std::erase_if(watch.rings, [&](const Ring& r) { return r.snoozed && r.alarm_id == alarm_id; });
 }
 
 }  // namespace alarms

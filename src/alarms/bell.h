@@ -24,6 +24,7 @@ struct Ring {
     std::string label;
     bool snoozed = false;
     double at = 0.0;  // ringing: when it began; snoozed: when it rings again
+    std::int64_t snoozed_until = 0;  // snoozed: the local time (seconds) it rings again, to show
 
     bool operator==(const Ring&) const = default;
 };
@@ -42,12 +43,14 @@ struct AlarmWatch {
 struct AlarmEvents {
     std::vector<Ring> started;  // rings that began this frame: new ones and snoozes that ended
     bool switched_off = false;  // a one-time alarm rang and turned itself off
+    std::vector<Ring> missed;   // alarms the clock jumped over by more than the grace: not rung
 };
 
 // One frame: drops the rings of alarms that were deleted (or, repeating ones, switched off), ends
 // rings that have sounded for kRingSecs, lets snoozes that have ended ring again (one that ended
 // more than kAlarmGraceSecs ago, while the computer slept, is dropped), and rings the alarms that
-// are due by the wall clock (due_alarms). A one-time alarm that rings is switched off. The first
+// are due by the wall clock (due_alarms), telling those the clock jumped over by more than the
+// grace as missed. A one-time alarm that rings is switched off. The first
 // frame only takes the reading: alarms due while the program was closed never ring.
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now);
 
@@ -59,7 +62,13 @@ bool any_ringing(const AlarmWatch& watch);
 // "Stop": every ringing alarm falls silent. Snoozed ones stay snoozed.
 void stop_ringing(AlarmWatch& watch);
 
-// "Snooze": every ringing alarm rings again kSnoozeSecs after `now`.
-void snooze_ringing(AlarmWatch& watch, double now);
+// "Snooze": every ringing alarm rings again kSnoozeSecs after `now`; `local_now` is the local wall
+// time (seconds) at that moment, for saying when.
+void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now = 0);
+
+// The snooze of an alarm, if it is snoozed.
+const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id);
+// Cancels the snooze of an alarm: it does not ring again until its next time.
+void cancel_snooze(AlarmWatch& watch, std::uint64_t alarm_id);
 
 }  // namespace alarms

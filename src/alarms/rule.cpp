@@ -46,7 +46,7 @@ void forget_missing(const std::vector<model::Alarm>& alarms, RungDays& rung) {
 }  // namespace
 
 std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
-                                    clocks::WallTime now, RungDays& rung) {
+                                    clocks::WallTime now, RungDays& rung, std::vector<std::size_t>* missed) {
     forget_missing(alarms, rung);
     std::vector<std::size_t> due;
     if (now.local_secs <= prev.local_secs) return due;
@@ -59,11 +59,13 @@ std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clo
         const std::optional<std::int64_t> day = latest_day(alarm, today, minute_of_day, time_of_day);
         if (!day) continue;
         const std::int64_t at = *day * clocks::kSecsPerDay + minute_of_day;
-        if (at <= prev.local_secs || lateness(at, prev, now) > kAlarmGraceSecs) continue;
+        if (at <= prev.local_secs) continue;
         const auto found = rung.find(alarm.id);
         if (found != rung.end() && found->second >= *day) continue;
+        const bool too_late = lateness(at, prev, now) > kAlarmGraceSecs;
+        if (too_late && missed == nullptr) continue;
         rung[alarm.id] = *day;
-        due.push_back(i);
+        (too_late ? *missed : due).push_back(i);
     }
     return due;
 }

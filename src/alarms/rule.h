@@ -26,8 +26,9 @@ using RungDays = std::map<std::uint64_t, std::int64_t>;
 // the zone's offset changed (the hour lost when daylight-saving time starts, a new time zone) was
 // reached at the change and rings. When the local clock stands still or goes back nothing rings.
 // Ids missing from `alarms` are forgotten. Alarms with an hour above 23 or a minute above 59
-// never ring.
+// never ring. Given `missed`, the alarms whose minute the clock jumped over by more than the grace
+// (a long suspend) go there instead, once for that day, entered in `rung` too.
 std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
-                                    clocks::WallTime now, RungDays& rung);
+                                    clocks::WallTime now, RungDays& rung, std::vector<std::size_t>* missed = nullptr);
 
 }  // namespace alarms

@@ -12,21 +12,36 @@ audio::Tone chime_tone(pomodoro::Chime chime) {
     return chime == pomodoro::Chime::WorkEnd ? audio::Tone::WorkEnd : audio::Tone::BreakEnd;
 }
 
+// A work phase ends in a break; a break ends back at work.
+const char* phase_summary(pomodoro::Chime chime) {
+    return chime == pomodoro::Chime::WorkEnd ? "Break time" : "Back to Work";
+}
+
 std::string timer_summary(const std::string& label) {
     return label.empty() ? std::string("Timer finished") : fmt::format("Timer finished: {}", label);
 }
 
+std::string alarm_time(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+
 }  // namespace
 
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, audio::Level level, Desktop& desktop) {
-    if (events.phase_end) audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), level);
-    if (!events.finished_timers.empty()) audio.play_pcm(audio::synthesize(audio::Tone::TimerEnd), level);
-    for (const std::string& label : events.finished_timers) desktop.notify(timer_summary(label), "");
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, Desktop& desktop) {
+    if (events.phase_end) {
+        audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), levels.pomodoro);
+        desktop.notify({Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), "", 0});
+    }
+    if (!events.finished_timers.empty()) audio.play_pcm(audio::synthesize(audio::Tone::TimerEnd), levels.alarm);
+    for (const FinishedTimer& timer : events.finished_timers) {
+        desktop.notify({Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
+    }
     for (const alarms::Ring& ring : events.rings_started) {
-        desktop.notify(fmt::format("Alarm {:02}:{:02}", ring.hour, ring.minute), ring.label);
+        desktop.notify({Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+    }
+    for (const alarms::Ring& ring : events.rings_missed) {
+        desktop.notify({Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
     }
     if (!events.rings_started.empty()) desktop.request_attention();
-    if (events.ringing_began) audio.start_alert(audio::synthesize(audio::Tone::Alarm), level);
+    if (events.ringing_began) audio.start_alert(audio::synthesize(audio::Tone::Alarm), levels.alarm);
     if (events.ringing_ended) audio.stop_alert();
 }
 

@@ -6,10 +6,19 @@
 
 namespace app {
 
-// Every sound and notification the clocks cause, from one place: the chime of a phase that ended;
-// one timer chime however many timers finished, and a notification for each ("Timer finished:
-// Tea"); a notification for each alarm that began ringing ("Alarm 07:30" with its label) and one
-// request for attention; the alarm's repeating sound from the first ring until the last one ends.
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, audio::Level level, Desktop& desktop);
+// The levels the sounds of the clocks play at: the pomodoro's chimes at the sound's volume and
+// mute, alarms and finished timers at the alarm volume, which Mute leaves alone.
+struct AlertLevels {
+    audio::Level pomodoro;
+    audio::Level alarm;
+};
+
+// Every sound and notification the clocks cause, from one place: the chime of a phase that ended,
+// and a notification "Break time" or "Back to Work"; one timer chime however many timers finished,
+// and a notification for each ("Timer finished: Tea"); a notification for each alarm that began
+// ringing ("Alarm 07:30" with its label) and one request for attention; one for each alarm the
+// clock jumped over ("Missed alarm 07:30"); the alarm's repeating sound from the first ring until
+// the last one ends.
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, Desktop& desktop);
 
 }  // namespace app

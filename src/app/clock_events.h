@@ -10,13 +10,19 @@
 
 namespace app {
 
+struct FinishedTimer {
+    std::uint64_t id = 0;
+    std::string label;
+};
+
 // What one clock step brought about, as plain values: what the alerts announce and what the
 // autosave has to know.
 struct ClockEvents {
     std::uint32_t whole_seconds = 0;             // taken out for the timers and the pomodoro
     std::optional<pomodoro::Chime> phase_end;    // a pomodoro phase ran out, with its chime
-    std::vector<std::string> finished_timers;    // labels of the timers that reached zero, in list order
+    std::vector<FinishedTimer> finished_timers;  // the timers that reached zero, in list order
     std::vector<alarms::Ring> rings_started;     // new rings, and snoozes that ended, in order
+    std::vector<alarms::Ring> rings_missed;      // alarms the clock jumped over (a long suspend)
     bool ringing_began = false;                  // no alarm rang before the step, one does after it
     bool ringing_ended = false;                  // alarms rang before the step, none does after it
     bool alarm_switched_off = false;             // a one-time alarm rang and turned itself off

@@ -30,7 +30,7 @@ void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
 void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     for (std::size_t i : timers::count_down(app.timers, whole)) {
-        events.finished_timers.push_back(app.timers[i].label);
+        events.finished_timers.push_back({app.timers[i].id, app.timers[i].label});
     }
 }
 
@@ -44,6 +44,7 @@ void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, Cl
     const bool rang = alarms_ring(app);
     alarms::AlarmEvents rings = alarms::watch_alarms(app.alarm_watch, app.alarms, wall, now);
     events.rings_started = std::move(rings.started);
+    events.rings_missed = std::move(rings.missed);
     events.alarm_switched_off = rings.switched_off;
     events.ringing_began = !rang && alarms_ring(app);
     events.ringing_ended = rang && !alarms_ring(app);
@@ -53,7 +54,7 @@ void keep_sound_up(record::VesperlyApp& app, double now) {
     app.audio->device_check(now);
     const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
     app.audio->music_control(running, app.pomodoro.activity, app.sound_level());
-    app.audio->alert_control(app.sound_level());
+    app.audio->alert_control(app.alarm_level());
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
-    raise_alerts(events, *app.audio, app.sound_level(), desktop);
+    raise_alerts(events, *app.audio, {app.sound_level(), app.alarm_level()}, desktop);
     keep_sound_up(app, now);
 }
 

@@ -31,20 +31,20 @@ record::VesperlyApp::Saver traced(settings::Saver saver, const std::optional<std
 
 }  // namespace
 
-Creator run_with() {
-    return [](CreationContext& context) {
-        Created created{nullptr, ui::kit::Fonts::add_to_atlas(context.atlas, context.pixels_per_point)};
-        ImGui::GetIO().FontDefault = created.fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
-        theme::setup_visuals(ImGui::GetStyle());
-        // What the loader found at the path decides what the saves may do there: a file it could
-        // not read is never replaced, a rejected one is copied aside before it is.
-        const auto path = settings::settings_path();
-        settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
-        created.app = std::make_unique<record::VesperlyApp>(
-            loaded.settings, traced(settings::Saver(path, loaded.found), path, context.failures),
-            audio::alsa_outputs(context.failures));
-        return created;
-    };
+std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures) {
+    // What the loader found at the path decides what the saves may do there: a file it could not
+    // read is never replaced, a rejected one is copied aside before it is.
+    const auto path = settings::settings_path();
+    settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
+    return std::make_unique<record::VesperlyApp>(
+        loaded.settings, traced(settings::Saver(path, loaded.found), path, failures), audio::alsa_outputs(failures));
+}
+
+ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point) {
+    ui::kit::Fonts fonts = ui::kit::Fonts::add_to_atlas(atlas, pixels_per_point);
+    ImGui::GetIO().FontDefault = fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;
+    theme::setup_visuals(ImGui::GetStyle());
+    return fonts;
 }
 
 }  // namespace app

@@ -56,8 +56,17 @@ EventLoop::EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& f
       next_tick_(Clock::now()),
       last_frame_(next_tick_) {}
 
-void EventLoop::run(const Frame& frame) {
-    while (gather_input()) cycle(frame);
+EventLoop::End EventLoop::run(const Frame& frame) {
+    while (gather_input()) {
+        cycle(frame);
+        if (!running_) break;
+    }
+    return end_;
+}
+
+void EventLoop::stop(End end) {
+    running_ = false;
+    end_ = end;
 }
 
 // The next display tick; without a repaint request, the next frame waits for input, or half a
@@ -130,7 +139,11 @@ bool EventLoop::handle(const SDL_Event& event) {
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
     if (const auto press = shortcut_key(event)) platform_.add_key(*press);
-    return !window_.closes(event) && !quit_key(event);
+    if (quit_key(event)) {
+        end_ = End::Quit;
+        return false;
+    }
+    return !window_.closes(event);
 }
 
 void EventLoop::cycle(const Frame& frame) {

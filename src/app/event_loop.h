@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -24,16 +25,24 @@ namespace app {
 // Every frame tick (the display's refresh rate) runs the whole frame cycle: clocks, alerts, sound,
 // layout, autosave. Only a frame whose picture differs from the one on screen is drawn and
 // swapped; otherwise the loop sleeps until the next tick or until input arrives. Input runs a
-// frame at once and brings the two after it forward too: the toolkit sees a press and a release
+// frame at once and brings the two after it forward too (any other event too: one pushed by
+// another thread wakes the loop for a frame): the toolkit sees a press and a release
 // that came together over two frames, and a click's effect on what the frame drew before the
 // clicked item in the frame after that.
 class EventLoop {
 public:
     using Frame = std::function<void(ui::kit::Ui&)>;
+    // Why the loop ended.
+    enum class End : std::uint8_t {
+        Closed,  // the window was closed (its close button, the window manager)
+        Quit,    // Ctrl+Q, or stop(Quit)
+    };
 
     EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text);
 
-    void run(const Frame& frame);
+    End run(const Frame& frame);
+    // Ends the loop after the frame under way.
+    void stop(End end);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -67,6 +76,7 @@ private:
     Clock::time_point next_tick_;
     Clock::time_point last_frame_;
     bool running_ = true;
+    End end_ = End::Closed;
     bool present_next_ = true;
     int prompt_frames_ = 0;
     // ImGui sees only whether a key is down when the frame starts: a key pressed and released

@@ -1,39 +1,18 @@
 #include "app/sdl_platform.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <ctime>
 
 namespace app {
 
-namespace {
-
-// Seconds since boot, the time asleep included: clocks keep counting across a suspend.
-double boot_seconds() {
-    timespec ts{};
-    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-}  // namespace
-
-SdlPlatform::SdlPlatform(SDL_Window* window, Notifier& notifier)
-    : window_(window), start_(boot_seconds()), notifier_(notifier) {}
+SdlPlatform::SdlPlatform(SDL_Window* window, ProgramClock& clock, Desktop& desktop)
+    : window_(window), clock_(clock), desktop_(desktop) {}
 
 SdlPlatform::~SdlPlatform() {
     if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
 }
 
 void SdlPlatform::begin_frame() {
-    now_ = std::max(boot_seconds() - start_, now_);
-    if (now_ - last_zone_check_ >= 1.0) {
-        // The C library reads the zone once; look again (a cheap check of the zone file) so
-        // that a change of the system's time zone shows within a second.
-        tzset();
-        last_zone_check_ = now_;
-    }
-    wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
-    notifier_.pump();
+    clock_.read();
     repaint_ = false;
 }
 

@@ -8,47 +8,42 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#include "app/notifier.h"
 #include "app/platform.h"
+#include "app/program_clock.h"
 
 namespace app {
 
-// The real window's side of the frame cycle: the input time (seconds since start, the time asleep
-// included), the wall clock read once a frame, the repaint request, links, notifications, the
-// window's attention, the shortcut keys of the frame and the textures made on the GPU.
+// The real window's side of the frame cycle: the program's clocks read once a frame, the repaint
+// request, links, the window's attention, the shortcut keys of the frame and the textures made on
+// the GPU. Notifications go to the program's desktop, which outlives the window.
 class SdlPlatform final : public Platform {
 public:
-    // Notifications go through `notifier`, which outlives the window.
-    SdlPlatform(SDL_Window* window, Notifier& notifier);
+    SdlPlatform(SDL_Window* window, ProgramClock& clock, Desktop& desktop);
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override;
 
-    // Reads the clocks for a new frame and moves the notifications along; the repaint request
-    // starts unset.
+    // Reads the clocks for a new frame; the repaint request starts unset.
     void begin_frame();
     bool repaint_requested() const { return repaint_; }
     // Shortcut keys: those pressed before a frame are its key presses.
     void add_key(const KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
 
-    double input_time() const override { return now_; }
-    clocks::WallTime wall_time() const override { return wall_; }
+    double input_time() const override { return clock_.now(); }
+    clocks::WallTime wall_time() const override { return clock_.wall(); }
     void request_repaint() override { repaint_ = true; }
     void open_url(const std::string& address) override;
     void request_attention() override;
-    void notify(const std::string& summary, const std::string& body) override { notifier_.notify(summary, body); }
+    void notify(const Notice& notice) override { desktop_.notify(notice); }
     std::span<const KeyPress> key_presses() const override { return keys_; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override;
     ImDrawCallback opaque_drawing() const override;
 
 private:
     SDL_Window* window_;
-    double start_;
-    double now_ = 0.0;
-    double last_zone_check_ = -10.0;
-    clocks::WallTime wall_;
-    Notifier& notifier_;
+    ProgramClock& clock_;
+    Desktop& desktop_;
     bool repaint_ = true;
     std::vector<GLuint> textures_;
     std::vector<KeyPress> keys_;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/display_loss.h"
 #include "app/shell_scale.h"
 #include "ui/kit/style.h"
 
@@ -166,11 +167,20 @@ std::optional<std::string> SdlWindow::Parts::start_sdl(const WindowOptions& opti
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers->c_str(), SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The program hears SIGTERM, SIGHUP and SIGINT itself, with or without a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window is closed without the program quitting: no quit event of SDL's for that.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The X11 window class and the Wayland app id: SDL reads them from its environment while its
     // video subsystem starts (otherwise it takes the executable's file name). They are set for that
     // moment only, so programs started later (a browser for a link) do not inherit them.
     const ScopedVariable x11_class("SDL_VIDEO_X11_WMCLASS", options.app_name);
     const ScopedVariable wayland_app_id("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name);
+    // SDL reaches the session bus while its video starts (to keep the screen saver off, for input
+    // methods) and waits for its answer: a bus that does not answer is replaced by one that does
+    // not exist, which SDL gives up at once and for the rest of the run.
+    std::optional<ScopedVariable> no_bus;
+    if (options.keep_off_session_bus) no_bus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vesperly");
     if (!sdl.start()) return std::string(SDL_GetError());
     return std::nullopt;
 }
@@ -239,6 +249,7 @@ SdlWindow::Opened SdlWindow::open(const WindowOptions& options) {
     for (const auto& step : {&Parts::create_context, &Parts::start_toolkit}) {
         if (auto failure = (parts.get()->*step)()) return {nullptr, std::move(*failure)};
     }
+    end_when_the_display_is_lost();
     return {std::make_unique<SdlWindow>(std::move(parts)), {}};
 }
 
@@ -269,6 +280,13 @@ void SdlWindow::new_frame() {
     ImGui_ImplSDL2_NewFrame();
     if (parts_->window_scale != 1.0f) to_points(io, parts_->window_scale);
     ImGui::NewFrame();
+}
+
+void SdlWindow::raise() {
+    SDL_Window* w = sdl();
+    if ((SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(w);
+    SDL_ShowWindow(w);
+    SDL_RaiseWindow(w);
 }
 
 bool SdlWindow::hidden() const {

@@ -33,6 +33,8 @@ public:
 
     // Starts the toolkit's frame with the window's size and pointer in points.
     void new_frame();
+    // Brings the window to the front with the keyboard's focus (restored if it was minimised).
+    void raise();
     // Minimised or hidden: nothing drawn there is seen.
     bool hidden() const;
     // Draws the frame's picture and swaps it onto the screen.

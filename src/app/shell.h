@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,29 +22,29 @@ struct WindowOptions {
     int height = 820;
     int min_width = 360;
     int min_height = 600;
+    // The session bus took the connection but did not answer: SDL is kept away from it, or its
+    // own D-Bus set-up would wait for it before any window opens.
+    bool keep_off_session_bus = false;
 };
 
-// What the creator gets once the window and its OpenGL context exist.
-struct CreationContext {
-    ImFontAtlas& atlas;
-    float pixels_per_point;
-    diagnostics::FailureLog& failures;  // where failures that lose the user's work are told
+// How the program starts.
+struct Start {
+    bool background = false;  // no window until something rings or the user opens it
+    int listening_fd = -1;    // the instance lock's socket: later starts ask through it
 };
 
-// What the creator hands back: the application record and the fonts it registered.
-struct Created {
-    std::unique_ptr<record::VesperlyApp> app;
-    ui::kit::Fonts fonts;
-};
+// Loads the settings and builds the application record, with its sound on the system's devices.
+// Failures that lose the user's work are told to `failures`.
+std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures);
 
-using Creator = std::function<Created(CreationContext&)>;
+// Registers the program's fonts in a window's atlas at the pixels a point takes, and applies the
+// theme.
+ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point);
 
-// The program's creator: registers the fonts, applies the theme, loads the settings and builds
-// the application record.
-Creator run_with();
-
-// Opens the window, runs frames until it is closed, then calls on_exit. Returns the description
-// of the failure when no window could be made.
-std::optional<std::string> run_native(const WindowOptions& options, const Creator& creator);
+// The program's life: the record, the desktop side and the window (from the start unless in the
+// background), until a quit: Ctrl+Q, the tray's "Quit", SIGTERM or SIGHUP, or a close of the window
+// with nothing pending. Returns the description of the failure when the first window could not be
+// made.
+std::optional<std::string> run_program(const WindowOptions& options, const Start& start);
 
 }  // namespace app

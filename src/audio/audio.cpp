@@ -24,6 +24,7 @@ constexpr std::uint32_t kClickFadeFrames = 240;
 constexpr std::uint8_t kNoActivity = 255;
 // Copies of the alarm's cycle kept queued on its voice, so that it repeats without a gap.
 constexpr std::size_t kAlertQueueTarget = 2;
+constexpr double kAlertRate = 48000.0;
 
 // An output opened on the best device, with that device's key.
 struct OpenOutput {
@@ -47,7 +48,9 @@ struct Audio::Impl {
     std::uint8_t music_activity = kNoActivity;
     backend::FailedDevices failed_devices;
     // The ringing alarm: its cycle, whether it is on, and its voice (held like the music's).
-    std::vector<float> alert_cycle;
+    std::shared_ptr<const std::vector<float>> alert_cycle;
+    std::size_t alert_queued = 0;       // frames of the alert queued since it started, for its rise
+    std::size_t alert_rise_frames = 0;  // over which it rises from silence
     bool alert_on = false;
     std::optional<backend::Voice> alert_player;
     std::optional<double> last_open_failure;  // steady seconds
@@ -232,8 +235,10 @@ void Audio::music_control(bool running, pomodoro::Activity activity, Level level
     s.music_activity = wanted;
 }
 
-void Audio::start_alert(std::vector<float> cycle, Level level) {
-    impl_->alert_cycle = std::move(cycle);
+void Audio::start_alert(std::vector<float> cycle, Level level, double rise_secs) {
+    impl_->alert_cycle = std::make_shared<const std::vector<float>>(std::move(cycle));
+    impl_->alert_queued = 0;
+    impl_->alert_rise_frames = rise_secs > 0.0 ? static_cast<std::size_t>(rise_secs * kAlertRate) : 0;
     impl_->alert_on = true;
     impl_->alert_player.reset();
     alert_control(level);
@@ -246,7 +251,7 @@ void Audio::stop_alert() {
 
 void Audio::alert_control(Level level) {
     Impl& s = *impl_;
-    if (!s.alert_on || level.muted || s.alert_cycle.empty()) {
+    if (!s.alert_on || level.muted || !s.alert_cycle || s.alert_cycle->empty()) {
         s.alert_player.reset();
         return;
     }
@@ -260,7 +265,14 @@ void Audio::alert_control(Level level) {
     }
     s.alert_player->set_volume(level.volume);
     while (s.alert_player->len() < kAlertQueueTarget) {
-        s.alert_player->append(std::make_unique<backend::BufferSource>(s.alert_cycle));
+        const std::size_t frames = s.alert_cycle->size();
+        const std::size_t rise = s.alert_rise_frames;
+        const auto gain_at = [rise](std::size_t frame) {
+            return rise == 0 ? 1.0f : static_cast<float>(std::min(frame, rise)) / static_cast<float>(rise);
+        };
+        s.alert_player->append(std::make_unique<backend::RampSource>(s.alert_cycle, gain_at(s.alert_queued),
+                                                                     gain_at(s.alert_queued + frames)));
+        s.alert_queued += frames;
     }
 }
 
@@ -269,6 +281,15 @@ bool Audio::alert_on() const { return impl_->alert_on; }
 bool Audio::alert_playing() const { return impl_->alert_player.has_value(); }
 
 bool Audio::has_output() const { return impl_->output != nullptr; }
+
+bool Audio::close_when_silent() {
+    Impl& s = *impl_;
+    if (!s.output) return true;
+    if (s.music_player || s.alert_player || s.output->mixer().voice_count() > 0) return false;
+    s.close_output();
+    s.waiting_voices.clear();
+    return true;
+}
 
 std::optional<std::string> Audio::output_key() const { return impl_->output_key; }
 

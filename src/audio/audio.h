@@ -41,12 +41,18 @@ public:
     // back at the level's volume until stop_alert, which silences it at once. Like the music it
     // is dropped while muted, on a stream failure or when the output closes, and alert_control,
     // run every frame, starts it again while the alert is still on.
-    void start_alert(std::vector<float> cycle, Level level);
+    // It rises from silence to the level's volume over its first `rise_secs` (20 s for an alarm:
+    // woken gently, but woken).
+    void start_alert(std::vector<float> cycle, Level level, double rise_secs = 20.0);
     void stop_alert();
     void alert_control(Level level);
     bool alert_on() const;
 
     bool has_output() const;
+    // Closes the output, and with it the device and its thread, when nothing plays on it (no
+    // music, no alarm, no sound still sounding); the next sound opens it again. True when it was
+    // closed now or is closed already. For a program with no window that sleeps between changes.
+    bool close_when_silent();
 
     // For tests and diagnostics.
     std::optional<std::string> output_key() const;

@@ -15,7 +15,9 @@ settings::Settings repaired(settings::Settings s) {
     for (model::Timer& t : s.timers) {
         if (t.state == model::TimerState::Running) t.state = model::TimerState::Paused;
     }
-    s.audio_volume = s.audio_volume > 0.0f ? std::min(s.audio_volume, 1.0f) : 0.0f;
+    const auto clamped = [](float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; };
+    s.audio_volume = clamped(s.audio_volume);
+    s.alarm_volume = clamped(s.alarm_volume);
     return s;
 }
 

@@ -47,6 +47,8 @@ public:
     bool differs_from(const settings::Settings& saved, bool with_timers = true) const;
     // The volume and mute the sounds play at.
     audio::Level sound_level() const { return {audio_volume, audio_muted}; }
+    // The volume alarms and finished timers ring at: Mute is for the pomodoro's sounds only.
+    audio::Level alarm_level() const { return {alarm_volume, false}; }
     // Writes the document (the autosave, and the last write at exit).
     void save(const settings::Settings& s) const;
     // The last write of the settings document, unconditionally.
@@ -64,6 +66,12 @@ public:
     double last_frame_time = 0.0;
     double tick_accumulator = 0.0;
     std::uint8_t open_dialog = kNoDialog;
+
+    // Start at login: an entry in the desktop's autostart folder, not a member of the document.
+    // Whether it is on, as the shell last found it, and a change the settings window asks for,
+    // which the shell carries out after the frame.
+    bool start_at_login = false;
+    std::optional<bool> start_at_login_wanted;
 
     // Stopwatch (not persisted).
     clocks::Stopwatch stopwatch;

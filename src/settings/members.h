@@ -54,11 +54,13 @@ void for_each_field(const Table<Record, Fields...>& t, Visit&& visit) {
 constexpr auto of(std::type_identity<Settings>) {
     // Only `active_tab` is required; a missing member keeps its default.
     return table({"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro", "pomodoro_configs",
-                  "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted"},
+                  "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted", "alarm_volume",
+                  "run_in_background", "background_notice_shown"},
                  0b1, &Settings::active_tab, &Settings::alarms, &Settings::next_alarm_id, &Settings::timers,
                  &Settings::next_timer_id, &Settings::pomodoro, &Settings::pomodoro_configs,
                  &Settings::pomodoro_autostart, &Settings::pomodoro_chain, &Settings::audio_volume,
-                 &Settings::audio_muted);
+                 &Settings::audio_muted, &Settings::alarm_volume, &Settings::run_in_background,
+                 &Settings::background_notice_shown);
 }
 
 constexpr auto of(std::type_identity<model::Alarm>) {

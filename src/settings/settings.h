@@ -21,7 +21,10 @@ struct Settings {
     bool pomodoro_autostart = false;
     pomodoro::Chain pomodoro_chain = pomodoro::default_chain();
     float audio_volume = 0.8f;
-    bool audio_muted = false;
+    bool audio_muted = false;                // the pomodoro's music, chimes and scene sounds only
+    float alarm_volume = 1.0f;               // alarms and finished timers, which Mute leaves alone
+    bool run_in_background = true;           // closing the window keeps what is pending going
+    bool background_notice_shown = false;    // the notification that says so came once
 
     bool operator==(const Settings&) const = default;
 };

@@ -73,7 +73,7 @@ void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
         alarms::stop_ringing(app.alarm_watch);
         app.audio->stop_alert();
     } else if (pressed.left) {
-        alarms::snooze_ringing(app.alarm_watch, ui.time());
+        alarms::snooze_ringing(app.alarm_watch, ui.time(), ui.platform().wall_time().local_secs);
         app.audio->stop_alert();
     }
 }

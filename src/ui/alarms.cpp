@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "alarms/bell.h"
 #include "clocks/undo.h"
+#include "clocks/wall_time.h"
 #include "model/alarm.h"
 #include "record/record.h"
 #include "ui/alarm_editor.h"
@@ -39,27 +41,49 @@ std::string summary_line(const model::Alarm& alarm) {
     return line;
 }
 
+// A snoozed alarm says until when, and its snooze can be cancelled.
+void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
+    const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
+    if (snooze == nullptr) return;
+    const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
+    bool cancel = false;
+    {
+        auto row = ui.row();
+        ui.label(fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60),
+                 {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        auto right = ui.right_to_left();
+        kit::ButtonStyle style;
+        style.text_size = kSummarySize;
+        cancel = ui.button("Cancel snooze", style);
+    }
+    if (cancel) alarms::cancel_snooze(watch, alarm.id);
+}
+
 // One card: the time and the days (with the label) at the left, the switch and the delete button
-// at the right. Every card has the same height, on or off, so that two columns stay level.
-AlarmOutcome alarm_card(kit::Ui& ui, model::Alarm& alarm, float width, bool focus) {
+// at the right; below them, while the alarm is snoozed, until when. On or off, cards have the
+// same height, so that two columns stay level.
+AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width, bool focus) {
     AlarmOutcome out;
     auto card = ui.frame(widgets::card_frame(), width);
-    auto row = ui.row();
-    const float text_width =
-        std::max(ui.available().x - kDeleteButton.x - kit::kSwitchWidth - 2.0f * kit::kItemSpacing, 0.0f);
     {
-        auto column = ui.column();
-        const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
-        ui.label(fmt::format("{:02}:{:02}", alarm.hour, alarm.minute), {kTimeSize, kit::rgb(colour)});
-        ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
+        auto row = ui.row();
+        const float text_width =
+            std::max(ui.available().x - kDeleteButton.x - kit::kSwitchWidth - 2.0f * kit::kItemSpacing, 0.0f);
+        {
+            auto column = ui.column();
+            const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
+            ui.label(fmt::format("{:02}:{:02}", alarm.hour, alarm.minute), {kTimeSize, kit::rgb(colour)});
+            ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
+        }
+        if (focus) ui.focus_next();
+        out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
+        auto right = ui.right_to_left();
+        kit::ButtonStyle close;
+        close.size = kDeleteButton;
+        out.removed = ui.button("X", close);
+        ui.toggle("alarm_on", alarm.enabled);
     }
-    if (focus) ui.focus_next();
-    out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
-    auto right = ui.right_to_left();
-    kit::ButtonStyle close;
-    close.size = kDeleteButton;
-    out.removed = ui.button("X", close);
-    ui.toggle("alarm_on", alarm.enabled);
+    snooze_line(ui, watch, alarm);
     return out;
 }
 
@@ -77,7 +101,8 @@ int row_to_reveal(record::VesperlyApp& app, std::size_t per_row) {
     return -1;
 }
 
-// Alarms in list (creation) order, one or two to a row; only the rows on screen are built.
+// Alarms in list (creation) order, one or two to a row; only the rows on screen are built. Rows
+// are as high as the tallest card built in the frame before (a snoozed alarm's card is taller).
 ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
     ListOutcome out;
     const int columns = widgets::grid_columns(ui);
@@ -87,6 +112,7 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
     kit::RowsStyle style;
     style.spacing = kRowGap + kit::kItemSpacing;
     style.reveal = row_to_reveal(app, per_row);
+    float tallest = 0.0f;
     auto list = ui.scroll_area("##alarm_list", height);
     ui.virtual_rows(rows, app.alarm_row_height, [&](int r) {
         auto row = ui.row();
@@ -98,12 +124,13 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
             const bool focus = app.focus_alarm == alarm.id;
             if (focus) app.focus_alarm.reset();
             auto id = ui.push_id(static_cast<int>(k));
-            const AlarmOutcome outcome = alarm_card(ui, alarm, width, focus);
-            app.alarm_row_height = std::max(app.alarm_row_height, ui.last_rect().GetHeight());
+            const AlarmOutcome outcome = alarm_card(ui, app.alarm_watch, alarm, width, focus);
+            tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.removed) out.removed = k;
             if (outcome.edit) out.edited = k;
         }
     }, style);
+    if (tallest > 0.0f) app.alarm_row_height = tallest;
     return out;
 }
 

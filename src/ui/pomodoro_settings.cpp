@@ -64,10 +64,19 @@ void durations(kit::Ui& ui, Edits& e) {
     widgets::stepper_row(ui, "Rounds", e.rounds, 2, 8, 1, "");
 }
 
+// The focus sounds (music, chimes, scene sounds) with their Mute, and the alarms' own volume,
+// which Mute leaves alone.
 void sound(kit::Ui& ui, Edits& e) {
     caption(ui, "Volume");
     ui.slider("Volume##slider", e.volume, 0.0f, 1.0f);
     widgets::toggle_row(ui, "Mute", e.muted);
+    caption(ui, "Alarm volume");
+    ui.slider("Alarm volume##slider", e.alarm_volume, 0.0f, 1.0f);
+}
+
+void background(kit::Ui& ui, Edits& e) {
+    widgets::toggle_row(ui, "Run in the background", e.run_in_background);
+    widgets::toggle_row(ui, "Start at login", e.start_at_login);
 }
 
 void scenes(record::VesperlyApp& app, kit::Ui& ui) {
@@ -128,6 +137,9 @@ Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, con
     e.autostart = app.pomodoro_autostart;
     e.volume = app.audio_volume;
     e.muted = app.audio_muted;
+    e.alarm_volume = app.alarm_volume;
+    e.run_in_background = app.run_in_background;
+    e.start_at_login = app.start_at_login;
     return e;
 }
 
@@ -152,6 +164,9 @@ void apply(record::VesperlyApp& app, const Edits& e) {
     app.pomodoro_autostart = e.autostart;
     app.audio_volume = clamp_volume(e.volume);
     app.audio_muted = e.muted;
+    app.alarm_volume = clamp_volume(e.alarm_volume);
+    app.run_in_background = e.run_in_background;
+    if (e.start_at_login != app.start_at_login) app.start_at_login_wanted = e.start_at_login;
 }
 
 }  // namespace settings_window
@@ -169,6 +184,8 @@ void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Act
         widgets::toggle_row(ui, "Auto-start next phase", edits.autostart);
         ui.space(6.0f);
         settings_window::sound(ui, edits);
+        ui.space(6.0f);
+        settings_window::background(ui, edits);
         ui.space(8.0f);
         settings_window::scenes(app, ui);
         ui.space(10.0f);

@@ -14,7 +14,8 @@ class VesperlyApp;
 namespace ui {
 
 // The content of the "Pomodoro settings" window: durations and rounds of the current activity,
-// auto-start, volume, mute, scene and the activity chain. `edited` and `config` are the activity
+// auto-start, volume, mute, alarm volume, scene, the activity chain, running in the background and
+// start at login. `edited` and `config` are the activity
 // and its durations as they stood when the frame's content began (the switcher may have changed
 // the activity since). Edits are applied after the whole content is laid out.
 void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Activity edited,
@@ -32,6 +33,9 @@ struct Edits {
     bool autostart = false;
     float volume = 0.0f;
     bool muted = false;
+    float alarm_volume = 0.0f;
+    bool run_in_background = false;
+    bool start_at_login = false;
     std::optional<std::size_t> move_up;
     std::optional<std::size_t> move_down;
     std::optional<std::size_t> remove;
@@ -42,8 +46,9 @@ struct Edits {
 Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config);
 
 // Applies a frame's edits in their fixed order: chain moves, removal, addition, a return to the
-// chain's first activity when the current one has left it, durations, then auto-start, volume and
-// mute.
+// chain's first activity when the current one has left it, durations, then auto-start, volume,
+// mute, alarm volume, running in the background, and a change of start at login (which the shell
+// carries out).
 void apply(record::VesperlyApp& app, const Edits& edits);
 
 }  // namespace settings_window

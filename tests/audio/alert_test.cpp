@@ -57,7 +57,7 @@ TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
         audio::Level level{0.8f, false};
         Audio audio(audio::alsa_outputs());
         const auto begin = Clock::now();
-        audio.start_alert(cycle(), level);
+        audio.start_alert(cycle(), level, 0.0);
         EXPECT_TRUE(audio.alert_on());
         EXPECT_TRUE(audio.alert_playing());
         frames(audio, level, 0.8);
@@ -83,6 +83,24 @@ TEST(Alert, RepeatsWithoutAGapFollowsTheVolumeAndStopsAtOnce) {
     }
     EXPECT_NEAR(peak(captured, first + 4800, first + 24000), 0.4f, 0.02f);  // 0.5 at volume 0.8
     EXPECT_NEAR(peak(captured, end - 9600, end - 480), 0.2f, 0.02f);        // at volume 0.4
+}
+
+TEST(Alert, RisesFromSilenceToItsVolume) {
+    CaptureDevice capture("out.raw");
+    {
+        const audio::Level level{0.8f, false};
+        Audio audio(audio::alsa_outputs());
+        audio.start_alert(cycle(), level, 1.0);
+        frames(audio, level, 1.6);
+        audio.stop_alert();
+    }
+    const std::vector<float> captured = capture.read_left("out.raw");
+    const auto [first, end] = sounding(captured);
+    ASSERT_LT(first + 72000, end) << "too little was played";
+    // The cycle peaks at 0.5: 0.4 at volume 0.8 once risen.
+    EXPECT_LT(peak(captured, first, first + 4800), 0.05f);
+    EXPECT_NEAR(peak(captured, first + 21600, first + 26400), 0.2f, 0.03f);  // half-way, 0.5 s in
+    EXPECT_NEAR(peak(captured, first + 52800, first + 67200), 0.4f, 0.02f);  // risen
 }
 
 TEST(Alert, MutingDropsTheVoiceAndUnmutingBringsItBack) {

@@ -85,4 +85,20 @@ TEST(PeakLimiter, ALoneSpikeIsCaughtInFull) {
     EXPECT_NEAR(out[2000 + limiter.latency()], PeakLimiter::kCeiling, 1e-5f);
 }
 
+TEST(PeakLimiter, APeakJustUnderTheOneBeforeItIsHeldDownUntilItHasLeft) {
+    // A loud spike, then, while the gain still holds for it, a second one that needs a hair less:
+    // the gain may not recover past what the second one needs before the second one has left.
+    for (const std::size_t gap : {1u, 20u, 40u, 47u, 48u, 60u}) {
+        SCOPED_TRACE(gap);
+        std::vector<float> in(4800, 0.1f);
+        in[2000] = 1.2f;
+        in[2000 + gap] = 1.1995f;
+        PeakLimiter limiter(48000);
+        const std::vector<float> out = limit(limiter, in, 64);
+        float loudest = 0.0f;
+        for (const float y : out) loudest = std::max(loudest, std::abs(y));
+        EXPECT_LE(loudest, PeakLimiter::kCeiling * 1.000001f);
+    }
+}
+
 }  // namespace

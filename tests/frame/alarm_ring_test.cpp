@@ -115,12 +115,14 @@ TEST(AlarmRing, StopsByItselfAfterTenMinutes) {
     EXPECT_FALSE(h.app().audio->alert_on());
 }
 
-TEST(AlarmRing, MutedTheWindowAndNotificationStillAppearWithoutSound) {
+// Mute is for the pomodoro's music, chimes and scene sounds: a user who mutes the focus music does
+// not sleep through the alarm.
+TEST(AlarmRing, MutedFocusSoundTheAlarmIsStillHeard) {
     Harness h(two_alarms(true));
     ring(h);
     EXPECT_TRUE(h.app().audio->alert_on());
-    EXPECT_FALSE(h.app().audio->alert_playing());
-    EXPECT_FALSE(h.app().audio->has_output());
+    EXPECT_TRUE(h.app().audio->alert_playing());
+    EXPECT_TRUE(h.app().audio->has_output());
     EXPECT_EQ(h.platform().notifications.size(), 2u);
 }
 

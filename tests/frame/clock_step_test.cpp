@@ -19,7 +19,7 @@ class RecordingDesktop final : public app::Desktop {
 public:
     std::vector<std::string> summaries;
     int attention_requests = 0;
-    void notify(const std::string& summary, const std::string&) override { summaries.push_back(summary); }
+    void notify(const app::Notice& notice) override { summaries.push_back(notice.summary); }
     void request_attention() override { ++attention_requests; }
 };
 

@@ -35,6 +35,7 @@ public:
     std::int64_t wall_epoch = 1736164800;
     int attention_requests = 0;
     std::vector<std::pair<std::string, std::string>> notifications;  // summary, body
+    std::vector<app::Notice> notices;                                 // the same, whole
     std::vector<app::KeyPress> keys;  // the shortcut keys of the next frame
 
     double input_time() const override { return now; }
@@ -44,8 +45,9 @@ public:
     void request_repaint() override { ++repaints; }
     void open_url(const std::string& address) override { opened.push_back(address); }
     void request_attention() override { ++attention_requests; }
-    void notify(const std::string& summary, const std::string& body) override {
-        notifications.emplace_back(summary, body);
+    void notify(const app::Notice& notice) override {
+        notifications.emplace_back(notice.summary, notice.body);
+        notices.push_back(notice);
     }
     std::span<const app::KeyPress> key_presses() const override { return keys; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {

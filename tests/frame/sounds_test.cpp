@@ -20,11 +20,15 @@ using testing_support::Harness;
 constexpr float kVolume = 0.5f;
 constexpr std::size_t kLength = 4800;  // the first 0.1 s of each sound
 
-// The start of a tone as a voice plays it at the volume.
+// The start of a tone as a voice plays it at the volume. The alarm's rises from silence over its
+// first 20 seconds.
 std::vector<float> tone_start(audio::Tone tone) {
     std::vector<float> s = audio::synthesize(tone);
     s.resize(kLength, 0.0f);
-    for (float& x : s) x *= kVolume;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double rise = tone == audio::Tone::Alarm ? static_cast<double>(i) / (20.0 * 48000.0) : 1.0;
+        s[i] = static_cast<float>(s[i] * kVolume * rise);
+    }
     return s;
 }
 
@@ -56,6 +60,7 @@ std::vector<std::string> started(Harness& h) {
 settings::Settings at_volume(bool muted = false) {
     settings::Settings s;
     s.audio_volume = kVolume;
+    s.alarm_volume = kVolume;
     s.audio_muted = muted;
     return s;
 }
@@ -99,6 +104,10 @@ TEST(Sounds, TimersThatFinishTogetherPlayOneChime) {
     h.frame(1.0);
     EXPECT_EQ(started(h), (Names{"timer end"}));
     EXPECT_EQ(h.platform().notifications.size(), 2u);
+    for (const app::Notice& n : h.platform().notices) {
+        EXPECT_EQ(n.kind, app::Notice::Kind::TimerFinished) << "the desktop gives it a Restart button by this";
+    }
+    EXPECT_EQ(h.platform().notices[1].subject, 2u);
 }
 
 // A Unix time from a local date and time in the process's zone.
@@ -136,18 +145,21 @@ TEST(Sounds, ARingingAlarmPlaysItsSoundUntilStoppedAndSnoozeSilencesIt) {
     EXPECT_FALSE(h.app().audio->alert_playing());
 }
 
-TEST(Sounds, MutedNothingPlaysAndNoOutputIsOpened) {
+// Mute is for the pomodoro: its chime and music stay silent; a timer that finishes is heard at the
+// alarm volume.
+TEST(Sounds, MutedThePomodoroIsSilentAndAFinishedTimerIsHeard) {
     settings::Settings s = at_volume(true);
     s.pomodoro.state = pomodoro::PomodoroState::Running;
     s.pomodoro.remaining_secs = 1;
     s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0});
     Harness h(s);
     h.frame();
+    EXPECT_EQ(h.sound().opened(), 0u) << "no music while muted";
     h.app().timers[0].state = model::TimerState::Running;
     for (int i = 0; i < 3; ++i) h.frame(1.0);
     EXPECT_EQ(h.app().timers[0].state, model::TimerState::Finished);
     EXPECT_EQ(h.app().pomodoro.state, pomodoro::PomodoroState::Idle);
-    EXPECT_EQ(h.sound().opened(), 0u);
+    EXPECT_EQ(started(h), (Names{"timer end"}));
 }
 
 }  // namespace

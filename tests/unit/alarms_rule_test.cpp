@@ -275,7 +275,7 @@ TEST_F(Bell, AOneTimeAlarmTurnsItselfOffAsItRings) {
     EXPECT_TRUE(events.switched_off);
     EXPECT_TRUE(alarms_[0].enabled);
     EXPECT_FALSE(alarms_[1].enabled);
-    EXPECT_EQ(events.started[0], (alarms::Ring{1, 7, 30, "", false, now_}));
+    EXPECT_EQ(events.started[0], (alarms::Ring{1, 7, 30, "", false, now_, 0}));
     EXPECT_EQ(alarms::ringing(watch_).size(), 2u);
     EXPECT_FALSE(frame().switched_off);
 }

@@ -94,7 +94,10 @@ constexpr std::string_view kDefaultDocument = R"({
     "Exercise"
   ],
   "audio_volume": 0.8,
-  "audio_muted": false
+  "audio_muted": false,
+  "alarm_volume": 1.0,
+  "run_in_background": true,
+  "background_notice_shown": false
 })";
 
 model::Alarm weekday_alarm() {

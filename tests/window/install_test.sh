@@ -8,6 +8,7 @@
 set -euo pipefail
 
 exe="$1"
+autostart_probe="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 work="$(mktemp -d)"
@@ -28,7 +29,7 @@ chown nobody:nogroup "$home"
 # Runs what follows as nobody, in its home (a command, not a function: `$!` is then the program's).
 # A desktop has a session bus; without one, SDL would start a bus of its own and leave its files in
 # the home folder, so the program is shown one that is absent.
-as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME HOME="$home" PATH=/usr/bin:/bin
+as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" PATH=/usr/bin:/bin
   DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus")
 install_as_user() {
   "${as_user[@]}" bash "$work/repo/scripts/install.sh" "$@" >"$work/out" 2>&1 || { cat "$work/out"; fail "install.sh $* failed"; }
@@ -88,7 +89,17 @@ stop_app
 [ "$status" -eq 0 ] || { cat "$work/stderr"; fail "the program run over by an install: exit status $status"; }
 grep -q '"active_tab": 2,' "$settings" || fail "the program run over by an install no longer saves"
 
+# The entry of "Start at login", as the program writes it for the installed program: --uninstall
+# removes it too.
+cp "$autostart_probe" "$work/repo/autostart_probe"
+"${as_user[@]}" "$work/repo/autostart_probe" "$program" || fail "the start-at-login entry could not be written"
+autostart="$home/.config/autostart/vesperly.desktop"
+[ -f "$autostart" ] || fail "no start-at-login entry in $autostart"
+desktop-file-validate "$autostart" || fail "the start-at-login entry does not validate"
 install_as_user --uninstall
+grep -q "no longer starts at login" "$work/out" || fail "--uninstall did not remove the start-at-login entry: $(cat "$work/out")"
+[ ! -e "$autostart" ] || fail "--uninstall left the start-at-login entry"
+rmdir "$home/.config/autostart" "$home/.config"
 # shellcheck disable=SC2088  # the script shows paths in the home folder with a tilde
 grep -qF "$settings" "$work/out" || grep -qF "~/.local/share/vesperly/settings.json" "$work/out" ||
   fail "--uninstall does not say where the settings are: $(cat "$work/out")"

@@ -32,18 +32,17 @@ chmod 755 "$work"
 cp "$exe" "$work/vesperly"
 start_xvfb
 
-# A second program on the same settings.json says so in one line and exits with status 1 without
-# opening a window; the first keeps running and saves as usual when it closes. A copy of the
-# program in another folder runs beside them.
+# A second program on the same settings.json asks the first to show its window and exits with
+# status 0 without opening one of its own; the first keeps running and saves as usual when it
+# closes. A copy of the program in another folder runs beside them.
 "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
 status=0
 "$work/vesperly" >"$work/second.out" 2>"$work/second.err" || status=$?
-[ "$status" -eq 1 ] || fail "second program: exit status $status"
-[ "$(cat "$work/second.err")" = "Error: Vesperly is already running with this settings.json" ] ||
-  fail "second program: unexpected error output: $(cat "$work/second.err")"
-[ ! -s "$work/second.out" ] || fail "second program wrote to standard output"
+[ "$status" -eq 0 ] || fail "second program: exit status $status"
+[ ! -s "$work/second.out" ] && [ ! -s "$work/second.err" ] ||
+  fail "second program: unexpected output: $(cat "$work/second.out" "$work/second.err")"
 [ "$(windows)" -eq 1 ] || fail "the second program opened a window"
 kill -0 "$app_pid" || fail "the first program did not survive the second"
 mkdir "$work/other"
@@ -62,13 +61,13 @@ rm -rf "$work/other" "$work"/second.* "$work/settings.json"
 
 # The lock is on the document, not the folder: copies of the program in two folders whose
 # settings.json are links to one file (the second link dangling until the first program saves)
-# cannot both run; neither can two in a folder its user may not list.
+# cannot both run (the second shows the first's window instead); neither can two in a folder its
+# user may not list.
 second_refused() {
   status=0
   timeout 10 "$@" >"$work/second.out" 2>"$work/second.err" || status=$?
-  [ "$status" -eq 1 ] || fail "$1: second program: exit status $status"
-  [ "$(cat "$work/second.err")" = "Error: Vesperly is already running with this settings.json" ] ||
-    fail "$1: second program: unexpected error output: $(cat "$work/second.err")"
+  [ "$status" -eq 0 ] || fail "$1: second program: exit status $status"
+  [ ! -s "$work/second.err" ] || fail "$1: second program: unexpected error output: $(cat "$work/second.err")"
   [ "$(windows)" -eq 1 ] || fail "$1: the second program opened a window"
   kill -0 "$app_pid" || fail "$1: the first program did not survive the second"
   rm -f "$work"/second.*

@@ -25,6 +25,8 @@ public:
 
 private:
     float next(float in);
+    // The least gain that the inputs still in the delay line, and the one arriving, need.
+    double least_need(double need);
 
     std::size_t lookahead_;
     double release_;
@@ -35,7 +37,16 @@ private:
     double window_sum_;
     std::size_t window_below_ = 0;  // values under 1 in the window
     double envelope_ = 1.0;
-    std::size_t hold_ = 0;
+    // The needs of the last lookahead_ + 1 inputs that may still be the least of them, oldest first:
+    // a ring of (input number, need) pairs whose needs rise from front to back.
+    struct Need {
+        std::uint64_t input = 0;
+        double gain = 1.0;
+    };
+    std::vector<Need> needs_;
+    std::size_t needs_front_ = 0;
+    std::size_t needs_count_ = 0;
+    std::uint64_t input_ = 0;
 };
 
 }  // namespace audio::backend

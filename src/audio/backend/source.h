@@ -32,4 +32,22 @@ private:
     std::uint32_t rate_;
 };
 
+// A block of samples shared by several sources, each playing it once with a gain that goes in a
+// straight line from `from` at its first sample to `to` after its last (a sound that rises over
+// several repeats of itself).
+class RampSource final : public Source {
+public:
+    RampSource(std::shared_ptr<const std::vector<float>> samples, float from, float to, std::uint32_t rate = 48000)
+        : samples_(std::move(samples)), from_(from), to_(to), rate_(rate) {}
+    std::size_t read(std::span<float> out) override;
+    std::uint32_t sample_rate() const override { return rate_; }
+
+private:
+    std::shared_ptr<const std::vector<float>> samples_;
+    float from_;
+    float to_;
+    std::size_t position_ = 0;
+    std::uint32_t rate_;
+};
+
 }  // namespace audio::backend

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/desktop.h"
+#include "app/program_clock.h"
+#include "desktop/bus.h"
+#include "diagnostics/failure_log.h"
+
+namespace desktop {
+class Notifications;
+class StatusItem;
+}  // namespace desktop
+
+namespace record {
+class VesperlyApp;
+}
+
+namespace app {
+
+// The program's side of the desktop for the whole run, window or not: its notifications, with the
+// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
+// tray item. Without a session bus that answers, notifications and the tray are off and nothing is
+// said about it.
+class DesktopSide final : public Desktop {
+public:
+    // What the user asked through the desktop, for the shell.
+    struct Requests {
+        bool show = false;  // the tray item was clicked, or its "Show Vesperly"
+        bool quit = false;  // its "Quit"
+    };
+
+    DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock);
+    ~DesktopSide() override;
+    DesktopSide(const DesktopSide&) = delete;
+    DesktopSide& operator=(const DesktopSide&) = delete;
+
+    void notify(const Notice& notice) override;
+    // With no window nothing is there to draw attention to: the shell shows the window instead.
+    void request_attention() override {}
+
+    // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
+    int fd() const;
+    // Whether notifications can be shown at all (a session bus that answers).
+    bool connected() const { return bus_.has_value(); }
+    // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
+    // with no window stays for it even with nothing pending.
+    bool awaits_answer() const;
+    // Takes what came from the desktop: the buttons pressed on notifications are applied to the
+    // record at once (an alarm snoozed or stopped, a timer restarted); the tray's requests are
+    // returned. Also takes away the notifications of alarms that no longer ring, and keeps the
+    // tray's tooltip up to date.
+    Requests take(record::VesperlyApp& app, const ProgramClock& clock);
+
+private:
+    void apply(record::VesperlyApp& app, const ProgramClock& clock, const Notice& about, const std::string& action);
+    void close_quiet_alarms(const record::VesperlyApp& app);
+
+    struct Shown {
+        Notice notice;
+        double at = 0.0;  // input time
+    };
+
+    const ProgramClock& clock_;
+    std::optional<desktop::Bus> bus_;
+    std::unique_ptr<desktop::Notifications> notifications_;
+    std::unique_ptr<desktop::StatusItem> tray_;
+    std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
+    double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
+};
+
+// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro, else the
+// next alarm ("Next alarm 07:30"); empty when there is none.
+std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#include "app/program_clock.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+
+namespace app {
+
+namespace {
+
+// Seconds since boot, the time asleep included: clocks keep counting across a suspend.
+double boot_seconds() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+ProgramClock::ProgramClock() : start_(boot_seconds()) { read(); }
+
+void ProgramClock::read() {
+    now_ = std::max(boot_seconds() - start_, now_);
+    if (now_ - last_zone_check_ >= 1.0) {
+        // The C library reads the zone once; look again (a cheap check of the zone file).
+        tzset();
+        last_zone_check_ = now_;
+    }
+    wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace desktop {
+
+// Starting the program at login: an XDG autostart entry, "vesperly.desktop" in the autostart
+// folder of the user's configuration ($XDG_CONFIG_HOME/autostart, ~/.config/autostart when that is
+// unset, empty or not an absolute path), that starts the program in the background.
+class Autostart {
+public:
+    // The entry's place for these values of XDG_CONFIG_HOME and HOME (either may be null);
+    // nullopt when neither gives an absolute path.
+    static std::optional<std::filesystem::path> entry_path(const char* config_home, const char* home);
+    // The same, from the environment.
+    static std::optional<std::filesystem::path> entry_path();
+
+    // The entry that starts `program` with --background; nullopt for a path no entry can hold (a
+    // relative one, or one with a line break).
+    static std::optional<std::string> entry_for(const std::filesystem::path& program);
+    // The Exec value for `program` and its arguments, quoted and escaped as desktop entries want.
+    static std::string exec_value(const std::filesystem::path& program, const std::string& arguments);
+
+    explicit Autostart(std::optional<std::filesystem::path> entry) : entry_(std::move(entry)) {}
+
+    // Whether the entry is there (and not one the user hid).
+    bool enabled() const;
+    // Writes the entry for `program` (replacing whatever was there, through a rename) or removes
+    // it. False when that failed; the reason is in `error()`.
+    bool enable(const std::filesystem::path& program);
+    bool disable();
+    const std::string& error() const { return error_; }
+    const std::optional<std::filesystem::path>& path() const { return entry_; }
+
+private:
+    std::optional<std::filesystem::path> entry_;
+    std::string error_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "settings/file_handle.h"
+
+namespace desktop {
+
+// Wakes the main loop when one of some descriptors has something to read (the session bus, the
+// quit signals), from a thread that waits for them: no wake-up while nothing comes, whatever the
+// main loop waits on (the window's events, or nothing but time). After each wake the main loop
+// handles what came and calls rearm(); until then the thread waits, so a descriptor that stays
+// readable wakes the loop once, not over and over.
+class FdWatch {
+public:
+    FdWatch(std::vector<int> fds, std::function<void()> wake);
+    ~FdWatch();
+    FdWatch(const FdWatch&) = delete;
+    FdWatch& operator=(const FdWatch&) = delete;
+
+    // The main loop has handled what woke it: watch again.
+    void rearm();
+
+private:
+    void watch();
+    void poke();
+
+    std::vector<int> fds_;
+    std::function<void()> wake_;
+    settings::FileHandle control_;  // an eventfd: rearm and stop
+    std::atomic<bool> armed_{true};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace desktop

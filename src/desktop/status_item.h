@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/bus.h"
+#include "diagnostics/failure_log.h"
+
+namespace desktop {
+
+class StatusMenu;
+
+// What the user asked for through the tray item.
+enum class TrayRequest : std::uint8_t { Show, Quit };
+
+// The program's item in the desktop's tray: a StatusNotifierItem (org.kde.StatusNotifierItem,
+// the protocol of KDE, Xfce, Cinnamon, and GNOME with the AppIndicator extension) with the icon, a
+// tooltip and a menu ("Show Vesperly", "Quit") over com.canonical.dbusmenu. Clicking the icon
+// shows the window. It is registered with the desktop's org.kde.StatusNotifierWatcher, and again
+// whenever a watcher appears later (a panel restarted); where there is none nothing is shown and
+// nothing is reported; a watcher that refuses it is told to the failure log. Nothing here waits: the bus owner's process() runs it.
+class StatusItem {
+public:
+    static constexpr const char* kItemPath = "/StatusNotifierItem";
+
+    StatusItem(Bus& bus, diagnostics::FailureLog& failures);
+    ~StatusItem();
+    StatusItem(const StatusItem&) = delete;
+    StatusItem& operator=(const StatusItem&) = delete;
+
+    // The text under the title in the tooltip (the next alarm, the running countdown); empty for
+    // none. The tray hears of a change at once.
+    void set_tooltip(const std::string& text);
+    const std::string& tooltip() const { return tooltip_; }
+    // What was asked since the last call, in order.
+    std::vector<TrayRequest> take_requests();
+    // Whether a watcher took the item (its last registration was answered).
+    bool registered() const { return registered_; }
+    // The item's name on the bus.
+    const std::string& service() const { return service_; }
+
+private:
+    friend struct StatusItemCalls;
+    void register_with_watcher();
+
+    Bus& bus_;
+    diagnostics::FailureLog& failures_;
+    std::string service_;
+    std::string tooltip_;
+    std::vector<TrayRequest> requests_;
+    bool registered_ = false;
+    std::unique_ptr<StatusMenu> menu_;
+    Slot item_object_;
+    Slot name_request_;
+    Slot watcher_match_;
+    Slot registration_;
+};
+
+}  // namespace desktop

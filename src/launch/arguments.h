@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace launch {
+
+// What the command line asks for.
+struct Arguments {
+    bool background = false;  // --background: no window until something rings or the user opens it
+    bool help = false;        // --help: the usage line, and nothing else
+};
+
+// The one-line usage message.
+inline constexpr const char* kUsage = "usage: vesperly [--background]";
+
+// The arguments after the program's name; nullopt for anything unknown.
+std::optional<Arguments> parse_arguments(std::span<const char* const> arguments);
+
+}  // namespace launch

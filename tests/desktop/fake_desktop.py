@@ -1,0 +1,246 @@
+#!/usr/bin/python3
+"""Small desktop services of the tests' own, on the session bus of DBUS_SESSION_BUS_ADDRESS.
+
+  fake_desktop.py notifications   a notification service that records each call and can press an
+                                  action of a notification shown
+  fake_desktop.py watcher         a StatusNotifierWatcher with a tray host that reads the item it is
+                                  given (title, tooltip, menu) and can click it
+  fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
+                                  answer (JSON)
+
+A service prints "ready" on its own line once its name is taken, and runs until it is killed. The
+control methods are on the interface test.vesperly.Fake of the object /test/vesperly/Fake.
+"""
+import json
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+CONTROL_INTERFACE = "test.vesperly.Fake"
+CONTROL_PATH = "/test/vesperly/Fake"
+NOTIFICATIONS = "org.freedesktop.Notifications"
+WATCHER = "org.kde.StatusNotifierWatcher"
+
+
+def plain(value):
+    """A D-Bus value as plain Python, for JSON."""
+    if isinstance(value, (dbus.Boolean,)):
+        return bool(value)
+    if isinstance(value, (dbus.Byte, dbus.Int16, dbus.Int32, dbus.Int64, dbus.UInt16, dbus.UInt32, dbus.UInt64)):
+        return int(value)
+    if isinstance(value, dbus.Double):
+        return float(value)
+    if isinstance(value, (dbus.String, dbus.ObjectPath, dbus.Signature)):
+        return str(value)
+    if isinstance(value, dict):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    return value
+
+
+class Notifications(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.calls = []
+        self.closed = []
+        self.next_id = 41
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout):
+        self.next_id += 1
+        self.calls.append({
+            "id": self.next_id, "app_name": str(app_name), "replaces_id": int(replaces_id),
+            "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
+            "actions": [str(a) for a in actions], "hints": plain(hints), "expire_timeout": int(expire_timeout),
+        })
+        return self.next_id
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="u", out_signature="")
+    def CloseNotification(self, notification_id):
+        self.closed.append(int(notification_id))
+        self.NotificationClosed(notification_id, 3)
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["actions", "body"]
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("fake", "tests", "1", "1.2")
+
+    @dbus.service.signal(NOTIFICATIONS, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
+        pass
+
+    @dbus.service.signal(NOTIFICATIONS, signature="uu")
+    def NotificationClosed(self, notification_id, reason):
+        pass
+
+
+class NotificationsControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Calls(self):
+        return json.dumps(self.service.calls)
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Closed(self):
+        return json.dumps(self.service.closed)
+
+    # The user presses an action: the service says so, and takes the notification away.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="us", out_signature="s")
+    def Invoke(self, notification_id, action_key):
+        self.service.ActionInvoked(notification_id, action_key)
+        self.service.NotificationClosed(notification_id, 2)
+        return "true"
+
+    # A notification of another program: its id is none of ours.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="us", out_signature="s")
+    def InvokeOther(self, notification_id, action_key):
+        self.service.ActionInvoked(notification_id, action_key)
+        return "true"
+
+
+class Watcher(dbus.service.Object):
+    """The watcher, with a tray host that reads each item registered."""
+
+    def __init__(self, bus):
+        super().__init__(bus, "/StatusNotifierWatcher")
+        self.bus = bus
+        self.items = []
+        self.seen = {}
+
+    @dbus.service.method(WATCHER, in_signature="s", out_signature="", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        service = str(service)
+        self.items.append({"service": service, "sender": str(sender)})
+        self.StatusNotifierItemRegistered(service)
+        GLib.idle_add(self.read_item, service)
+
+    @dbus.service.method(WATCHER, in_signature="s", out_signature="")
+    def RegisterStatusNotifierHost(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.GetAll(interface)[str(name)]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return {
+            "RegisteredStatusNotifierItems": dbus.Array([i["service"] for i in self.items], signature="s"),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "ProtocolVersion": dbus.Int32(0),
+        }
+
+    def item(self, service):
+        return self.bus.get_object(service, "/StatusNotifierItem", introspect=False)
+
+    # As a tray host does, without waiting: the properties, then the menu's layout.
+    def read_item(self, service):
+        seen = {}
+
+        def failed(error):
+            seen["error"] = error.get_dbus_name()
+            self.seen[service] = seen
+
+        def got_layout(revision, layout):
+            seen["menu"] = [{"id": int(child[0]), "label": str(child[1].get("label", ""))} for child in layout[2]]
+            self.seen[service] = seen
+
+        def got_properties(props):
+            seen["properties"] = plain(props)
+            menu = self.bus.get_object(service, str(props["Menu"]), introspect=False)
+            menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface="com.canonical.dbusmenu",
+                           reply_handler=got_layout, error_handler=failed)
+
+        self.item(service).GetAll("org.kde.StatusNotifierItem", dbus_interface=dbus.PROPERTIES_IFACE,
+                                  reply_handler=got_properties, error_handler=failed)
+        return False
+
+
+class WatcherControl(dbus.service.Object):
+    def __init__(self, bus, watcher):
+        super().__init__(bus, CONTROL_PATH)
+        self.watcher = watcher
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Items(self):
+        return json.dumps(self.watcher.items)
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Seen(self):
+        return json.dumps(self.watcher.seen)
+
+    # Reads the item again (after a change of its tooltip, say).
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="s", out_signature="s")
+    def Reread(self, service):
+        self.watcher.seen.pop(str(service), None)
+        GLib.idle_add(self.watcher.read_item, str(service))
+        return "true"
+
+    # A click on the item's icon.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="s", out_signature="s")
+    def Activate(self, service):
+        self.watcher.item(str(service)).Activate(0, 0, dbus_interface="org.kde.StatusNotifierItem",
+                                                 reply_handler=lambda: None, error_handler=lambda e: None)
+        return "true"
+
+    # A click on the entry of the item's menu with this label.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="ss", out_signature="s")
+    def Click(self, service, label):
+        seen = self.watcher.seen.get(str(service), {})
+        ids = [e["id"] for e in seen.get("menu", []) if e["label"] == str(label)]
+        if not ids:
+            return "false"
+        menu = self.watcher.bus.get_object(str(service), seen["properties"]["Menu"], introspect=False)
+        menu.Event(ids[0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                   dbus_interface="com.canonical.dbusmenu", reply_handler=lambda: None, error_handler=lambda e: None)
+        return "true"
+
+
+def serve(kind):
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    if kind == "notifications":
+        service = Notifications(bus)
+        control = NotificationsControl(bus, service)
+        name = dbus.service.BusName(NOTIFICATIONS, bus)
+    elif kind == "watcher":
+        service = Watcher(bus)
+        control = WatcherControl(bus, service)
+        name = dbus.service.BusName(WATCHER, bus)
+    else:
+        sys.exit("unknown service: " + kind)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+    del service, control, name
+
+
+def ask(method, arguments):
+    bus = dbus.SessionBus()
+    services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
+                "InvokeOther": NOTIFICATIONS}
+    target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
+    typed = [int(a) if a.isdigit() else a for a in arguments]
+    print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 3 and sys.argv[1] == "ask":
+        ask(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 2:
+        serve(sys.argv[1])
+    else:
+        sys.exit(__doc__)

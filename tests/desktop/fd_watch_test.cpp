@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "desktop/fd_watch.h"
+#include "settings/file_handle.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool becomes(const std::atomic<int>& value, int wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (value != wanted && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return value == wanted;
+}
+
+TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
+    const settings::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const settings::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::atomic<int> wakes = 0;
+    desktop::FdWatch watch({a.get(), -1, b.get()}, [&] { ++wakes; });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakes, 0) << "nothing came";
+
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(b.get(), &one, sizeof one), 8);
+    ASSERT_TRUE(becomes(wakes, 1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakes, 1) << "b is still readable, but the loop has not handled it yet";
+
+    std::uint64_t count = 0;
+    ASSERT_EQ(::read(b.get(), &count, sizeof count), 8);  // the loop handles it
+    watch.rearm();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakes, 1);
+    ASSERT_EQ(::write(a.get(), &one, sizeof one), 8);
+    EXPECT_TRUE(becomes(wakes, 2));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <sys/types.h>
+#include <systemd/sd-bus.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/bus.h"
+
+namespace testing_support {
+
+// A dbus-daemon on a socket in a temporary directory, for the life of the test, announced as the
+// session bus (DBUS_SESSION_BUS_ADDRESS) meanwhile.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    const std::string& address() const { return address_; }
+
+private:
+    std::filesystem::path dir_;
+    pid_t pid_ = 0;
+    std::string address_;
+    std::optional<std::string> saved_variable_;
+};
+
+// Points the session bus variable somewhere for the test and puts it back afterwards.
+class SessionBusVariable {
+public:
+    explicit SessionBusVariable(const std::string& address);
+    ~SessionBusVariable();
+    SessionBusVariable(const SessionBusVariable&) = delete;
+    SessionBusVariable& operator=(const SessionBusVariable&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// One of the fake desktop services of tests/desktop/fake_desktop.py ("notifications", "watcher"),
+// started on the session bus and running until the object goes.
+class FakeService {
+public:
+    explicit FakeService(const std::string& kind);
+    ~FakeService();
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+
+    bool ready() const { return ready_; }
+
+private:
+    pid_t pid_ = 0;
+    bool ready_ = false;
+};
+
+// A connection of the test's own, to ask the fakes what they saw (their control methods answer
+// by themselves, so a blocking call is fine while the program's side is not pumped).
+class Asker {
+public:
+    Asker();
+    // Calls the control method on the fake that owns `service`; the JSON text it answers.
+    std::string ask(const char* service, const char* method);
+    std::string ask(const char* service, const char* method, const char* types, ...);
+
+private:
+    struct Unref {
+        void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    };
+    std::unique_ptr<sd_bus, Unref> bus_;
+};
+
+// Processes `bus` until `done` or 5 s have passed.
+bool pump_until(desktop::Bus& bus, const std::function<bool()>& done,
+                std::chrono::milliseconds within = std::chrono::seconds(5));
+
+}  // namespace testing_support

@@ -1,0 +1,235 @@
+// A clock that can be closed: what keeps the program going with its window closed, what a close
+// does, how long it may sleep, and what the window shows of it (the switches, a snoozed alarm).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alarms/bell.h"
+#include "app/desktop_side.h"
+#include "app/next_change.h"
+#include "app/pending.h"
+#include "harness.h"
+#include "model/alarm.h"
+#include "pomodoro/records.h"
+
+namespace {
+
+using testing_support::Harness;
+
+constexpr model::Days kEveryDay{true, true, true, true, true, true, true};
+
+model::Alarm alarm_at(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool enabled = true) {
+    model::Alarm a;
+    a.id = id;
+    a.hour = hour;
+    a.minute = minute;
+    a.days = days;
+    a.enabled = enabled;
+    return a;
+}
+
+std::int64_t local(const char* text) {
+    std::tm t{};
+    strptime(text, "%Y-%m-%d %H:%M:%S", &t);
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// Sets the wall clock so that a frame `dt` seconds from now reads `text`.
+void set_wall(Harness& h, const char* text, double dt = 1.0) {
+    h.platform().wall_epoch = local(text) - static_cast<std::int64_t>(std::floor(h.platform().now + dt));
+}
+
+// Rings a one-time 07:30 alarm (on the Alarms tab).
+void ring_once_alarm(Harness& h) {
+    set_wall(h, "2025-01-06 07:29:59");
+    h.frame(1.0);
+    h.frame(1.0);
+    ASSERT_TRUE(h.has("Stop"));
+    h.frame();
+}
+
+settings::Settings with_alarm(bool enabled, bool background = true) {
+    settings::Settings s;
+    s.active_tab = 2;
+    s.audio_muted = true;
+    s.alarms = {alarm_at(1, 7, 30, {}, enabled)};
+    s.next_alarm_id = 2;
+    s.run_in_background = background;
+    return s;
+}
+
+TEST(Background, WhatIsPendingKeepsTheProgramGoingWhenTheWindowCloses) {
+    struct Case {
+        const char* name;
+        settings::Settings settings;
+        bool pending;
+    };
+    settings::Settings nothing;
+    settings::Settings timer_paused = nothing;
+    timer_paused.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
+    settings::Settings timer_finished = nothing;
+    timer_finished.timers.push_back({1, "Tea", 300, 0, model::TimerState::Finished, 0});
+    settings::Settings pomodoro_paused = nothing;
+    pomodoro_paused.pomodoro.state = pomodoro::PomodoroState::Paused;
+    settings::Settings pomodoro_running = nothing;
+    pomodoro_running.pomodoro.state = pomodoro::PomodoroState::Running;
+    const Case cases[] = {
+        {"nothing", nothing, false},
+        {"an alarm switched off", with_alarm(false), false},
+        {"an enabled alarm", with_alarm(true), true},
+        {"a paused timer", timer_paused, false},
+        {"a finished timer", timer_finished, false},
+        {"a paused pomodoro", pomodoro_paused, false},
+        {"a running pomodoro", pomodoro_running, true},
+    };
+    for (const Case& c : cases) {
+        Harness h(c.settings);
+        h.frame();
+        EXPECT_EQ(app::pending(h.app()), c.pending) << c.name;
+        EXPECT_EQ(app::on_close(h.app()), c.pending ? app::OnClose::KeepRunning : app::OnClose::Quit) << c.name;
+    }
+}
+
+TEST(Background, ARunningTimerIsPendingAndTheSwitchOffMakesACloseQuit) {
+    settings::Settings s;
+    s.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
+    Harness h(s);
+    h.frame();
+    EXPECT_FALSE(app::pending(h.app())) << "loaded timers come back paused";
+    h.app().timers[0].state = model::TimerState::Running;
+    EXPECT_EQ(app::on_close(h.app()), app::OnClose::KeepRunning);
+    h.app().run_in_background = false;
+    EXPECT_TRUE(app::pending(h.app()));
+    EXPECT_EQ(app::on_close(h.app()), app::OnClose::Quit);
+}
+
+TEST(Background, AnAlarmThatRingsOrIsSnoozedIsPendingAfterItSwitchedItselfOff) {
+    Harness h(with_alarm(true));
+    ring_once_alarm(h);
+    EXPECT_FALSE(h.app().alarms[0].enabled) << "a one-time alarm switches itself off as it rings";
+    EXPECT_EQ(app::on_close(h.app()), app::OnClose::KeepRunning) << "ringing";
+    h.click("Snooze");
+    EXPECT_EQ(app::on_close(h.app()), app::OnClose::KeepRunning) << "snoozed";
+    alarms::cancel_snooze(h.app().alarm_watch, 1);
+    EXPECT_EQ(app::on_close(h.app()), app::OnClose::Quit);
+}
+
+TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
+    Harness h;
+    set_wall(h, "2025-01-06 07:00:20", 0.0);
+    h.frame();
+    const auto next = [&] { return app::next_change(h.app(), h.platform().now, h.platform().wall_time()); };
+    EXPECT_EQ(next(), std::nullopt) << "nothing changes by itself";
+
+    h.app().alarms.push_back(alarm_at(1, 9, 0, kEveryDay));
+    ASSERT_TRUE(next().has_value());
+    EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
+
+    h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0});
+    h.frame(0.25);
+    ASSERT_TRUE(next().has_value());
+    EXPECT_NEAR(*next(), 0.75, 1e-9) << "a running timer changes at the next whole second";
+    h.app().timers[0].state = model::TimerState::Paused;
+    h.app().alarms.clear();
+
+    h.app().alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
+    ASSERT_TRUE(next().has_value());
+    EXPECT_NEAR(*next(), 300.0, 1e-9) << "a snooze ends";
+}
+
+TEST(Background, TheClockJumpingOverAnAlarmSaysItWasMissedAndDoesNotRingIt) {
+    settings::Settings s = with_alarm(true);
+    s.alarms[0].days = kEveryDay;
+    Harness h(s);
+    set_wall(h, "2025-01-06 07:00:00");
+    h.frame(1.0);
+    // A suspend from 07:00 to 07:50: twenty minutes past the alarm, more than the grace.
+    set_wall(h, "2025-01-06 07:50:00", 3000.0);
+    h.frame(3000.0);
+    EXPECT_FALSE(h.has("Stop"));
+    ASSERT_EQ(h.platform().notices.size(), 1u);
+    EXPECT_EQ(h.platform().notices[0].kind, app::Notice::Kind::MissedAlarm);
+    EXPECT_EQ(h.platform().notices[0].summary, "Missed alarm 07:30");
+    h.frame(1.0);
+    EXPECT_EQ(h.platform().notices.size(), 1u) << "said once";
+}
+
+TEST(Background, APhaseThatEndsNotifies) {
+    for (const auto& [phase, summary] : {std::pair{pomodoro::Phase::Work, "Break time"},
+                                         std::pair{pomodoro::Phase::ShortBreak, "Back to Work"}}) {
+        settings::Settings s;
+        s.audio_muted = true;
+        s.pomodoro.phase = phase;
+        s.pomodoro.state = pomodoro::PomodoroState::Running;
+        s.pomodoro.remaining_secs = 1;
+        Harness h(s);
+        for (int i = 0; i < 3; ++i) h.frame(1.0);
+        ASSERT_EQ(h.platform().notices.size(), 1u) << summary;
+        EXPECT_EQ(h.platform().notices[0].kind, app::Notice::Kind::PhaseEnded);
+        EXPECT_EQ(h.platform().notices[0].summary, summary);
+    }
+}
+
+TEST(Background, ASnoozedAlarmsCardSaysUntilWhenAndItsSnoozeCanBeCancelled) {
+    settings::Settings s = with_alarm(true);
+    s.alarms[0].days = kEveryDay;
+    Harness h(s);
+    ring_once_alarm(h);
+    h.click("Snooze");
+    for (int i = 0; i < 3; ++i) h.frame();
+    ASSERT_TRUE(h.has("Cancel snooze"));
+    EXPECT_NE(alarms::snooze_of(h.app().alarm_watch, 1), nullptr);
+    h.click("Cancel snooze");
+    h.frame();
+    EXPECT_FALSE(h.has("Cancel snooze"));
+    EXPECT_EQ(alarms::snooze_of(h.app().alarm_watch, 1), nullptr);
+    h.frame(600.0);
+    EXPECT_FALSE(h.has("Stop")) << "a cancelled snooze does not ring";
+}
+
+TEST(Background, TheSettingsWindowHasTheAlarmVolumeAndTheBackgroundSwitches) {
+    settings::Settings s;
+    s.audio_muted = true;
+    Harness h(s, ImVec2(420.0f, 2400.0f));
+    h.frame();
+    h.click("Settings");
+    for (int i = 0; i < 4; ++i) h.frame();
+    ASSERT_TRUE(h.has("Alarm volume"));
+    ASSERT_TRUE(h.has("Run in the background"));
+    ASSERT_TRUE(h.has("Start at login"));
+
+    h.click("Run in the background");
+    h.frame();
+    EXPECT_FALSE(h.app().run_in_background);
+    EXPECT_FALSE(h.app().start_at_login_wanted.has_value());
+    h.click("Start at login");
+    EXPECT_EQ(h.app().start_at_login_wanted, std::optional<bool>(true)) << "the shell writes the entry";
+    EXPECT_FALSE(h.app().start_at_login) << "shown on once the shell found it done";
+}
+
+TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
+    settings::Settings s;
+    s.audio_muted = true;
+    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    Harness h(s);
+    set_wall(h, "2025-01-06 07:00:00", 0.0);  // a Monday
+    h.frame();
+    const auto tooltip = [&] { return app::tray_tooltip(h.app(), h.platform().wall_time()); };
+    EXPECT_EQ(tooltip(), "Next alarm 07:15") << "the once alarm today, not the daily one that has passed";
+    h.app().alarms[1].enabled = false;
+    EXPECT_EQ(tooltip(), "Next alarm 06:45") << "tomorrow";
+    h.app().alarms[0].days = {false, false, false, false, false, true, true};
+    EXPECT_EQ(tooltip(), "Next alarm 06:45") << "on Saturday";
+    h.app().timers.push_back({1, "Tea", 300, 241, model::TimerState::Running, 0});
+    EXPECT_EQ(tooltip(), "Tea, 5 min left");
+    h.app().timers.clear();
+    h.app().alarms.clear();
+    EXPECT_EQ(tooltip(), "");
+}
+
+}  // namespace
