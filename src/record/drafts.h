@@ -16,6 +16,7 @@ struct TimerDraft {
     std::uint32_t minutes = 0;
     std::uint32_t seconds = 0;
     std::uint32_t shown_total = 0;  // the wheels' duration as they opened (at most 23:59:59)
+    bool has_run = false;           // not idle when the editor opened: "Restart" is offered
     bool restart = false;           // run again from the (new) total
 };
 

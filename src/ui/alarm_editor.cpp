@@ -9,6 +9,7 @@
 #include "record/record.h"
 #include "timers/text_fold.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/label_field.h"
 #include "ui/widgets/time_wheels.h"
 
 namespace ui {
@@ -22,19 +23,6 @@ constexpr float kDayGap = 6.0f;
 model::Alarm* find_alarm(record::VesperlyApp& app, std::uint64_t id) {
     const auto it = std::find_if(app.alarms.begin(), app.alarms.end(), [&](const model::Alarm& a) { return a.id == id; });
     return it == app.alarms.end() ? nullptr : &*it;
-}
-
-bool label_field(record::VesperlyApp& app, kit::Ui& ui, std::string& label) {
-    kit::TextFieldStyle field;
-    field.text_size = 16.0f;
-    field.fill = kit::rgb(kit::palette::kCard);
-    field.padding = ImVec2(12.0f, 10.0f);
-    field.max_characters = clocks::kLabelCharacters;
-    if (app.focus_editor) {
-        ui.focus_next();
-        app.focus_editor = false;
-    }
-    return ui.text_field("alarm_label", label, "Label (optional)", field);
 }
 
 // Seven chips, Monday to Sunday, in the editor's least width: they fit the smallest window.
@@ -60,6 +48,7 @@ struct Fields {
     model::Days& days;
 };
 
+// What the window's close button, Cancel, and Add or Save (or Enter in the label field) asked for.
 struct Outcome {
     bool open = true;
     bool close = false;
@@ -70,7 +59,7 @@ Outcome editor_window(record::VesperlyApp& app, kit::Ui& ui, const char* title, 
     Outcome out;
     auto window = ui.dialog(title, &out.open);
     ui.min_content_width(kEditorWidth);
-    if (label_field(app, ui, f.label)) out.confirm = out.close = true;
+    if (widgets::label_field(ui, "alarm_label", f.label, app.focus_editor)) out.confirm = out.close = true;
     ui.space(8.0f);
     widgets::time_wheels(ui, "alarm", f.hour, f.minute, nullptr);
     ui.space(8.0f);

@@ -10,6 +10,7 @@
 #include "timers/text.h"
 #include "timers/text_fold.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/label_field.h"
 #include "ui/widgets/time_wheels.h"
 
 namespace ui {
@@ -34,20 +35,6 @@ model::Timer* find_timer(record::VesperlyApp& app, std::uint64_t id) {
     return it == app.timers.end() ? nullptr : &*it;
 }
 
-// The label field, which takes the keyboard when the editor opens.
-bool label_field(record::VesperlyApp& app, kit::Ui& ui, std::string& label) {
-    kit::TextFieldStyle field;
-    field.text_size = 16.0f;
-    field.fill = kit::rgb(kit::palette::kCard);
-    field.padding = ImVec2(12.0f, 10.0f);
-    field.max_characters = clocks::kLabelCharacters;
-    if (app.focus_editor) {
-        ui.focus_next();
-        app.focus_editor = false;
-    }
-    return ui.text_field("timer_label", label, "Label (optional)", field);
-}
-
 struct Fields {
     std::string& label;
     std::uint32_t& hours;
@@ -56,7 +43,7 @@ struct Fields {
     bool* restart;  // only for a timer that has run
 };
 
-// The window's content; true when the user asked to add or save (Enter in the label field too).
+// What the window's close button, Cancel, and Add or Save (or Enter in the label field) asked for.
 struct Outcome {
     bool open = true;
     bool close = false;
@@ -67,7 +54,7 @@ Outcome editor_window(record::VesperlyApp& app, kit::Ui& ui, const char* title, 
     Outcome out;
     auto window = ui.dialog(title, &out.open);
     ui.min_content_width(kEditorWidth);
-    if (label_field(app, ui, f.label)) out.confirm = out.close = true;
+    if (widgets::label_field(ui, "timer_label", f.label, app.focus_editor)) out.confirm = out.close = true;
     ui.space(8.0f);
     widgets::time_wheels(ui, "timer", f.hours, f.minutes, &f.seconds);
     if (f.restart != nullptr) {
@@ -90,12 +77,10 @@ void new_timer_window(record::VesperlyApp& app, kit::Ui& ui) {
 }
 
 void edit_timer_window(record::VesperlyApp& app, kit::Ui& ui) {
-    const model::Timer* timer = find_timer(app, app.timer_draft.id);
-    // A timer that has run can start again from its new total, if the user asks.
-    const bool has_run = timer != nullptr && timer->state != model::TimerState::Idle;
     record::TimerDraft& d = app.timer_draft;
+    // A timer that has run can start again from its new total, if the user asks.
     const Outcome out = editor_window(app, ui, "Edit timer", "Save",
-                                      {d.label, d.hours, d.minutes, d.seconds, has_run ? &d.restart : nullptr});
+                                      {d.label, d.hours, d.minutes, d.seconds, d.has_run ? &d.restart : nullptr});
     if (out.confirm) save_timer_edit(app);
     if (!out.open || out.close) app.timer_editor = record::Editor::None;
 }
@@ -116,6 +101,7 @@ void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer) {
     d.minutes = timer.total_secs / 3600 > 23 ? 59 : timer.total_secs / 60 % 60;
     d.seconds = timer.total_secs / 3600 > 23 ? 59 : timer.total_secs % 60;
     d.shown_total = total_of(d.hours, d.minutes, d.seconds);
+    d.has_run = timer.state != model::TimerState::Idle;
     d.restart = false;
     app.timer_editor = record::Editor::Edit;
     app.focus_editor = true;
