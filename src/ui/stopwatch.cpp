@@ -57,8 +57,9 @@ void buttons(clocks::Stopwatch& sw, kit::Ui& ui) {
     if (ui.button("Reset", exact)) clocks::reset_stopwatch(sw);
 }
 
-// The laps, newest on top; only the rows on screen are built. The buttons are above, so no click
-// of this frame changes the list while its rows are drawn.
+// The laps, newest on top, in a list that alone scrolls: the time and the buttons above keep
+// their places however many laps there are. Only the rows on screen are built. The buttons are
+// above, so no click of this frame changes the list while its rows are drawn.
 void laps(const clocks::Stopwatch& sw, kit::Ui& ui) {
     if (sw.laps.empty()) return;
     ui.label("Laps", {15.0f, kit::rgb(kit::palette::kSecondary)});
@@ -66,6 +67,7 @@ void laps(const clocks::Stopwatch& sw, kit::Ui& ui) {
     const std::size_t count = sw.laps.size();
     kit::RowsStyle style;
     style.spacing = kLapGap;
+    auto list = ui.scroll_area("##laps");
     ui.virtual_rows(static_cast<int>(count), kLapRowHeight, [&](int r) {
         const std::size_t i = count - 1 - static_cast<std::size_t>(r);
         lap_row(ui, i, sw.laps[i]);

@@ -173,6 +173,36 @@ TEST(Digits, TheRunningStopwatchDoesNotMoveSideways) {
     for (std::size_t i = 0; i < left.size(); ++i) EXPECT_EQ(left[i], left.front()) << shown[i];
 }
 
+// However many laps there are, the time and the buttons keep their places: the laps alone scroll.
+TEST(Digits, LapsThatOverflowMoveNeitherTheTimeNorTheButtons) {
+    for (const ImVec2 size : {ImVec2(900.0f, 500.0f), ImVec2(360.0f, 600.0f)}) {
+        settings::Settings s;
+        s.active_tab = record::kStopwatchTab;
+        Harness h(s, size);
+        settle(h);
+        h.click("Start");
+        h.frame(1.0);
+        const std::regex time(R"(\d\d:\d\d\.\d\d)");
+        auto time_left = [&] {
+            for (const auto& t : h.items().texts()) {
+                if (std::regex_match(t.text, time)) return t.min.x;
+            }
+            return -1.0f;
+        };
+        const float before = time_left();
+        const ImVec2 lap_before = h.item("Lap")->min;
+        for (int i = 0; i < 12; ++i) {
+            h.click("Lap");
+            h.frame(0.5);
+        }
+        settle(h);
+        EXPECT_EQ(h.app().stopwatch.laps.size(), 12u);
+        EXPECT_EQ(time_left(), before) << size.x << "x" << size.y;
+        EXPECT_EQ(h.item("Lap")->min.x, lap_before.x);
+        EXPECT_EQ(h.item("Lap")->min.y, lap_before.y);
+    }
+}
+
 TEST(Digits, LapColumnsLineUp) {
     settings::Settings s;
     s.active_tab = record::kStopwatchTab;
