@@ -179,8 +179,11 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const ImVec2 track_min(rect.Max.x - kSwitchWidth, rect.GetCenter().y - half);
     const ImVec2 track_max(rect.Max.x, rect.GetCenter().y + half);
     p.AddRectFilled(track_min, track_max, value ? rgb(palette::kAccent) : state_fill(hovered, held), half);
+    // Off, the track's outline is the grey of large text: 3:1 and more on any panel, so the
+    // switch shows its shape and which end the knob is at.
+    const Color off_outline = hovered && !held ? rgb(palette::kAccent) : rgb(palette::kMuted);
     p.AddRect(ImVec2(track_min.x + 0.5f, track_min.y + 0.5f), ImVec2(track_max.x - 0.5f, track_max.y - 0.5f),
-              value ? rgb(palette::kAccent) : state_border(hovered, held), half, 0, 1.0f);
+              value ? rgb(palette::kAccent) : off_outline, half, 0, 1.0f);
     const float knob = half - 4.0f;
     const ImVec2 centre(value ? track_max.x - half : track_min.x + half, rect.GetCenter().y);
     p.AddCircleFilled(centre, knob, value ? rgb(palette::kText) : state_stroke(hovered, held), 24);
