@@ -194,6 +194,39 @@ TEST(AlarmsView, LabelsAreTypedInTheEditorAndShownAfterTheDays) {
     EXPECT_NE(h.items().find_text("Once \u00B7 Wake up"), nullptr);
 }
 
+// A long label ends with an ellipsis before the switch, shows whole under the pointer and in the
+// editor, and stays whole in the record; at 900 x 500 as at the default size.
+TEST(AlarmsView, LongLabelsEndWithAnEllipsisAndShowWholeOnHoverAndInTheEditor) {
+    const std::string eighty = "Wake up for the early train with a label of eighty characters, cut before the switch";
+    for (const ImVec2 size : {ImVec2(420.0f, 820.0f), ImVec2(900.0f, 500.0f)}) {
+        settings::Settings s = with_alarms(2);
+        s.alarms[0].label = eighty;
+        Harness h(s, size);
+        settle(h);
+        const auto* toggle = h.item("alarm_on");
+        ASSERT_NE(toggle, nullptr);
+        const ui::kit::Recorder::Text* shown = nullptr;
+        for (const auto& t : h.items().texts()) {
+            if (t.text.find("Wake up") != std::string::npos) shown = &t;
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text.ends_with("\u2026")) << shown->text;
+        EXPECT_LT(shown->max.x, toggle->min.x) << "the line ends before the switch";
+        ImGui::GetIO().MousePos = ImVec2(shown->min.x + 5.0f, (shown->min.y + shown->max.y) * 0.5f);
+        h.frame();
+        h.frame();
+        ASSERT_FALSE(h.items().tooltips().empty());
+        EXPECT_NE(h.items().tooltips().back().find(eighty), std::string::npos) << h.items().tooltips().back();
+        const auto* time = h.items().find_text("06:15");
+        ASSERT_NE(time, nullptr);
+        h.click_at(ImVec2((time->min.x + time->max.x) * 0.5f, (time->min.y + time->max.y) * 0.5f));
+        settle(h);
+        ASSERT_EQ(h.app().alarm_editor, record::Editor::Edit);
+        EXPECT_EQ(h.app().alarm_draft.label, eighty);
+        EXPECT_EQ(h.app().alarms[0].label, eighty);
+    }
+}
+
 TEST(AlarmsView, ClickingTheTimeOpensItsEditorAndSaveKeepsIdPlaceAndSwitch) {
     settings::Settings s = with_alarms(3);
     s.alarms[1].enabled = false;
