@@ -485,6 +485,27 @@ TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
     const auto* label = h.items().find_text("Tea");
     ASSERT_NE(label, nullptr) << "the list scrolled to the new card, last of twelve";
     EXPECT_TRUE(label->min.x >= focused->min.x && label->max.y <= focused->max.y) << "the focus is on the new card";
+
+    // Saved from its editor, the second card takes the keyboard.
+    const auto* second = h.items().find_text("t1");
+    ASSERT_EQ(second, nullptr) << "scrolled away";
+    h.scroll_at(focused->centre(), 50.0f);
+    settle(h);
+    second = h.items().find_text("t1");
+    ASSERT_NE(second, nullptr);
+    h.click_at(ImVec2(second->min.x + 2.0f, (second->min.y + second->max.y) * 0.5f));
+    settle(h);
+    ASSERT_EQ(h.app().timer_editor, record::Editor::Edit);
+    h.press(ImGuiKey_End);
+    h.type("b");
+    h.frame(1.5);  // long enough after the click that opened the editor for the outline to show
+    h.press_enter();
+    settle(h);
+    focused = h.items().focused();
+    const auto* saved = h.items().find_text("t1b");
+    ASSERT_TRUE(focused != nullptr && saved != nullptr);
+    EXPECT_EQ(focused->caption, "edit");
+    EXPECT_TRUE(saved->min.x >= focused->min.x && saved->max.y <= focused->max.y) << "the focus is on the saved card";
 }
 
 }  // namespace
