@@ -1,16 +1,24 @@
 // The focus history with ten years of heavy use (100 000 phases): the summary the History window
 // asks for when it opens (the sums on an open file, and a new run's first open of the file with
-// them), the CSV export, and the CPU time of a frame of the open window against an empty one.
+// them), the CSV export, and the CPU time of a frame of the open window against an empty one,
+// alone and in the whole program.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
 #include "harness.h"
 #include "history/csv_export.h"
+#include "history/history.h"
 #include "history/locale_time.h"
 #include "history/store.h"
 #include "history/summary.h"
@@ -152,5 +160,77 @@ void BM_HistoryWindowFrame(benchmark::State& state) {
     for (auto _ : state) frames.frame(with_history);
 }
 BENCHMARK(BM_HistoryWindowFrame)->Arg(0)->Arg(1)->ArgName("history")->Unit(benchmark::kMicrosecond);
+
+// A wake-up from the history's thread, as the program's loop waits for one.
+class WakeUp {
+public:
+    std::function<void()> callback() {
+        return [this] {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+            changed_.notify_all();
+        };
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return woken_; });
+        woken_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool woken_ = false;
+};
+
+// The History button of a new run over the ten years, to the frame that shows the summary: the
+// frame that opens the window asks for it, the history's thread opens the file and sums it up,
+// its wake-up brings the next frame, which shows it.
+void BM_OpenHistoryWindowInTheProgram(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        WakeUp wake;
+        testing_support::Harness h;
+        h.platform().wall_epoch = kToday * 86400 + 12 * 3600;
+        h.app().history = std::make_unique<history::History>(
+            history::History::Options{ten_years().file(), ten_years().folder(), "C", wake.callback()});
+        h.frame();
+        state.ResumeTiming();
+        h.app().open_dialog = record::kHistoryDialog;
+        h.frame();
+        wake.wait();
+        h.frame();
+        state.PauseTiming();
+        if (h.app().history_window.summary.state != history::Summary::State::Ready) std::abort();
+        h.app().history.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenHistoryWindowInTheProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole frame of the program on the Pomodoro tab at rest, with no dialog, with the Pomodoro
+// settings window, or with the History window over the ten years (its summary read once, before
+// the timing starts): what an open History window adds to the frame against another dialog.
+void BM_AppFrameWithDialog(benchmark::State& state) {
+    const auto dialog = static_cast<std::uint8_t>(state.range(0));
+    testing_support::Harness h;
+    h.platform().wall_epoch = kToday * 86400 + 12 * 3600;
+    h.app().history = std::make_unique<history::History>(
+        history::History::Options{ten_years().file(), ten_years().folder(), "C", {}});
+    h.app().open_dialog = dialog;
+    for (int i = 0; i < 10 || (dialog == record::kHistoryDialog &&
+                               h.app().history_window.summary.state != history::Summary::State::Ready);
+         ++i) {
+        h.frame();
+        if (i > 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto _ : state) h.frame();
+}
+BENCHMARK(BM_AppFrameWithDialog)
+    ->Arg(record::kNoDialog)
+    ->Arg(record::kSettingsDialog)
+    ->Arg(record::kHistoryDialog)
+    ->ArgName("dialog")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

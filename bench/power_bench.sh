@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # What the real window costs while the user leaves it alone: for each case the program is started
 # under Xvfb (Mesa's software renderer) with a settings document of its own, driven into the case
-# with xdotool, left to settle, and then its CPU time is read from /proc over a few seconds. The X
-# server's CPU over the same seconds is shown beside it (it receives every presented frame), as are
-# the time from start to the first frame on screen and the resident memory at the end.
+# with xdotool, left to settle, and then its CPU time and its wake-ups are read from /proc over a
+# few seconds. CPU is the run time of all the program's threads (/proc/PID/task/*/schedstat, in
+# nanoseconds); wake-ups are their context switches, voluntary and not
+# (/proc/PID/task/*/status), per second: each is a time a thread stopped running, mostly to sleep
+# until it is woken again. The X server's CPU over the same seconds is shown beside it (it receives
+# every presented frame), as are the time from start to the first frame on screen and the resident
+# memory at the end.
 #
 # Cases: timers (Timers tab, one idle timer), alarms (Alarms tab, six alarms), stopwatch (not
 # running), stopwatch-running, timer-running (one running timer on the Timers tab), pomodoro (the
-# animated scene), timers-10k (10 000 timers, a quarter of them started, Timers tab), stored-200k
-# (200 000 stored timers, Stopwatch tab), label-10mb (Timers tab, one idle timer whose label a hand
-# edit made 10 MB long), alarms-3k (Alarms tab, 3 000 alarms), ringing-3k (3 000 alarms ringing at
-# once in the ringing window, with the wall clock faked to just before their minute and the sound
-# going to ALSA's null device).
+# animated scene), timer-finished (Timers tab after a timer finished and its chime played, on a
+# sound device of the benchmark's own), timers-10k (10 000 timers, a quarter of them started,
+# Timers tab), stored-200k (200 000 stored timers, Stopwatch tab), label-10mb (Timers tab, one
+# idle timer whose label a hand edit made 10 MB long), alarms-3k (Alarms tab, 3 000 alarms),
+# ringing-3k (3 000 alarms ringing at once in the ringing window, with the wall clock faked to just
+# before their minute and the sound going to a file PCM that writes to /dev/null).
 #
 # Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
 #   Several executables are measured case by case, one after the other, so that a change can be
 #   compared with the program before it in one run. -s sets the measuring time per case (5 s).
-#   CASES="pomodoro timers" limits the run to the named cases.
+#   CASES="pomodoro timers" limits the run to the named cases; THREADS=1 adds a line for each
+#   thread of the program (its name, CPU and wake-ups).
 # Needs xvfb, xdotool, x11-utils, imagemagick (import) and faketime.
 set -euo pipefail
 
@@ -39,8 +45,8 @@ work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap cleanup EXIT
 start_xvfb
 
-all_cases="timers alarms stopwatch stopwatch-running timer-running pomodoro timers-10k stored-200k label-10mb alarms-3k"
-all_cases+=" ringing-3k"
+all_cases="timers alarms stopwatch stopwatch-running timer-running pomodoro timer-finished timers-10k stored-200k"
+all_cases+=" label-10mb alarms-3k ringing-3k"
 cases="${CASES:-$all_cases}"
 hz=$(getconf CLK_TCK)
 
@@ -66,7 +72,6 @@ alarms_doc() {
     printf "  ],\n  \"next_alarm_id\": 7\n}\n"
   }'
 }
-
 # One idle timer whose label is $1 bytes of words, on the Timers tab.
 long_label_doc() {
   printf '{\n  "active_tab": 1,\n  "timers": [\n    {"id": 1, "label": "'
@@ -74,7 +79,7 @@ long_label_doc() {
   printf '", "total_secs": 600, "remaining_secs": 600, "state": "Idle", "created_at": 1736164800}\n'
   printf '  ],\n  "next_timer_id": 2\n}\n'
 }
-# $1 alarms on weekdays, labelled; all at $2:$3 when given, else at least ten hours away.
+# $1 alarms every day, labelled; all at $2:$3 when given, else at least ten hours away.
 many_alarms_doc() {
   awk -v n="$1" -v at_hour="${2:-}" -v at_minute="${3:-}" -v hour="$(date +%H)" 'BEGIN {
     printf "{\n  \"active_tab\": 2,\n  \"alarms\": [\n"
@@ -88,25 +93,27 @@ many_alarms_doc() {
   }'
 }
 libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1 || true)"
-# The ringing case's sound goes to a file PCM of our own (the tests' configuration) that
-# writes nowhere.
-sed -e 's|@FILE@|/dev/null|' -e 's|@DESCRIPTION@|Vesperly benchmark output|' \
-  "$(dirname "$0")/../tests/audio/capture.conf" > "$work/null_sound.conf"
-
-# Starts the program of the case in $dir; sets app_pid.
-launch() {
-  case "$1" in
-    ringing-3k)
-      [ -n "$libfaketime" ] || { echo "ringing-3k needs libfaketime (package faketime)"; exit 1; }
-      env TZ=UTC ALSA_CONFIG_PATH="$work/null_sound.conf" LD_PRELOAD="$libfaketime" \
-        FAKETIME="@2025-01-06 07:29:55" FAKETIME_DONT_FAKE_MONOTONIC=1 "$dir/vesperly" >/dev/null 2>&1 &
-      ;;
-    *) "$dir/vesperly" >/dev/null 2>&1 & ;;
-  esac
-  app_pid=$!
-}
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# One line per thread of a process: its id, run time (ns), context switches and name.
+threads() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    { read -r ns _ < "$t/schedstat" &&
+      awk -v tid="${t##*/}" -v ns="$ns" -v name="$(tr ' ' _ < "$t/comm")" \
+        '/ctxt_switches/ { n += $2 } END { print tid, ns, n, name }' "$t/status"; } 2>/dev/null || true
+  done
+}
+# What the threads of two readings `seconds` apart did in between, summed ("cpu% wakes/s"), or with
+# `each`, thread by thread. A thread that started in between counts from zero; one that ended
+# is missed.
+between() {  # before after seconds [each]
+  awk -v s="$3" -v each="${4:-}" '
+    NR == FNR { ns[$1] = $2; cs[$1] = $3; next }
+    { cpu = ($2 - ns[$1]) / 1e7 / s; wakes = ($3 - cs[$1]) / s; tc += cpu; tw += wakes
+      if (each) printf "    %-16s %8s %7.3f %% %8.1f wake-ups/s\n", $4, $1, cpu, wakes }
+    END { if (!each) printf "%.3f %.1f\n", tc, tw }' "$1" "$2"
+}
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
 
@@ -115,6 +122,15 @@ prepare() {
   local dir="$1"
   case "$2" in
     timers | timer-running) timers_doc 1 1 > "$dir/settings.json" ;;
+    timer-finished)
+      timers_doc 1 1 | sed 's/"total_secs": 600, "remaining_secs": 600/"total_secs": 1, "remaining_secs": 1/' > "$dir/settings.json"
+      # A sound device of the benchmark's own: a file PCM, so that the chime's output thread is
+      # there, and the machine's sound device is left alone.
+      cat > "$dir/asound.conf" <<CONF
+pcm.bench_capture { type file slave.pcm "null" file "$dir/capture.raw" format "raw" hint { show on description "Benchmark capture|IOIDOutput" } }
+</usr/share/alsa/alsa.conf>
+CONF
+      ;;
     alarms) alarms_doc > "$dir/settings.json" ;;
     stopwatch | stopwatch-running) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
     pomodoro) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
@@ -122,8 +138,28 @@ prepare() {
     stored-200k) timers_doc 200000 3 > "$dir/settings.json" ;;
     label-10mb) long_label_doc 10485760 > "$dir/settings.json" ;;
     alarms-3k) many_alarms_doc 3000 > "$dir/settings.json" ;;
-    ringing-3k) many_alarms_doc 3000 7 30 > "$dir/settings.json" ;;
+    ringing-3k)
+      [ -n "$libfaketime" ] || { echo "ringing-3k needs libfaketime (package faketime)"; exit 1; }
+      many_alarms_doc 3000 7 30 > "$dir/settings.json"
+      # The alarms' sound goes to a file PCM of the tests' configuration that writes nowhere.
+      sed -e 's|@FILE@|/dev/null|' -e 's|@DESCRIPTION@|Vesperly benchmark output|' \
+        "$(dirname "$0")/../tests/audio/capture.conf" > "$dir/asound.conf"
+      ;;
   esac
+}
+
+# Starts the program of the case in $dir; sets app_pid.
+launch() {
+  local sound=()
+  [ ! -f "$dir/asound.conf" ] || sound=(ALSA_CONFIG_PATH="$dir/asound.conf")
+  case "$1" in
+    ringing-3k)
+      env "${sound[@]}" TZ=UTC LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 07:29:55" \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 "$dir/vesperly" >/dev/null 2>&1 &
+      ;;
+    *) env "${sound[@]}" "$dir/vesperly" >/dev/null 2>&1 & ;;
+  esac
+  app_pid=$!
 }
 
 # Brings the running program into the case (positions in the 420 x 820 window).
@@ -131,6 +167,7 @@ drive() {
   case "$1" in
     stopwatch-running) click 77 279 ;;   # "Start"
     timer-running) click 335 401 ;;      # the card's "Start"
+    timer-finished) click 335 401; sleep 2 ;;  # a second to run, then its chime
     timers-10k)
       # With the "Idle" filter the first card is always an idle timer: starting it moves the next
       # one up. A quarter of the timers are started this way, then the list shows "All" again.
@@ -146,8 +183,7 @@ drive() {
       click 40 163
       ;;
     ringing-3k)
-      # The alarms ring at 07:30:00 by the faked clock, five seconds after the start; once the
-      # one-time alarms would be saved, the window rings.
+      # The alarms ring at 07:30:00 by the faked clock, five seconds after the start.
       sleep 6
       ;;
   esac
@@ -156,7 +192,7 @@ drive() {
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
-printf '%-18s %-12s %8s %10s %12s %10s\n' case build "CPU %" "X server %" "first frame" "RSS MB"
+printf '%-18s %-12s %8s %12s %10s %12s %10s\n' case build "CPU %" "wake-ups/s" "X server %" "first frame" "RSS MB"
 for c in $cases; do
   for i in "${!exes[@]}"; do
     dir="$work/run"
@@ -174,15 +210,17 @@ for c in $cases; do
     first=$(( $(now_ms) - start ))
     drive "$c"
     sleep 2
-    a0=$(ticks "$app_pid"); x0=$(ticks "$xvfb_pid")
+    threads "$app_pid" > "$work/threads.before"; x0=$(ticks "$xvfb_pid")
     sleep "$seconds"
-    a1=$(ticks "$app_pid"); x1=$(ticks "$xvfb_pid")
+    threads "$app_pid" > "$work/threads.after"; x1=$(ticks "$xvfb_pid")
     rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status")
     stop_app
     [ "$c" != timers-10k ] || echo "timers running at exit: $(grep -c '"Running"' "$dir/settings.json")"
-    awk -v c="$c" -v b="build $((i + 1))" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" \
+    read -r cpu wakes < <(between "$work/threads.before" "$work/threads.after" "$seconds")
+    awk -v c="$c" -v b="build $((i + 1))" -v cpu="$cpu" -v w="$wakes" -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" \
         -v f="$first" -v r="$rss_kb" \
-        'BEGIN { printf "%-18s %-12s %8.1f %10.1f %9d ms %10d\n", c, b, 100 * a / hz / s, 100 * x / hz / s, f, r / 1024 }'
+        'BEGIN { printf "%-18s %-12s %8.2f %12.1f %10.1f %9d ms %10d\n", c, b, cpu, w, 100 * x / hz / s, f, r / 1024 }'
+    [ -z "${THREADS:-}" ] || between "$work/threads.before" "$work/threads.after" "$seconds" each
   done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -82,6 +82,15 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
     return events;
 }
 
+std::optional<double> next_ring_change(const AlarmWatch& watch) {
+    std::optional<double> next;
+    for (const Ring& ring : watch.rings) {
+        const double ends = ring.snoozed ? ring.at : ring.at + kRingSecs;
+        if (!next || ends < *next) next = ends;
+    }
+    return next;
+}
+
 std::vector<const Ring*> ringing(const AlarmWatch& watch) {
     std::vector<const Ring*> shown;
     for (const Ring& ring : watch.rings) {

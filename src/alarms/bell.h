@@ -54,6 +54,10 @@ struct AlarmEvents {
 // frame only takes the reading: alarms due while the program was closed never ring.
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now);
 
+// When the rings next change by themselves, as an input time: the earliest end of a ring
+// (kRingSecs after it began) or of a snooze. None without rings.
+std::optional<double> next_ring_change(const AlarmWatch& watch);
+
 // The rings the ringing window shows (those not snoozed), in the order they began.
 std::vector<const Ring*> ringing(const AlarmWatch& watch);
 // Whether any alarm rings now (is not snoozed).

@@ -7,6 +7,8 @@ namespace alarms {
 
 namespace {
 
+bool can_ring(const model::Alarm& alarm) { return alarm.enabled && alarm.hour <= 23 && alarm.minute <= 59; }
+
 bool once(const model::Alarm& alarm) {
     return std::none_of(alarm.days.begin(), alarm.days.end(), [](bool d) { return d; });
 }
@@ -54,7 +56,7 @@ std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clo
     const std::int64_t time_of_day = now.local_secs - today * clocks::kSecsPerDay;
     for (std::size_t i = 0; i < alarms.size(); ++i) {
         const model::Alarm& alarm = alarms[i];
-        if (!alarm.enabled || alarm.hour > 23 || alarm.minute > 59) continue;
+        if (!can_ring(alarm)) continue;
         const std::int64_t minute_of_day = std::int64_t{alarm.hour} * 3600 + std::int64_t{alarm.minute} * 60;
         const std::optional<std::int64_t> day = latest_day(alarm, today, minute_of_day, time_of_day);
         if (!day) continue;
@@ -69,5 +71,7 @@ std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clo
     }
     return due;
 }
+
+bool any_can_ring(const std::vector<model::Alarm>& alarms) { return std::any_of(alarms.begin(), alarms.end(), can_ring); }
 
 }  // namespace alarms

@@ -31,4 +31,7 @@ using RungDays = std::map<std::uint64_t, std::int64_t>;
 std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
                                     clocks::WallTime now, RungDays& rung, std::vector<std::size_t>* missed = nullptr);
 
+// Whether any alarm of the list can ring at all: one that is on, with an hour and minute of a day.
+bool any_can_ring(const std::vector<model::Alarm>& alarms);
+
 }  // namespace alarms

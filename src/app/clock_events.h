@@ -20,6 +20,7 @@ struct FinishedTimer {
 struct ClockEvents {
     std::uint32_t whole_seconds = 0;             // taken out for the timers and the pomodoro
     std::optional<pomodoro::Chime> phase_end;    // a pomodoro phase ran out, with its chime
+    std::optional<pomodoro::Pomodoro> ended_cycle;  // the cycle as it stood before that phase ran out
     std::vector<FinishedTimer> finished_timers;  // the timers that reached zero, in list order
     std::vector<alarms::Ring> rings_started;     // new rings, and snoozes that ended, in order
     std::vector<alarms::Ring> rings_missed;      // alarms the clock jumped over (a long suspend)

@@ -1,5 +1,6 @@
 #include "app/clock_step.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -10,14 +11,13 @@
 #include "clocks/clock_step.h"
 #include "clocks/stopwatch.h"
 #include "pomodoro/engine.h"
+#include "record/focus_history.h"
 #include "record/record.h"
 #include "timers/count_down.h"
 
 namespace app {
 
 namespace {
-
-constexpr double kAutosaveSpacing = 5.0;
 
 bool alarms_ring(const record::VesperlyApp& app) { return alarms::any_ringing(app.alarm_watch); }
 
@@ -27,16 +27,24 @@ void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
     if (!events.finished_timers.empty() || events.alarm_switched_off) app.save_now = true;
 }
 
+bool any_running(const std::vector<model::Timer>& timers) {
+    return std::any_of(timers.begin(), timers.end(),
+                       [](const model::Timer& t) { return t.state == model::TimerState::Running; });
+}
+
 void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     for (std::size_t i : timers::count_down(app.timers, whole)) {
         events.finished_timers.push_back({app.timers[i].id, app.timers[i].label});
     }
+    app.timers_running = any_running(app.timers);
 }
 
 void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
+    const pomodoro::Pomodoro before = app.pomodoro;
     events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
+    if (events.phase_end) events.ended_cycle = before;
 }
 
 // The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.
@@ -48,6 +56,13 @@ void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, Cl
     events.alarm_switched_off = rings.switched_off;
     events.ringing_began = !rang && alarms_ring(app);
     events.ringing_ended = rang && !alarms_ring(app);
+}
+
+// The phase that ran out goes to the focus history; a phase that runs (started, resumed, started
+// by itself, or running since the program started) has its start noted.
+void keep_history(record::VesperlyApp& app, const ClockEvents& events, clocks::WallTime wall) {
+    if (events.ended_cycle) record::keep_phase(app, *events.ended_cycle, history::PhaseEnd::RanOut, wall);
+    record::note_cycle(app, wall);
 }
 
 void keep_sound_up(record::VesperlyApp& app, double now) {
@@ -73,6 +88,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
+    keep_history(app, events, wall);
     raise_alerts(events, *app.audio, {app.sound_level(), app.alarm_level()}, desktop);
     keep_sound_up(app, now);
 }
@@ -84,8 +100,14 @@ void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::
 // save_now, and in the frames whose clock step counted them down. Anything else that changed them
 // would still be seen at the next whole second.
 void autosave(record::VesperlyApp& app, double now) {
-    // Nothing may be written in this frame: no need to look for a change either.
-    if (!app.save_now && now - app.last_save_time < kAutosaveSpacing) return;
+    if (app.save_now) app.timers_running = any_running(app.timers);
+    // Nothing may be written in this frame: no need to look for a change either, until the
+    // spacing ends.
+    if (!app.save_now && now - app.last_save_time < kAutosaveSpacing) {
+        app.autosave_due = true;
+        return;
+    }
+    app.autosave_due = false;
     const bool with_timers = app.save_now || app.timers_due;
     app.timers_due = false;
     if (app.last_saved.has_value() && !app.differs_from(*app.last_saved, with_timers)) return;

@@ -15,12 +15,16 @@ namespace app {
 ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime wall);
 
 // The part of the frame cycle before the window's frame, which runs with or without a window and
-// needs no GUI: the clocks, the changes they made marked for the autosave, their sounds and
-// notifications, and the sound's upkeep (the device watch, the music, the alarm's voice).
+// needs no GUI: the clocks, the changes they made marked for the autosave, the phase that ran out
+// kept in the focus history, their sounds and notifications, and the sound's upkeep (the device
+// watch, the music, the alarm's voice).
 void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall);
 
+// The autosave's least spacing between two writes, seconds.
+inline constexpr double kAutosaveSpacing = 5.0;
+
 // The part after the window's frame: writes the document when the record differs from the last
-// written one, at once when save_now is set, otherwise at most every 5 seconds.
+// written one, at once when save_now is set, otherwise at most every kAutosaveSpacing seconds.
 void autosave(record::VesperlyApp& app, double now);
 
 }  // namespace app

@@ -1,11 +1,16 @@
 #include <imgui.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/shell.h"
 #include "audio/outputs.h"
+#include "history/history.h"
+#include "history/store.h"
 #include "record/record.h"
 #include "settings/storage.h"
 #include "theme/visuals.h"
@@ -29,15 +34,27 @@ record::VesperlyApp::Saver traced(settings::Saver saver, const std::optional<std
     };
 }
 
+// The focus history in "history.sqlite" beside the settings document; none without one.
+std::unique_ptr<history::History> focus_history(const std::optional<std::filesystem::path>& settings_file,
+                                                std::function<void()> wake) {
+    if (!settings_file) return nullptr;
+    history::History::Options options;
+    options.file = history::history_path(*settings_file);
+    options.ready = std::move(wake);
+    return std::make_unique<history::History>(std::move(options));
+}
+
 }  // namespace
 
-std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures) {
+std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures, std::function<void()> wake) {
     // What the loader found at the path decides what the saves may do there: a file it could not
     // read is never replaced, a rejected one is copied aside before it is.
     const auto path = settings::settings_path();
     settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
-    return std::make_unique<record::VesperlyApp>(
+    auto app = std::make_unique<record::VesperlyApp>(
         loaded.settings, traced(settings::Saver(path, loaded.found), path, failures), audio::alsa_outputs(failures));
+    app->history = focus_history(path, std::move(wake));
+    return app;
 }
 
 ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point) {

@@ -3,14 +3,47 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 
 namespace app {
 
 namespace {
 
+// A timed frame comes this long after the moment it was asked for, so that the clocks have surely
+// reached it (the clock the loop waits by and the input time are read a moment apart).
+constexpr std::chrono::milliseconds kPastTheMoment{1};
+// A wait for a moment further ahead is taken a minute at a time: the loop's clock stands still
+// while the computer sleeps, the input time runs on.
+constexpr std::chrono::seconds kLongestWait{60};
+
 // Input that the next frame must see at once. Pointer motion alone waits for the next frame tick,
 // as it did when every tick was drawn.
 bool wakes_at_once(const SDL_Event& event) { return event.type != SDL_MOUSEMOTION; }
+
+// A mouse button or a key other than a modifier is held: the toolkit repeats and drags by time.
+bool input_held() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool down) { return down; })) return true;
+    for (int key = 0; key < IM_ARRAYSIZE(io.KeysDown); ++key) {
+        const bool modifier = key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI;
+        if (io.KeysDown[key] && !modifier) return true;
+    }
+    return false;
+}
+
+// Waits for an event until `deadline`, or for ever at time_point::max(); false when none came.
+template <typename Clock>
+bool next_event(SDL_Event& event, typename Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) {
+        if (SDL_WaitEvent(&event) != 0) return true;
+        SDL_Delay(100);  // the queue failed: not a reason to spin
+        return false;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT32_MAX))) != 0;
+}
 
 // Events after which the next frame is drawn even if its picture is the one last drawn: the
 // window's contents may be gone or stale (resized, exposed, shown again, focus changed), or a key
@@ -69,11 +102,27 @@ void EventLoop::stop(End end) {
     end_ = end;
 }
 
-// The next display tick; without a repaint request, the next frame waits for input, or half a
-// second at most.
+// The display's next tick while something animates; the moment the last frame asked for, never
+// before that tick; otherwise only input (or another thread's event) brings the next frame.
 EventLoop::Clock::time_point EventLoop::wake_time() const {
-    if (platform_.repaint_requested()) return next_tick_;
-    return std::max(next_tick_, last_frame_ + std::chrono::milliseconds(500));
+    Clock::time_point wake = Clock::time_point::max();
+    if (animating()) wake = next_tick_;
+    if (const std::optional<double> at = platform_.frame_requested_at()) {
+        const Clock::time_point moment = std::min(at_input_time(*at), last_frame_ + kLongestWait);
+        wake = std::min(wake, std::max(moment, next_tick_));
+    }
+    return wake;
+}
+
+// A hidden window shows nothing that moves; a changed picture, a held key or button still count.
+bool EventLoop::animating() const {
+    if (window_.hidden()) return input_held();
+    return platform_.repaint_requested() || picture_changed_ || input_held();
+}
+
+EventLoop::Clock::time_point EventLoop::at_input_time(double t) const {
+    const std::chrono::duration<double> ahead(std::max(t - platform_.input_time(), 0.0));
+    return last_frame_ + std::chrono::duration_cast<Clock::duration>(ahead) + kPastTheMoment;
 }
 
 bool EventLoop::gather_input() {
@@ -96,16 +145,15 @@ bool EventLoop::gather_input() {
 }
 
 bool EventLoop::wait_for_input(Gathered& in, SDL_Event& event) {
-    const Clock::time_point deadline = wake_time();
+    Clock::time_point deadline = wake_time();
     bool quiet = false;
     while (running_ && !in.woken) {
-        const auto now = Clock::now();
-        if (now >= deadline) break;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        quiet = SDL_WaitEventTimeout(&event, static_cast<int>(left)) == 0;
+        if (Clock::now() >= deadline) break;
+        quiet = !next_event<Clock>(event, deadline);
         if (quiet) continue;
         if (!take(event, in)) break;
         use(event, in);
+        if (event.type == SDL_MOUSEMOTION) deadline = std::min(deadline, next_tick_);
     }
     return quiet;
 }
@@ -148,9 +196,9 @@ bool EventLoop::handle(const SDL_Event& event) {
 
 void EventLoop::cycle(const Frame& frame) {
     if (prompt_frames_ > 0) --prompt_frames_;
-    last_frame_ = Clock::now();
-    const bool on_tick = last_frame_ >= next_tick_;
     platform_.begin_frame();
+    last_frame_ = Clock::now();  // read with the input time: the two clocks meet here
+    const bool on_tick = last_frame_ >= next_tick_;
     window_.new_frame();
     {
         ui::kit::Ui ui(fonts_, platform_, nullptr, &text_);
@@ -164,9 +212,13 @@ void EventLoop::cycle(const Frame& frame) {
 }
 
 void EventLoop::present_or_skip() {
+    picture_changed_ = false;
     if (window_.hidden()) {
         on_screen_.forget();
-    } else if (on_screen_.replace(*ImGui::GetDrawData()) || present_next_) {
+        return;
+    }
+    picture_changed_ = on_screen_.replace(*ImGui::GetDrawData());
+    if (picture_changed_ || present_next_) {
         window_.present(*ImGui::GetDrawData());
         present_next_ = false;
     }
@@ -182,13 +234,14 @@ void EventLoop::take_new_glyphs() {
     present_next_ = true;
 }
 
-// A frame that input brought forward leaves the tick where it was. Behind time (a slow frame, a
-// swap that waited for the display) the next frame starts at once.
+// A frame that input brought forward leaves the tick where it was. The next tick is a display
+// period after this frame's; after a sleep past several ticks, a period after this frame began,
+// so that the frames pointer motion brings come at the display's rate too. Behind time (a slow
+// frame, a swap that waited for the display) the next frame starts at once.
 void EventLoop::advance_tick(bool on_tick) {
     if (!on_tick) return;
     next_tick_ += frame_period_;
-    const auto now = Clock::now();
-    if (next_tick_ < now) next_tick_ = now;
+    if (next_tick_ < last_frame_) next_tick_ = last_frame_ + frame_period_;
 }
 
 }  // namespace app

@@ -22,13 +22,15 @@ namespace app {
 // frame cycle, put its picture on screen or skip it when it is the one already there, until the
 // window is closed (or Ctrl+Q).
 //
-// Every frame tick (the display's refresh rate) runs the whole frame cycle: clocks, alerts, sound,
-// layout, autosave. Only a frame whose picture differs from the one on screen is drawn and
-// swapped; otherwise the loop sleeps until the next tick or until input arrives. Input runs a
-// frame at once and brings the two after it forward too (any other event too: one pushed by
-// another thread wakes the loop for a frame): the toolkit sees a press and a release
-// that came together over two frames, and a click's effect on what the frame drew before the
-// clicked item in the frame after that.
+// Between changes the loop sleeps. A frame runs when input or any other event comes (one pushed by
+// another thread wakes the loop for a frame), at the moment the frame before asked for (the
+// clocks' next change, a caret's blink), and at the display's next tick while something animates
+// on screen, a key or button is held, or the last frame changed the picture (so that a layout that
+// takes two frames settles). Only a frame whose picture differs from the one on screen is drawn
+// and swapped. Input runs a frame at once and brings the two after it forward too: the toolkit
+// sees a press and a release that came together over two frames, and a click's effect on what the
+// frame drew before the clicked item in the frame after that. Pointer motion alone shows at the
+// next tick.
 class EventLoop {
 public:
     using Frame = std::function<void(ui::kit::Ui&)>;
@@ -52,8 +54,13 @@ private:
         bool woken = false;                        // input that wants a frame at once
     };
 
-    // When the next frame runs unless input comes first.
+    // When the next frame runs unless input comes first; time_point::max() when only input can
+    // bring it.
     Clock::time_point wake_time() const;
+    // Whether the next frame comes at the display's next tick.
+    bool animating() const;
+    // The moment of an input time (seconds), by the loop's clock.
+    Clock::time_point at_input_time(double t) const;
     // Waits for the next frame and takes the input that came; false once the window closes.
     bool gather_input();
     // Waits until wake_time() or input; true when the wait ran out with nothing in the queue.
@@ -78,6 +85,7 @@ private:
     bool running_ = true;
     End end_ = End::Closed;
     bool present_next_ = true;
+    bool picture_changed_ = true;
     int prompt_frames_ = 0;
     // ImGui sees only whether a key is down when the frame starts: a key pressed and released
     // between two frames (a quick tap) would be missed, so its release waits for the next one.

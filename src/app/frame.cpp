@@ -2,24 +2,39 @@
 
 #include <imgui.h>
 
+#include <optional>
+
 #include "app/clock_step.h"
+#include "app/next_change.h"
 #include "labels/labels.h"
 #include "record/record.h"
 #include "theme/visuals.h"
 #include "ui/alarm_ring.h"
 #include "ui/content.h"
 #include "ui/credits.h"
+#include "ui/history_window.h"
 #include "ui/nav.h"
 #include "ui/shortcuts.h"
 #include "ui/top_bar.h"
 
 namespace app {
 
+namespace {
+
+// The clocks' next change asks for the frame that shows it; whatever moves on screen asked for
+// its own frames while it was laid out.
+void plan_next_frame(const record::VesperlyApp& app, ui::kit::Ui& ui, double now, clocks::WallTime wall) {
+    if (const std::optional<double> next = next_change(app, now, wall)) ui.platform().request_frame_at(now + *next);
+}
+
+}  // namespace
+
 // Each step sees what the steps before it changed: the views show the clocks after the clock
 // step, and the autosave writes what the views changed in this frame.
 void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     const double now = ui.time();
-    clock_step(app, ui.platform(), now, ui.platform().wall_time());
+    const clocks::WallTime wall = ui.platform().wall_time();
+    clock_step(app, ui.platform(), now, wall);
     theme::setup_visuals(ImGui::GetStyle());
     const labels::Labels labels;
     ui::apply_shortcuts(app, ui);
@@ -27,9 +42,10 @@ void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     ui::show_nav(app, ui, labels);
     ui::show_content(app, ui, labels);
     ui::show_credits_window(app, ui);
+    ui::show_history_window(app, ui);
     ui::show_alarm_ring(app, ui);  // above whatever dialog is open, which stays open beneath
     autosave(app, now);
-    ui.platform().request_repaint();
+    plan_next_frame(app, ui, now, wall);
 }
 
 }  // namespace app

@@ -1,53 +1,56 @@
 #include "app/next_change.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "alarms/bell.h"
+#include "alarms/rule.h"
+#include "app/clock_step.h"
+#include "audio/audio.h"
+#include "clocks/clock_step.h"
+#include "pomodoro/engine.h"
 #include "record/record.h"
 
 namespace app {
 
 namespace {
 
-void earliest(std::optional<double>& so_far, double candidate) {
-    candidate = std::max(candidate, 0.0);
-    so_far = so_far ? std::min(*so_far, candidate) : candidate;
-}
-
-// Until the accumulator of the clock step holds a whole second.
-std::optional<double> next_second(const record::VesperlyApp& app, double now) {
-    const bool timer_runs = std::any_of(app.timers.begin(), app.timers.end(),
-                                        [](const model::Timer& t) { return t.state == model::TimerState::Running; });
-    if (!timer_runs && app.pomodoro.state != pomodoro::PomodoroState::Running) return std::nullopt;
-    const double since_step = std::max(now - app.last_frame_time, 0.0);
-    return 1.0 - app.tick_accumulator - since_step;
-}
-
-std::optional<double> next_ring_change(const record::VesperlyApp& app, double now) {
-    std::optional<double> next;
-    for (const alarms::Ring& ring : app.alarm_watch.rings) {
-        earliest(next, (ring.snoozed ? ring.at : ring.at + alarms::kRingSecs) - now);
+// The earliest of the moments offered, as input times.
+class Earliest {
+public:
+    void offer(std::optional<double> at) {
+        if (at && (!at_ || *at < *at_)) at_ = at;
     }
-    return next;
+    bool by(double t) const { return at_ && *at_ <= t; }
+    std::optional<double> at() const { return at_; }
+
+private:
+    std::optional<double> at_;
+};
+
+// The timers are known to run without looking through them all (app.timers_running).
+std::optional<double> next_second(const record::VesperlyApp& app) {
+    if (!app.timers_running && app.pomodoro.state != pomodoro::PomodoroState::Running) return std::nullopt;
+    return clocks::next_whole_second(app.last_frame_time, app.tick_accumulator);
 }
 
-std::optional<double> next_alarm_minute(const record::VesperlyApp& app, clocks::WallTime wall) {
-    if (std::none_of(app.alarms.begin(), app.alarms.end(), [](const model::Alarm& a) { return a.enabled; })) {
-        return std::nullopt;
-    }
-    const std::int64_t into_minute = ((wall.local_secs % 60) + 60) % 60;
-    return static_cast<double>(60 - into_minute);
+std::optional<double> autosave_look(const record::VesperlyApp& app) {
+    if (!app.autosave_due) return std::nullopt;
+    return app.last_save_time + kAutosaveSpacing;
 }
 
 }  // namespace
 
 std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
-    std::optional<double> next;
-    for (const std::optional<double> candidate : {next_second(app, now), next_ring_change(app, now),
-                                                  next_alarm_minute(app, wall)}) {
-        if (candidate) earliest(next, *candidate);
-    }
-    return next;
+    Earliest next;
+    next.offer(next_second(app));
+    next.offer(alarms::next_ring_change(app.alarm_watch));
+    next.offer(autosave_look(app));
+    next.offer(app.audio->next_upkeep());
+    // The alarms are looked through only when nothing comes before the minute turns.
+    const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
+    if (!next.by(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);
+    if (!next.at()) return std::nullopt;
+    return std::max(*next.at() - now, 0.0);
 }
 
 }  // namespace app

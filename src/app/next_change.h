@@ -10,11 +10,18 @@ class VesperlyApp;
 
 namespace app {
 
-// How long the clocks can go without a step before one of them changes something, in seconds of
-// input time from `now`: the next whole second while a timer or the pomodoro runs, the end of a
-// ring or of a snooze, the next minute of the wall clock while an alarm is on (an alarm is due at
-// the start of its minute; a jump of the clock or a change of zone is seen there too). nullopt
-// when nothing will change by itself. With no window the program sleeps that long.
+// How long the clocks can go without a step before one of them changes something the user can see
+// or hear, in seconds of input time from `now` (0 when it is due already), from the record as the
+// clock step and the autosave of the step at `now`, with wall-clock reading `wall`, left it:
+//   - the next whole second while a timer or the pomodoro runs, when the clock step's accumulator
+//     next holds a second (so the second shows as it turns);
+//   - the next minute of the wall clock while an alarm is on (an alarm is due at the start of its
+//     minute; a jump of the clock or a change of zone or summer time is seen there too);
+//   - the end of a ring or of a snooze;
+//   - the end of the autosave's spacing, when a step within it did not look for changes;
+//   - the sound's next upkeep, while it plays or the alarm's sound waits for an output.
+// nullopt when nothing will change by itself. Needs no window: with one the window's loop sleeps
+// that long unless input comes or something on screen moves, and with none the program does.
 std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall);
 
 }  // namespace app

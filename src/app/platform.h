@@ -32,8 +32,12 @@ public:
     virtual double input_time() const = 0;
     // The wall clock and the local time zone, read once for the current frame.
     virtual clocks::WallTime wall_time() const = 0;
-    // Asks for another frame as soon as possible.
+    // Asks for another frame as soon as possible: the next frame of an animation, at the
+    // display's rate.
     virtual void request_repaint() = 0;
+    // Asks for a frame at input time `at` (seconds), unless one comes earlier: something changes
+    // then. Without any request the next frame waits for input.
+    virtual void request_frame_at(double at) = 0;
     // Hands an address to the desktop to open (hyperlinks).
     virtual void open_url(const std::string& address) = 0;
     // The shortcut keys pressed since the previous frame, in order.

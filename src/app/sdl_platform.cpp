@@ -14,6 +14,7 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::begin_frame() {
     clock_.read();
     repaint_ = false;
+    frame_at_.reset();
 }
 
 void SdlPlatform::open_url(const std::string& address) { SDL_OpenURL(address.c_str()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,9 +24,11 @@ public:
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override;
 
-    // Reads the clocks for a new frame; the repaint request starts unset.
+    // Reads the clocks for a new frame; the requests for the next frame start unset.
     void begin_frame();
     bool repaint_requested() const { return repaint_; }
+    // The earliest input time a frame was asked for, if any.
+    std::optional<double> frame_requested_at() const { return frame_at_; }
     // Shortcut keys: those pressed before a frame are its key presses.
     void add_key(const KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
@@ -33,6 +36,9 @@ public:
     double input_time() const override { return clock_.now(); }
     clocks::WallTime wall_time() const override { return clock_.wall(); }
     void request_repaint() override { repaint_ = true; }
+    void request_frame_at(double at) override {
+        if (!frame_at_ || at < *frame_at_) frame_at_ = at;
+    }
     void open_url(const std::string& address) override;
     void request_attention() override;
     void notify(const Notice& notice) override { desktop_.notify(notice); }
@@ -45,6 +51,7 @@ private:
     ProgramClock& clock_;
     Desktop& desktop_;
     bool repaint_ = true;
+    std::optional<double> frame_at_;
     std::vector<GLuint> textures_;
     std::vector<KeyPress> keys_;
 };

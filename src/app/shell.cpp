@@ -32,6 +32,7 @@
 #include "desktop/fd_watch.h"
 #include "desktop/instance_door.h"
 #include "launch/quit_signals.h"
+#include "record/focus_history.h"
 #include "record/record.h"
 #include "settings/file_handle.h"
 #include "ui/kit/typing.h"
@@ -150,9 +151,9 @@ private:
     diagnostics::FailureLog failures_;
     WindowOptions options_;
     ProgramClock clock_;
+    Waker waker_;  // before the record: its history's thread wakes the loop until the record goes
     std::unique_ptr<record::VesperlyApp> app_;
     std::optional<DesktopSide> desktop_;
-    Waker waker_;
     std::optional<desktop::InstanceDoor> door_;
     std::optional<desktop::FdWatch> watch_;
     desktop::Autostart autostart_{desktop::Autostart::entry_path()};
@@ -168,7 +169,7 @@ Program::Program(const WindowOptions& options, const Start& start) : options_(op
         options_.keep_off_session_bus = true;
         failures_.failed("no notifications or tray icon", "the session bus does not answer");
     }
-    app_ = make_record(failures_);
+    app_ = make_record(failures_, [this] { waker_.wake(); });
     desktop_.emplace(std::move(bus), failures_, clock_);
     door_.emplace(start.listening_fd, [this] { waker_.wake(); });
     watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
@@ -227,6 +228,7 @@ std::optional<std::string> Program::open_window() {
 // textures; the memory it freed goes back to the system.
 void Program::close_window() {
     if (!window_) return;
+    record::history_window_hidden(*app_);
     waker_.from_window();
     window_.reset();
     malloc_trim(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +34,11 @@ struct Start {
     int listening_fd = -1;    // the instance lock's socket: later starts ask through it
 };
 
-// Loads the settings and builds the application record, with its sound on the system's devices.
-// Failures that lose the user's work are told to `failures`.
-std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures);
+// Loads the settings and builds the application record, with its sound on the system's devices and
+// its focus history beside the settings document, whose thread calls `wake` (from that thread) when
+// a result for the History window is ready. Failures that lose the user's work are told to
+// `failures`.
+std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures, std::function<void()> wake);
 
 // Registers the program's fonts in a window's atlas at the pixels a point takes, and applies the
 // theme.

@@ -52,6 +52,7 @@ struct Audio::Impl {
     std::size_t alert_queued = 0;       // frames of the alert queued since it started, for its rise
     std::size_t alert_rise_frames = 0;  // over which it rises from silence
     bool alert_on = false;
+    bool alert_muted = false;  // as the last alert_control found the level
     std::optional<backend::Voice> alert_player;
     std::optional<double> last_open_failure;  // steady seconds
     // Voices of a closed output, waiting for the next one, where they play on from where they were.
@@ -102,11 +103,13 @@ struct Audio::Impl {
         return OpenOutput{std::move(opened), backend::device_key(*device)};
     }
 
-    // Closes the output; the voices it was mixing wait for the next one.
+    // Closes the output; the voices it was mixing wait for the next one. A device that would not
+    // play what it was given is passed over for a while, as one that does not open.
     void close_output() {
         if (!output) return;
         std::vector<std::shared_ptr<backend::VoiceState>> voices = output->close();
         waiting_voices.insert(waiting_voices.end(), voices.begin(), voices.end());
+        if (output->unplayable() && output_key) failed_devices.failed(*output_key, steady_seconds());
         output.reset();
         output_key.reset();
     }
@@ -235,6 +238,14 @@ void Audio::music_control(bool running, pomodoro::Activity activity, Level level
     s.music_activity = wanted;
 }
 
+std::optional<double> Audio::next_upkeep() const {
+    const Impl& s = *impl_;
+    const bool playing = s.output && s.output->mixer().voice_count() > 0;
+    const bool alert_waits = s.alert_on && !s.alert_muted && !s.alert_player;
+    if (!playing && !alert_waits) return std::nullopt;
+    return s.last_device_check + kDeviceCheckSpacing;
+}
+
 void Audio::start_alert(std::vector<float> cycle, Level level, double rise_secs) {
     impl_->alert_cycle = std::make_shared<const std::vector<float>>(std::move(cycle));
     impl_->alert_queued = 0;
@@ -251,6 +262,7 @@ void Audio::stop_alert() {
 
 void Audio::alert_control(Level level) {
     Impl& s = *impl_;
+    s.alert_muted = level.muted;
     if (!s.alert_on || level.muted || !s.alert_cycle || s.alert_cycle->empty()) {
         s.alert_player.reset();
         return;

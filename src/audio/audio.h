@@ -36,6 +36,10 @@ public:
     // cycle runs and sound is on.
     void device_check(double now);
     void music_control(bool running, pomodoro::Activity activity, Level level);
+    // When the upkeep next has work, in the time device_check is given: the next device watch
+    // while the output plays, or the next try to open one while the alarm's sound waits for it.
+    // None while nothing plays or waits: the output then rests.
+    std::optional<double> next_upkeep() const;
 
     // The ringing alarm's sound: a held voice that repeats `cycle` (mono 48 kHz samples) back to
     // back at the level's volume until stop_alert, which silences it at once. Like the music it

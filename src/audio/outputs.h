@@ -26,8 +26,9 @@ public:
                                                   std::shared_ptr<std::atomic<bool>> error_flag) = 0;
 };
 
-// The system's ALSA playback devices. A device that does not open is told to `failures` (with
-// ALSA's reason); without a log of the caller's, to standard error.
+// The system's ALSA playback devices. A device that does not open, or that opens and then takes
+// no more writes, is told to `failures` (with ALSA's reason); without a log of the caller's, to
+// standard error.
 std::unique_ptr<Outputs> alsa_outputs();
 std::unique_ptr<Outputs> alsa_outputs(diagnostics::FailureLog& failures);
 

@@ -25,4 +25,12 @@ ClockStep step_clock(double& last_frame_time, double& tick_accumulator, double n
     }
     return step;
 }
+
+double next_whole_second(double last_frame_time, double tick_accumulator) {
+    // A microsecond past the second: a step then surely takes it out, whatever the rounding.
+    constexpr double kPast = 1e-6;
+    const double held = std::isfinite(tick_accumulator) ? std::clamp(tick_accumulator, 0.0, 1.0) : 0.0;
+    return last_frame_time + (1.0 - held) + kPast;
+}
+
 }  // namespace clocks

@@ -17,4 +17,8 @@ struct ClockStep {
 // the unsigned 32-bit range) are taken out, leaving the fraction for later frames.
 ClockStep step_clock(double& last_frame_time, double& tick_accumulator, double now);
 
+// When the accumulator next holds a whole second, as an input time (a microsecond past it): the
+// moment a running countdown shows its next second. Taken after a step, from what the step left.
+double next_whole_second(double last_frame_time, double tick_accumulator);
+
 }  // namespace clocks

@@ -19,6 +19,12 @@ WallTime local_wall_time(std::int64_t unix_secs) {
     return wall;
 }
 
+std::int64_t secs_to_next_minute(WallTime wall) {
+    std::int64_t into = wall.local_secs % 60;
+    if (into < 0) into += 60;
+    return 60 - into;
+}
+
 std::int64_t local_day(std::int64_t local_secs) {
     std::int64_t day = local_secs / kSecsPerDay;
     if (local_secs % kSecsPerDay < 0) --day;  // round towards the past

@@ -19,6 +19,10 @@ struct WallTime {
 // A time the C library cannot convert reads with offset 0.
 WallTime local_wall_time(std::int64_t unix_secs);
 
+// Seconds from the reading to the next whole minute of the local clock (1 to 60). The reading is
+// taken down to a whole second, so the minute turns at most that long after it.
+std::int64_t secs_to_next_minute(WallTime wall);
+
 // The local day of a local time: days since 1970-01-01 on the local clock (negative before).
 std::int64_t local_day(std::int64_t local_secs);
 

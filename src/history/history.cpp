@@ -29,37 +29,33 @@ private:
     std::set<std::string> said_;
 };
 
-// What the history's thread keeps: the open file and the user's date conventions.
+// What the history's thread keeps: the file, opened at its first use (a run that keeps no phase
+// and never shows the History window leaves no file behind), and the user's date conventions.
 class Keeper {
 public:
     Keeper(const History::Options& options, const LocaleTime& locale, const Environment& environment)
-        : options_(options), locale_(locale), environment_(environment) {
-        if (!options.file) return;
-        Opened opened = open_store(*options.file);
-        store_ = std::move(opened.store);
-        complaints_.say("open", opened.note);
-    }
+        : options_(options), locale_(locale), environment_(environment) {}
 
     void append(const PhaseRow& row) {
-        if (!store_) return;
+        if (!open()) return;
         try {
             store_->append(row);
         } catch (const sqlite::Error& error) {
             complaints_.say(fmt::format("append {}", error.code()),
-                            fmt::format("Vesperly: a finished phase could not be kept in the history: {}", error.what()));
+                            fmt::format("vesperly: a finished phase could not be kept in the history: {}", error.what()));
         }
     }
 
     Summary summary(clocks::WallTime now) {
         Summary off;
         off.state = Summary::State::Off;
-        if (!store_) return off;
+        if (!open()) return off;
         try {
             return summarise(sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday()),
                              locale_);
         } catch (const sqlite::Error& error) {
             complaints_.say(fmt::format("read {}", error.code()),
-                            fmt::format("Vesperly: the history could not be read: {}", error.what()));
+                            fmt::format("vesperly: the history could not be read: {}", error.what()));
             return off;
         }
     }
@@ -67,7 +63,7 @@ public:
     ExportStatus exported(clocks::WallTime now) {
         ExportStatus status;
         status.state = ExportStatus::State::Failed;
-        if (!store_) {
+        if (!open()) {
             status.text = "History is off for this run.";
             return status;
         }
@@ -89,10 +85,21 @@ public:
     }
 
 private:
+    // True when the file is open; the first call opens it.
+    bool open() {
+        if (tried_ || !options_.file) return store_.has_value();
+        tried_ = true;
+        Opened opened = open_store(*options_.file);
+        store_ = std::move(opened.store);
+        complaints_.say("open", opened.note);
+        return store_.has_value();
+    }
+
     const History::Options& options_;
     const LocaleTime& locale_;
     const Environment& environment_;
     std::optional<Store> store_;
+    bool tried_ = false;
     Complaints complaints_;
 };
 
@@ -156,8 +163,12 @@ void History::run() {
         serve();
     } catch (const std::exception& error) {
         // Out of memory, most likely: the history stops, the program goes on.
-        std::fprintf(stderr, "Vesperly: the history stopped: %s\n", error.what());
+        std::fprintf(stderr, "vesperly: the history stopped: %s\n", error.what());
     }
+}
+
+void History::tell_ready() const {
+    if (options_.ready && ready_wanted_.load()) options_.ready();
 }
 
 void History::serve() {
@@ -182,7 +193,7 @@ void History::serve() {
                 summary_ = std::move(summary);
                 ++summary_generation_;
             }
-            if (options_.ready) options_.ready();
+            tell_ready();
         } else if (const auto* request = std::get_if<Export>(&task)) {
             ExportStatus status = keeper.exported(request->now);
             {
@@ -190,7 +201,7 @@ void History::serve() {
                 export_ = std::move(status);
                 ++export_generation_;
             }
-            if (options_.ready) options_.ready();
+            tell_ready();
         }
     }
 }

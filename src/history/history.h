@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,21 +14,12 @@
 
 #include "clocks/wall_time.h"
 #include "history/environment.h"
+#include "history/export_status.h"
 #include "history/locale_time.h"
 #include "history/phase_row.h"
 #include "history/summary.h"
 
 namespace history {
-
-// Where the last "Export CSV" stands.
-struct ExportStatus {
-    enum class State : std::uint8_t { None, Writing, Written, Failed };
-    State state = State::None;
-    std::string text;            // the file written, or why it failed
-    std::string folder_address;  // the "file://" address of the file's folder, once written
-
-    bool operator==(const ExportStatus&) const = default;
-};
 
 // The focus history of the program: the file, and a thread of its own that does everything that
 // touches it. The frame only hands work over and picks results up; it never waits for the disk.
@@ -45,7 +37,8 @@ public:
     };
 
     // Takes what it needs of the process's environment (the locale, the variables an export
-    // reads) on the calling thread, then opens the file on its own.
+    // reads) on the calling thread. The file is opened on the history's thread when it is first
+    // needed.
     explicit History(Options options);
     // Writes the rows still waiting, then stops the thread.
     ~History();
@@ -64,6 +57,9 @@ public:
     bool take_summary(Summary& into);
     // The state of the last export, when it changed since the last call; true when `into` changed.
     bool take_export(ExportStatus& into);
+    // Whether results call `ready`: not while nothing shows them (they are still taken later).
+    // On at the start.
+    void call_ready(bool on) { ready_wanted_.store(on); }
 
 private:
     struct Refresh {
@@ -75,6 +71,7 @@ private:
     using Task = std::variant<PhaseRow, Refresh, Export>;
 
     void push(Task task);
+    void tell_ready() const;
     void run();
     void serve();
 
@@ -92,6 +89,7 @@ private:
     ExportStatus export_;
     std::uint64_t export_generation_ = 0;
     std::uint64_t export_taken_ = 0;
+    std::atomic<bool> ready_wanted_{true};
     std::thread thread_;  // last: it starts once everything above is ready
 };
 

@@ -108,7 +108,7 @@ Verdict judge(const sqlite::Error& error, const fs::path& file) {
 }
 
 std::string off_note(const fs::path& file, const std::string& why) {
-    return fmt::format("Vesperly: history is off for this run: {}", why.empty() ? file.string() : why);
+    return fmt::format("vesperly: history is off for this run: {}", why.empty() ? file.string() : why);
 }
 
 std::string off_reason(const sqlite::Error& error, const fs::path& file) {
@@ -198,7 +198,7 @@ Opened open_store(const fs::path& file) {
             return {std::nullopt, off_note(file, fmt::format("{} is not a history and cannot be moved aside: {}",
                                                              file.string(), std::strerror(errno)))};
         }
-        return open_fresh(file, fmt::format("Vesperly: {} could not be read as a history; it was moved to {} "
+        return open_fresh(file, fmt::format("vesperly: {} could not be read as a history; it was moved to {} "
                                             "and a new history is started",
                                             file.string(), aside->string()));
     }

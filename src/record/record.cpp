@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "audio/audio.h"
+#include "history/history.h"
 #include "settings/members.h"
 
 namespace record {

@@ -10,9 +10,11 @@
 #include "audio/level.h"
 #include "clocks/stopwatch.h"
 #include "clocks/undo.h"
+#include "history/phase_tracker.h"
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "record/drafts.h"
+#include "record/history_window.h"
 #include "record/screen.h"
 #include "settings/settings.h"
 
@@ -21,12 +23,16 @@ class Audio;
 class Outputs;
 }  // namespace audio
 
+namespace history {
+class History;
+}
+
 namespace record {
 
 // The one object that owns all state of the running program. Its persisted part is the settings
 // value it is built from (a saved setting is a member of settings::Settings and a row of the
 // document's member table, nothing here); the rest lives for the run: the sound, the clocks'
-// bookkeeping, the stopwatch, the ringing alarms and the views' scratch values.
+// bookkeeping, the stopwatch, the ringing alarms, the focus history and the views' scratch values.
 class VesperlyApp : public settings::Settings {
 public:
     // Where the settings document goes; the shell writes beside the executable, tests elsewhere.
@@ -63,6 +69,12 @@ public:
     // The timers may have changed since the autosave last compared them: the clock step took
     // whole seconds out (counting running timers down).
     bool timers_due = true;
+    // A frame within the autosave's spacing did not look for changes: the look is due when the
+    // spacing ends.
+    bool autosave_due = false;
+    // A timer counts down, as last looked at: by the clock step whenever it counted the timers
+    // down, and by the autosave whenever save_now is set (a timer action of a view sets it).
+    bool timers_running = false;
     double last_frame_time = 0.0;
     double tick_accumulator = 0.0;
     std::uint8_t open_dialog = kNoDialog;
@@ -72,6 +84,12 @@ public:
     // which the shell carries out after the frame.
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
+
+    // The focus history (not persisted here): the file and its thread, null when history is off
+    // for the run; which phase runs and since when; the History window's state.
+    std::unique_ptr<history::History> history;
+    history::PhaseTracker phase_tracker;
+    HistoryWindow history_window;
 
     // Stopwatch (not persisted).
     clocks::Stopwatch stopwatch;

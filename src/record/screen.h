@@ -5,8 +5,8 @@
 namespace record {
 
 // Which window-wide dialog is open; only one at a time. The Credits window shows on every tab,
-// the Settings window on the Pomodoro tab.
-enum Dialog : std::uint8_t { kNoDialog = 0, kCreditsDialog = 1, kSettingsDialog = 2 };
+// the Settings and History windows on the Pomodoro tab.
+enum Dialog : std::uint8_t { kNoDialog = 0, kCreditsDialog = 1, kSettingsDialog = 2, kHistoryDialog = 3 };
 
 // What the editor of the Timers or the Alarms tab shows: nothing, a new item ("New timer", "New
 // alarm") or an existing one ("Edit timer", "Edit alarm"). Each of the two tabs has its own and

@@ -140,7 +140,7 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    ui.platform().request_repaint();
+    ui.redraw_at(app.deleted_alarm->until);
     if (!widgets::undo_bar(ui, "Alarm deleted")) return;
     clocks::undo_delete(app.alarms, *app.deleted_alarm);
     app.focus_alarm = app.deleted_alarm->item.id;

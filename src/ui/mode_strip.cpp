@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 
 namespace ui {
@@ -73,7 +73,9 @@ void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
 
         if (arrow(ui, "\u203A", pos + 1 < n)) chosen = pos + 1;
     }
-    if (chosen && *chosen < n) pomodoro::select_activity(app.pomodoro, app.pomodoro_configs, chain[*chosen]);
+    if (chosen && *chosen < n) {
+        record::act(app, {record::CycleAction::Kind::SelectActivity, chain[*chosen]}, ui.platform().wall_time());
+    }
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/pomodoro_controls.h"
 
-#include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 
 namespace ui {
@@ -8,6 +8,10 @@ namespace ui {
 namespace {
 constexpr float kRowHeight = 46.0f;
 constexpr float kGap = 10.0f;
+
+void act(record::VesperlyApp& app, kit::Ui& ui, record::CycleAction::Kind kind) {
+    record::act(app, {kind}, ui.platform().wall_time());
+}
 }  // namespace
 
 void main_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_size) {
@@ -19,20 +23,20 @@ void main_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size, float text_
     const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
     // One identity for both captions, so the keyboard focus stays on the button as it flips.
     if (ui.button(running ? "Pause###start_pause" : "Start###start_pause", style)) {
-        pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+        act(app, ui, record::CycleAction::Kind::StartPause);
     }
 }
 
 void skip_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
     kit::ButtonStyle style;
     style.size = size;
-    if (ui.button("Skip", style)) pomodoro::skip_phase(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart);
+    if (ui.button("Skip", style)) act(app, ui, record::CycleAction::Kind::Skip);
 }
 
 void reset_button(record::VesperlyApp& app, kit::Ui& ui, ImVec2 size) {
     kit::ButtonStyle style;
     style.size = size;
-    if (ui.button("Reset", style)) pomodoro::reset_cycle(app.pomodoro, app.pomodoro_configs);
+    if (ui.button("Reset", style)) act(app, ui, record::CycleAction::Kind::Reset);
 }
 
 void controls_row(record::VesperlyApp& app, kit::Ui& ui) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "ui/widgets/stepper_row.h"
 #include "ui/widgets/toggle_row.h"
@@ -143,7 +144,7 @@ Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, con
     return e;
 }
 
-void apply(record::VesperlyApp& app, const Edits& e) {
+void apply(record::VesperlyApp& app, const Edits& e, clocks::WallTime now) {
     pomodoro::Chain& chain = app.pomodoro_chain;
     if (e.move_up && *e.move_up > 0 && *e.move_up < chain.size()) {
         std::swap(chain[*e.move_up - 1], chain[*e.move_up]);
@@ -154,7 +155,7 @@ void apply(record::VesperlyApp& app, const Edits& e) {
     }
     if (e.add && !in_chain(chain, *e.add)) chain.push_back(*e.add);
     if (!chain.empty() && !in_chain(chain, app.pomodoro.activity)) {
-        pomodoro::select_activity(app.pomodoro, app.pomodoro_configs, chain.front());
+        record::act(app, {record::CycleAction::Kind::SelectActivity, chain.front()}, now);
     }
 
     const pomodoro::PomodoroConfig durations{e.work_minutes * 60, e.break_minutes * 60, e.long_minutes * 60,
@@ -192,7 +193,7 @@ void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Act
         settings_window::chain_rows(chain, ui, edits);
         settings_window::additions(chain, ui, edits);
     }
-    settings_window::apply(app, edits);
+    settings_window::apply(app, edits, ui.platform().wall_time());
 }
 
 }  // namespace ui

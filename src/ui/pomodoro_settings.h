@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "clocks/wall_time.h"
 #include "pomodoro/records.h"
 #include "ui/kit/ui.h"
 
@@ -46,10 +47,10 @@ struct Edits {
 Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, const pomodoro::PomodoroConfig& config);
 
 // Applies a frame's edits in their fixed order: chain moves, removal, addition, a return to the
-// chain's first activity when the current one has left it, durations, then auto-start, volume,
-// mute, alarm volume, running in the background, and a change of start at login (which the shell
-// carries out).
-void apply(record::VesperlyApp& app, const Edits& edits);
+// chain's first activity when the current one has left it (which ends the current phase at wall
+// time `now`), durations, then auto-start, volume, mute, alarm volume, running in the background,
+// and a change of start at login (which the shell carries out).
+void apply(record::VesperlyApp& app, const Edits& edits, clocks::WallTime now);
 
 }  // namespace settings_window
 

@@ -124,6 +124,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     }
 
     paint(painter, animate(p.scene, r, in.t, tint));
+    ui.animate();  // the scene moves in every frame
 
     if (const auto pulse = tap_pulse(in.t, app.scene_tap_time, w)) {
         painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);

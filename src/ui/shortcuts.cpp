@@ -4,7 +4,7 @@
 
 #include "alarms/bell.h"
 #include "clocks/stopwatch.h"
-#include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "ui/add_button.h"
 
@@ -13,11 +13,12 @@ namespace ui {
 namespace {
 
 // Closes the dialog on top, as its close button does: the Credits window (on every tab), else
-// the Settings window on the Pomodoro tab or the editor of the tab shown.
+// the Settings or History window on the Pomodoro tab or the editor of the tab shown.
 void close_top_dialog(record::VesperlyApp& app) {
+    const bool pomodoro_dialog = app.open_dialog == record::kSettingsDialog || app.open_dialog == record::kHistoryDialog;
     if (app.open_dialog == record::kCreditsDialog) {
         app.open_dialog = record::kNoDialog;
-    } else if (app.active_tab == record::kPomodoroTab && app.open_dialog == record::kSettingsDialog) {
+    } else if (app.active_tab == record::kPomodoroTab && pomodoro_dialog) {
         app.open_dialog = record::kNoDialog;
     } else if (app.active_tab == record::kTimersTab) {
         app.timer_editor = record::Editor::None;
@@ -43,7 +44,9 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
             case app::Key::Space:
                 // Space activates the item with the keyboard focus instead, when there is one.
                 if (!plain || ringing || ui.activating()) break;
-                if (app.active_tab == record::kPomodoroTab) pomodoro::start_pause(app.pomodoro, app.pomodoro_configs);
+                if (app.active_tab == record::kPomodoroTab) {
+                    record::act(app, {record::CycleAction::Kind::StartPause}, ui.platform().wall_time());
+                }
                 if (is_stopwatch_tab(app.active_tab)) clocks::toggle_stopwatch(app.stopwatch);
                 break;
             case app::Key::L:

@@ -85,6 +85,7 @@ void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
     }
     ui.space(28.0f);
     buttons(sw, ui);
+    if (sw.stopwatch_running) ui.animate();  // the hundredths turn in every frame
     ui.space(16.0f);
     laps(sw, ui);
 }

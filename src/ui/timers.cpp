@@ -105,8 +105,8 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    // The bar must go when its time is up, whatever else happens meanwhile.
-    ui.platform().request_repaint();
+    // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
+    ui.redraw_at(app.deleted_timer->until);
     if (!widgets::undo_bar(ui, "Timer deleted")) return;
     clocks::undo_delete(app.timers, *app.deleted_timer);
     app.focus_timer = app.deleted_timer->item.id;

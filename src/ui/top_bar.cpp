@@ -43,7 +43,10 @@ void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& l
     link.text_color = kit::rgb(kit::palette::kSecondary);
     link.frameless = true;
     if (ui.button("Credits", link)) app.open_dialog = record::kCreditsDialog;
-    if (app.active_tab == record::kPomodoroTab && ui.button("Settings", link)) app.open_dialog = record::kSettingsDialog;
+    if (app.active_tab == record::kPomodoroTab) {
+        if (ui.button("Settings", link)) app.open_dialog = record::kSettingsDialog;
+        if (ui.button("History", link)) app.open_dialog = record::kHistoryDialog;
+    }
     ui.space(6.0f);
     show_add_button(app, ui);
 }

@@ -9,7 +9,8 @@ class VesperlyApp;
 
 namespace ui {
 
-// The top panel: the active tab's title, and the Credits and Settings buttons.
+// The top panel: the active tab's title, the Credits button, and on the Pomodoro tab the Settings
+// and History buttons.
 void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
 
 }  // namespace ui

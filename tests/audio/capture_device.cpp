@@ -37,6 +37,15 @@ constexpr const char* kIntegerInput = R"(pcm.vesperly_integer {
 }
 )";
 
+constexpr const char* kFullDisk = R"(pcm.vesperly_full {
+    type file
+    slave.pcm "null"
+    file "/dev/full"
+    format "raw"
+    hint { show on description "Vesperly full disk|IOIDOutput" }
+}
+)";
+
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -95,6 +104,7 @@ void CaptureDevice::reconfigure(const std::string& file_name, const std::string&
         case Ahead::MissingCard: conf = kMissingCard + conf; break;
         case Ahead::ReturnedCard: conf = kReturnedCard + conf; break;
         case Ahead::IntegerInput: conf = kIntegerInput + conf; break;
+        case Ahead::FullDisk: conf = kFullDisk + conf; break;
     }
     conf = replace_all(conf, "@FILE@", path(file_name).string());
     conf = replace_all(conf, "@DESCRIPTION@", description);

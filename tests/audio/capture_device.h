@@ -18,6 +18,8 @@ public:
         ReturnedCard,  // the same name and description back again, now capturing to returned.raw
         IntegerInput,  // "vesperly_integer", which takes integer samples only and passes them on to
                        // the capture device as signed 32-bit
+        FullDisk,      // "vesperly_full", which opens and then fails every write: ALSA's file
+                       // plugin writing to /dev/full
     };
 
     // Points ALSA at a fresh configuration whose capture PCM writes to `file_name` in a temporary

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -65,8 +66,15 @@ public:
         written_ = played_ = 0;
         return true;
     }
+    void rest() override {
+        ++rests;
+        started_ = false;
+        written_ = played_ = 0;
+    }
+    int resume() override { return 0; }
 
     std::size_t underruns = 0;
+    std::size_t rests = 0;
     std::uint64_t written_total = 0;
 
 private:
@@ -115,9 +123,12 @@ TEST(OutputLoop, KeepsTimeWithTheCardForAnHourWhateverItsClock) {
         SimClock clock;
         SimCard card(clock, shape, c.drift, c.blocks);
         std::size_t errors = 0;
-        run_output_loop(
-            shape, card, clock, [](std::span<unsigned char>) {}, [&] { ++errors; },
-            [&] { return clock.elapsed >= std::chrono::seconds(3600); });
+        LoopHooks hooks;
+        hooks.render = [](std::span<unsigned char>) { return true; };
+        hooks.wait_for_sound = [] { FAIL() << "a sounding stream never rests"; };
+        hooks.on_error = [&](int, bool) { ++errors; };
+        hooks.stop = [&] { return clock.elapsed >= std::chrono::seconds(3600); };
+        run_output_loop(shape, card, clock, hooks);
 
         EXPECT_EQ(card.underruns, 0u);
         EXPECT_EQ(errors, 0u) << "an error raises the failure flag, which reopens the output";
@@ -126,6 +137,80 @@ TEST(OutputLoop, KeepsTimeWithTheCardForAnHourWhateverItsClock) {
         const double expected = kHour * paced_by;
         EXPECT_NEAR(static_cast<double>(card.written_total), expected, shape.buffer_frames + 2.0 * shape.period_frames);
     }
+}
+
+// A card whose stream takes no writes at all and cannot be brought back (ALSA's file plugin on a
+// full disk): every write fails with `error`.
+class DeadCard final : public PcmPort {
+public:
+    long write(const unsigned char*, std::size_t) override { return -EIO; }
+    int wait(int) override { return 1; }
+    bool recover(int error) override { return error != -EIO; }
+    void rest() override {}
+    int resume() override { return 0; }
+};
+
+TEST(OutputLoop, RestsOnceWhatSoundedHasPlayedAndStartsAgainWithTheNextSound) {
+    const LoopShape shape{48000, 512, 2048, 8};
+    for (const bool blocks : {true, false}) {
+        SCOPED_TRACE(blocks ? "a card" : "a file that never blocks");
+        SimClock clock;
+        SimCard card(clock, shape, 0.0, blocks);
+        // Two sounds of ten periods each; the loop stops at its third rest.
+        int sounding = 10;
+        int waits = 0;
+        std::uint64_t at_rest = 0;  // frames written when the loop went to rest
+        std::vector<std::uint64_t> sound_starts;
+        std::size_t errors = 0;
+        LoopHooks hooks;
+        hooks.render = [&](std::span<unsigned char>) {
+            if (sounding == 10) sound_starts.push_back(card.written_total);
+            return sounding-- > 0;
+        };
+        hooks.wait_for_sound = [&] {
+            ++waits;
+            at_rest = card.written_total;
+            if (waits < 2) sounding = 10;
+        };
+        hooks.on_error = [&](int, bool) { ++errors; };
+        hooks.stop = [&] { return waits >= 2; };
+        run_output_loop(shape, card, clock, hooks);
+
+        EXPECT_EQ(waits, 2);
+        EXPECT_EQ(card.rests, 2u);
+        EXPECT_EQ(errors, 0u) << "resting is no error";
+        EXPECT_EQ(card.underruns, 0u);
+        ASSERT_EQ(sound_starts.size(), 2u);
+        // After each sound, silence for the buffer and a period (what sounded has played), no more.
+        const std::uint64_t sound = 10 * shape.period_frames;
+        const std::uint64_t tail = shape.buffer_frames + shape.period_frames;
+        EXPECT_EQ(sound_starts[0], 0u);
+        EXPECT_EQ(sound_starts[1], sound + tail) << "the second sound comes right after the first one's tail";
+        EXPECT_EQ(at_rest, 2 * (sound + tail));
+    }
+}
+
+TEST(OutputLoop, AStreamThatTakesNoWriteIsToldAsLastingAndNotHammered) {
+    const LoopShape shape{48000, 512, 2048, 8};
+    SimClock clock;
+    DeadCard card;
+    std::size_t lasting = 0;
+    std::size_t renders = 0;
+    LoopHooks hooks;
+    hooks.render = [&](std::span<unsigned char>) {
+        ++renders;
+        return true;
+    };
+    hooks.wait_for_sound = [] {};
+    hooks.on_error = [&](int error, bool is_lasting) {
+        EXPECT_EQ(error, -EIO);
+        lasting += is_lasting;
+    };
+    hooks.stop = [&] { return clock.elapsed >= std::chrono::seconds(1); };
+    run_output_loop(shape, card, clock, hooks);
+    EXPECT_GT(lasting, 0u);
+    // One try a period: about 94 periods in a second, not a spin.
+    EXPECT_NEAR(static_cast<double>(renders), 1.0 * shape.rate / shape.period_frames, 2.0);
 }
 
 TEST(Pacer, AStreamThatMadeTheWriterWaitIsNeverHeldBackByTheClock) {

@@ -275,7 +275,8 @@ TEST(Music, StartsLoopsFollowsTheVolumeAndStops) {
     const std::size_t end = end_of_sound(captured);
     // Played through the 2 s of frames, well past one copy of the track, then stopped.
     EXPECT_GT(static_cast<double>(end - *onset) / 48000.0, 1.8);
-    EXPECT_GT(captured.size() - end, 4800u) << "silence after the stop";
+    // Silence after the stop, until the output rests: a buffer (2048 frames) and more.
+    EXPECT_GT(captured.size() - end, 2048u) << "silence after the stop";
     // Continuous: 440 Hz throughout, with no gap between the copies.
     const std::size_t s = *onset;
     const std::size_t looped = s + 48000 * 17 / 10;

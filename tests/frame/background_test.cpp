@@ -121,6 +121,7 @@ TEST(Background, AnAlarmThatRingsOrIsSnoozedIsPendingAfterItSwitchedItselfOff) {
 
 TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     Harness h;
+    h.frame(6.0);  // past the autosave's first spacing: it has looked, nothing is due for it
     set_wall(h, "2025-01-06 07:00:20", 0.0);
     h.frame();
     const auto next = [&] { return app::next_change(h.app(), h.platform().now, h.platform().wall_time()); };
@@ -131,11 +132,14 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
 
     h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0});
+    h.app().save_now = true;  // as every timer action of a view does
     h.frame(0.25);
     ASSERT_TRUE(next().has_value());
-    EXPECT_NEAR(*next(), 0.75, 1e-9) << "a running timer changes at the next whole second";
+    EXPECT_NEAR(*next(), 1.0 - h.app().tick_accumulator, 1e-5) << "a running timer changes at the next whole second";
     h.app().timers[0].state = model::TimerState::Paused;
+    h.app().save_now = true;
     h.app().alarms.clear();
+    h.frame(0.0);
 
     h.app().alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
     ASSERT_TRUE(next().has_value());

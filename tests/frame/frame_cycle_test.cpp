@@ -60,12 +60,6 @@ TEST(FrameCycle, ATimerThatFinishesIsWrittenInThatSameFrame) {
     EXPECT_EQ(h.writes().back().timers[0].remaining_secs, 0u);
 }
 
-TEST(FrameCycle, RepaintIsRequestedEveryFrame) {
-    Harness h;
-    for (int i = 0; i < 5; ++i) h.frame();
-    EXPECT_EQ(h.platform().repaints, 5);
-}
-
 TEST(FrameCycle, ConstructionRepairsVolumeAndRunningTimersButKeepsTheLoadedSnapshot) {
     settings::Settings s;
     s.audio_volume = 1.7f;

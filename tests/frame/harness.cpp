@@ -70,6 +70,7 @@ Harness::~Harness() {
 void Harness::frame(double dt) {
     ImGui::SetCurrentContext(context_);
     platform_.now += dt;
+    platform_.frame_at.reset();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = size_;
     io.DeltaTime = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,12 @@ public:
         return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
     void request_repaint() override { ++repaints; }
+    // The earliest input time a frame was asked for in the last frame (the harness forgets it as
+    // the next frame begins).
+    std::optional<double> frame_at;
+    void request_frame_at(double at) override {
+        if (!frame_at || at < *frame_at) frame_at = at;
+    }
     void open_url(const std::string& address) override { opened.push_back(address); }
     void request_attention() override { ++attention_requests; }
     void notify(const app::Notice& notice) override {

@@ -137,6 +137,11 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
         {"Escape closes Settings", 0, [](Harness& h) { h.click("Settings"); }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
+        {"Escape closes History", 0, [](Harness& h) { h.click("History"); }, Key::Escape, {},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
+        {"Escape leaves a History window that another tab hides", 3,
+         [](Harness& h) { h.app().open_dialog = record::kHistoryDialog; }, Key::Escape, {},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kHistoryDialog); }},
         // The editor opens with the keyboard in its label field, where the first Escape ends the editing.
         {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarm_editor, record::Editor::None); }},
@@ -279,13 +284,15 @@ TEST(KeyboardFocus, TabVisitsEveryControlOfEveryTabAndDialog) {
     };
     const std::vector<ViewCase> cases = {
         {"Pomodoro", [] { return on_tab(0); }, nothing,
-         {"Settings", "Credits", "scene", "Start", "Skip", "Reset", "dot", "\u203A", "Pomodoro", "Stopwatch"}, {}},
+         {"History", "Settings", "Credits", "scene", "Start", "Skip", "Reset", "dot", "\u203A", "Pomodoro", "Stopwatch"},
+         {}},
         {"Stopwatch", stopwatch, [](Harness& h) { h.click("Start"); }, {"Pause", "Lap", "Reset", "Credits"}, {}},
         {"Timers", timers, nothing, {"Search timers", "All", "Start", "Reset", "X", "+", "Timers"}, {}},
         {"Alarms", alarms, nothing, {"X", "alarm_on", "+", "Alarms"}, {}},
         {"Credits", stopwatch, [](Harness& h) { h.click("Credits"); }, {"Close"}, {"Start", "Stopwatch"}},
         {"Settings", [] { return on_tab(0); }, [](Harness& h) { h.click("Settings"); },
          {"Close", "Volume", "Auto-start next phase", "Mute", "\u2212", "+"}, {"Start", "Pomodoro"}},
+        {"History", [] { return on_tab(0); }, [](Harness& h) { h.click("History"); }, {"Close"}, {"Start", "Pomodoro"}},
         {"New timer", timers, [](Harness& h) { h.click("+"); },
          {"Close", "Label (optional)", "timer_h", "timer_m", "timer_s", "Cancel", "Add"}, {"Tea", "Search timers"}},
         {"New alarm", alarms, [](Harness& h) { h.click("+"); },
@@ -313,16 +320,16 @@ TEST(KeyboardFocus, TabVisitsEveryControlOfEveryTabAndDialog) {
 TEST(KeyboardFocus, TabFollowsTheOrderOnScreenAndEndsWithTheNavBar) {
     Harness h(on_tab(0));
     settle(h);
+    // Top bar left to right, the strip (its disabled "‹" passed over), the scene above the buttons
+    // (laid out from the bottom up), then the nav bar, and round again.
+    const std::vector<std::string> expected = {"History", "Settings", "Credits", "dot",      "\u203A",
+                                               "scene",   "Start",    "Skip",    "Reset",    "Pomodoro",
+                                               "Timers",  "Alarms",   "Stopwatch", "History"};
     std::vector<std::string> seen;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40 && seen.size() < expected.size(); ++i) {
         h.press(ImGuiKey_Tab);
         if (seen.empty() || seen.back() != focused(h)) seen.push_back(focused(h));
     }
-    // Top bar left to right, the strip (its disabled "‹" passed over), the scene above the buttons
-    // (laid out from the bottom up), then the nav bar, and round again.
-    const std::vector<std::string> expected = {"Settings", "Credits", "dot",      "\u203A", "scene",
-                                               "Start",    "Skip",    "Reset",    "Pomodoro", "Timers",
-                                               "Alarms",   "Stopwatch", "Settings"};
     EXPECT_EQ(seen, expected);
 }
 

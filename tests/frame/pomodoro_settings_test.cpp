@@ -349,7 +349,7 @@ TEST(PomodoroSettings, ApplyOrderWithinOneFrame) {
     e.add = Activity::Rest;
     e.work_minutes = 30;
     e.volume = -2.0f;
-    ui::settings_window::apply(app, e);
+    ui::settings_window::apply(app, e, h.platform().wall_time());
     EXPECT_EQ(app.pomodoro_chain, (pomodoro::Chain{Activity::Study, Activity::Work, Activity::Rest}));
     EXPECT_EQ(app.pomodoro.activity, Activity::Work);
     EXPECT_EQ(app.pomodoro_configs[0].work_secs, 1800u);
@@ -361,7 +361,7 @@ TEST(PomodoroSettings, ApplyOrderWithinOneFrame) {
     ui::settings_window::Edits f = ui::settings_window::start_edits(app, Activity::Work, app.pomodoro_configs[0]);
     f.remove = 1;
     f.work_minutes = 40;
-    ui::settings_window::apply(app, f);
+    ui::settings_window::apply(app, f, h.platform().wall_time());
     EXPECT_EQ(app.pomodoro.activity, Activity::Study);
     EXPECT_EQ(app.pomodoro_configs[0].work_secs, 2400u);
     EXPECT_EQ(app.pomodoro.remaining_secs, 3000u);

@@ -264,6 +264,10 @@ public:
             changed_.notify_all();
         };
     }
+    int count() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
     // Waits until `history` hands over a summary (or an export state, with `exported`).
     template <class Take>
     bool wait_for(Take take) {
@@ -315,6 +319,31 @@ TEST_F(HistoryStore, HistoryKeepsRowsOffTheCallersThreadAndHandsBackSummariesAnd
     history::Summary summary;
     ASSERT_TRUE(ready.wait_for([&] { return off.take_summary(summary); }));
     EXPECT_EQ(summary.state, history::Summary::State::Off);
+}
+
+// While nothing shows the results, they come without a "ready" call, and are taken all the same.
+TEST_F(HistoryStore, ResultsNobodyShowsWakeNobody) {
+    Readiness ready;
+    history::History h({file_, dir_, "C", ready.callback()});
+    h.append(work_row(1500));
+    h.call_ready(false);
+    h.refresh(kNoon);
+    h.export_csv(kNoon);
+    history::Summary summary;
+    history::ExportStatus status;
+    for (int i = 0; i < 2000 && status.state != history::ExportStatus::State::Written; ++i) {
+        h.take_summary(summary);
+        h.take_export(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(summary.today.headline, "25 min focused today");
+    EXPECT_EQ(status.state, history::ExportStatus::State::Written);
+    EXPECT_EQ(ready.count(), 0);
+
+    h.call_ready(true);
+    h.refresh(kNoon);
+    ASSERT_TRUE(ready.wait_for([&] { return h.take_summary(summary); }));
+    EXPECT_EQ(ready.count(), 1);
 }
 
 // Standard error written to a file for one scope.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real window rings an alarm: started under a faked wall clock a few seconds before a one-time
 # alarm's minute, with the tests' capturing ALSA device, the alarm's sound reaches the device, the
-# ringing window's "Stop" silences it, and the alarm is saved switched off. There is no session bus,
-# so no notification can be shown: that must not show as an error either.
+# ringing window's "Stop" silences it (and the output then rests), and the alarm is saved switched
+# off. There is no session bus, so no notification can be shown: that must not show as an error
+# either.
 set -euo pipefail
 
 exe="$1"
@@ -81,9 +82,12 @@ xdotool click 1
 sleep 0.5
 after_stop="$(stat -c %s "$work/capture.raw")"
 sleep 1.5
-[ "$(stat -c %s "$work/capture.raw")" -gt $(( after_stop + 192000 )) ] || { echo "the output stopped running"; exit 1; }
 quiet="$(loudest "$after_stop")"
 louder_than "$quiet" 0.0001 && { echo "still ringing after Stop (peak $quiet)"; exit 1; }
+# With nothing left to play the output rests: the capture no longer grows.
+resting="$(stat -c %s "$work/capture.raw")"
+sleep 0.5
+[ "$(stat -c %s "$work/capture.raw")" -eq "$resting" ] || { echo "the output kept writing after the alarm stopped"; exit 1; }
 
 stop_app
 [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }

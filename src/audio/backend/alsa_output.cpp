@@ -1,6 +1,7 @@
 #include "audio/backend/alsa_output.h"
 
 #include <alsa/asoundlib.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -160,15 +161,21 @@ std::optional<Negotiated> configure(snd_pcm_t* pcm, const OutputConfig& config,
 // The output loop's view of an ALSA PCM opened without blocking.
 class AlsaPort final : public PcmPort {
 public:
-    explicit AlsaPort(snd_pcm_t* pcm) : pcm_(pcm) {}
+    // `wrote` is raised by the first write the stream takes.
+    AlsaPort(snd_pcm_t* pcm, std::atomic<bool>& wrote) : pcm_(pcm), wrote_(wrote) {}
     long write(const unsigned char* frames_data, std::size_t frames) override {
-        return snd_pcm_writei(pcm_, frames_data, frames);
+        const long n = snd_pcm_writei(pcm_, frames_data, frames);
+        if (n > 0 && !wrote_.load(std::memory_order_relaxed)) wrote_.store(true, std::memory_order_release);
+        return n;
     }
     int wait(int timeout_ms) override { return snd_pcm_wait(pcm_, timeout_ms); }
     bool recover(int error) override { return snd_pcm_recover(pcm_, error, 1) >= 0; }
+    void rest() override { snd_pcm_drop(pcm_); }
+    int resume() override { return snd_pcm_prepare(pcm_); }
 
 private:
     snd_pcm_t* pcm_;
+    std::atomic<bool>& wrote_;
 };
 
 class SteadyClock final : public LoopClock {
@@ -203,20 +210,33 @@ std::vector<std::shared_ptr<VoiceState>> AlsaOutput::close() {
     return mixer_->take_voices();
 }
 
+std::optional<std::string> AlsaOutput::unplayable() const {
+    const int error = lasting_error_.load(std::memory_order_acquire);
+    if (error == 0) return std::nullopt;
+    return snd_strerror(error);
+}
+
 void AlsaOutput::run(std::stop_token stop) {
+    pthread_setname_np(pthread_self(), "vesperly-sound");
     const LoopShape shape{config_.rate, period_frames_, buffer_frames_,
                           config_.channels * bytes_per_sample(config_.format)};
     std::vector<float> mono(period_frames_);
-    AlsaPort port(pcm_.get());
+    AlsaPort port(pcm_.get(), wrote_);
     SteadyClock clock;
-    run_output_loop(
-        shape, port, clock,
-        [&](std::span<unsigned char> block) {
-            mixer_->mix(mono, config_.rate);
-            limiter_.process(mono);
-            convert_samples(mono, config_.channels, config_.format, block);
-        },
-        [this] { error_flag_->store(true, std::memory_order_relaxed); }, [&stop] { return stop.stop_requested(); });
+    LoopHooks hooks;
+    hooks.render = [&](std::span<unsigned char> block) {
+        const bool sounding = mixer_->mix(mono, config_.rate);
+        limiter_.process(mono);
+        convert_samples(mono, config_.channels, config_.format, block);
+        return sounding;
+    };
+    hooks.wait_for_sound = [&] { mixer_->wait_for_voices(stop); };
+    hooks.on_error = [this](int error, bool lasting) {
+        if (lasting) lasting_error_.store(error, std::memory_order_release);
+        error_flag_->store(true, std::memory_order_relaxed);
+    };
+    hooks.stop = [&stop] { return stop.stop_requested(); };
+    run_output_loop(shape, port, clock, hooks);
 }
 
 Opened open_device(const std::string& name, std::shared_ptr<std::atomic<bool>> error_flag) {

@@ -22,8 +22,10 @@ struct PcmCloser {
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
 // An open playback stream: an ALSA PCM fed from a mixer, through a peak limiter, by an output thread
-// of its own, which start() sets going. Every error the stream reports raises the shared error
-// flag; the thread recovers and carries on. close() (or destruction) stops the thread at once and
+// of its own ("vesperly-sound"), which start() sets going. Every error the stream reports raises the
+// shared error flag; the thread recovers and carries on, and one it cannot recover from makes the
+// output unplayable. While the mixer has no voice the stream rests and the thread sleeps, without
+// a wake-up, until the next voice comes. close() (or destruction) stops the thread at once and
 // closes the PCM.
 class AlsaOutput final : public Output {
 public:
@@ -38,6 +40,9 @@ public:
 
     Mixer& mixer() override { return *mixer_; }
     const Mixer& mixer() const override { return *mixer_; }
+    std::optional<std::string> unplayable() const override;
+    // The stream has taken a write.
+    bool wrote() const { return wrote_.load(std::memory_order_acquire); }
     const OutputConfig& config() const { return config_; }
     std::uint32_t buffer_frames() const { return buffer_frames_; }
 
@@ -49,6 +54,8 @@ private:
     std::uint32_t period_frames_;
     std::uint32_t buffer_frames_;
     std::shared_ptr<std::atomic<bool>> error_flag_;
+    std::atomic<int> lasting_error_{0};  // the error the stream could not be brought back from
+    std::atomic<bool> wrote_{false};
     std::unique_ptr<Mixer> mixer_;
     PeakLimiter limiter_;  // output thread only
     std::jthread thread_;  // last: stopped and joined before the members it uses go

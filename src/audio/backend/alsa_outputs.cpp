@@ -1,5 +1,8 @@
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -9,6 +12,33 @@
 namespace audio {
 
 namespace {
+
+// An output on an ALSA device that tells the failure log, as it closes, whether the device played
+// what it was given.
+class ToldOutput final : public backend::Output {
+public:
+    ToldOutput(std::unique_ptr<backend::AlsaOutput> output, diagnostics::FailureLog& failures, std::string what)
+        : output_(std::move(output)), failures_(failures), what_(std::move(what)) {}
+
+    void start() override { output_->start(); }
+    std::vector<std::shared_ptr<backend::VoiceState>> close() override {
+        std::vector<std::shared_ptr<backend::VoiceState>> voices = output_->close();
+        if (const std::optional<std::string> why = output_->unplayable()) {
+            failures_.failed(what_, *why);
+        } else if (output_->wrote()) {
+            failures_.succeeded(what_);
+        }
+        return voices;
+    }
+    backend::Mixer& mixer() override { return output_->mixer(); }
+    const backend::Mixer& mixer() const override { return output_->mixer(); }
+    std::optional<std::string> unplayable() const override { return output_->unplayable(); }
+
+private:
+    std::unique_ptr<backend::AlsaOutput> output_;
+    diagnostics::FailureLog& failures_;
+    std::string what_;
+};
 
 class AlsaOutputs final : public Outputs {
 public:
@@ -21,12 +51,13 @@ public:
                                           std::shared_ptr<std::atomic<bool>> error_flag) override {
         backend::Opened opened = backend::open_device(device.name, std::move(error_flag));
         const std::string what = fmt::format("the sound device \"{}\" cannot be opened", device.name);
-        if (opened.output) {
-            failures_.succeeded(what);
-        } else {
+        if (!opened.output) {
             failures_.failed(what, opened.error);
+            return nullptr;
         }
-        return std::move(opened.output);
+        failures_.succeeded(what);
+        return std::make_unique<ToldOutput>(std::move(opened.output), failures_,
+                                            fmt::format("the sound device \"{}\" cannot be written to", device.name));
     }
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "audio/backend/mixer.h"
@@ -18,6 +20,9 @@ public:
     virtual std::vector<std::shared_ptr<VoiceState>> close() = 0;
     virtual Mixer& mixer() = 0;
     virtual const Mixer& mixer() const = 0;
+    // Why the device would not play: its stream failed in a way it could not be brought back from
+    // (a device that takes no more writes). None while it plays, or has only had passing errors.
+    virtual std::optional<std::string> unplayable() const { return std::nullopt; }
 };
 
 }  // namespace audio::backend

@@ -42,27 +42,44 @@ LoopDuration Pacer::wrote(std::uint64_t frames, LoopTime now, bool device_waited
     return LoopDuration::zero();
 }
 
-void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock,
-                     const std::function<void(std::span<unsigned char>)>& render,
-                     const std::function<void()>& on_error, const std::function<bool()>& stop) {
+void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock, const LoopHooks& hooks) {
     std::vector<unsigned char> block(shape.period_frames * shape.frame_bytes);
     Pacer pacer(shape.rate, shape.period_frames, shape.buffer_frames, clock.now());
     const LoopDuration period_time = duration_of(shape.period_frames, shape.rate);
+    // Silence rendered since the last sound; past this much, everything that sounded has played.
+    std::uint64_t silence = 0;
+    const std::uint64_t played_out = std::uint64_t{shape.buffer_frames} + shape.period_frames;
 
-    // Reports an error and recovers; a stream that cannot recover (it went away) loses this block,
-    // and the loop waits a period rather than spin until the holder replaces the output.
+    // Reports an error and recovers; a stream that cannot recover (it went away, or fails every
+    // write) loses this block, and the loop waits a period rather than spin until the holder
+    // replaces the output.
     auto failed = [&](int error) {
-        on_error();
-        if (pcm.recover(error)) return false;
+        const bool recovered = pcm.recover(error);
+        hooks.on_error(error, !recovered);
+        if (recovered) return false;
         clock.sleep_for(period_time);
         return true;
     };
 
-    while (!stop()) {
-        render(block);
+    // The stream rests until there is something to play, and starts afresh.
+    auto rest_until_sound = [&] {
+        pcm.rest();
+        hooks.wait_for_sound();
+        if (hooks.stop()) return;
+        if (const int error = pcm.resume(); error < 0) failed(error);
+        pacer = Pacer(shape.rate, shape.period_frames, shape.buffer_frames, clock.now());
+        silence = 0;
+    };
+
+    while (!hooks.stop()) {
+        silence = hooks.render(block) ? 0 : silence + shape.period_frames;
+        if (silence > played_out) {
+            rest_until_sound();
+            continue;
+        }
         bool waited = false;
         std::size_t done = 0;
-        while (done < shape.period_frames && !stop()) {
+        while (done < shape.period_frames && !hooks.stop()) {
             const long n = pcm.write(block.data() + done * shape.frame_bytes, shape.period_frames - done);
             if (n == -EAGAIN) {
                 waited = true;

@@ -25,6 +25,10 @@ public:
     virtual int wait(int timeout_ms) = 0;
     // Brings the stream back after error `error`; false when it cannot.
     virtual bool recover(int error) = 0;
+    // Stops the stream at once, dropping what its buffer holds; it then waits for resume().
+    virtual void rest() = 0;
+    // Makes a resting stream ready to start again with the next writes; a negative errno on failure.
+    virtual int resume() = 0;
 };
 
 // The loop's time: the steady clock in the program, a simulated one in tests.
@@ -63,11 +67,23 @@ struct LoopShape {
     std::size_t frame_bytes = 8;
 };
 
+// What the output loop plays, and whom it tells.
+struct LoopHooks {
+    // Renders the next period into the block; false when nothing sounded in it (no voice to mix).
+    std::function<bool(std::span<unsigned char>)> render;
+    // Blocks until there is something to play again, or until a stop is asked.
+    std::function<void()> wait_for_sound;
+    // A stream error (a negative errno); `lasting` when the stream could not be brought back.
+    std::function<void(int error, bool lasting)> on_error;
+    std::function<bool()> stop;
+};
+
 // The output thread's work, until `stop` says so: render a period into the block, write it to the
 // stream (waiting for room when it is full), report every stream error through `on_error` and
-// recover from it, and pace by the clock where the stream never makes the writer wait.
-void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock,
-                     const std::function<void(std::span<unsigned char>)>& render,
-                     const std::function<void()>& on_error, const std::function<bool()>& stop);
+// recover from it, and pace by the clock where the stream never makes the writer wait. Once
+// nothing has sounded for a buffer and a period (all that did has played, and the buffer holds
+// only silence), the stream rests and the loop sleeps until there is something to play; it then
+// starts again with the new sound at the front of the buffer.
+void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock, const LoopHooks& hooks);
 
 }  // namespace audio::backend

@@ -174,6 +174,8 @@ Ui::Layout& Ui::base_for_window(Closing closing) {
     l.outer_layer = layer_;
     l.outer_rank = rank_;
     stack_.push_back(l);
+    // A window that appears in this frame is sized to its content and shown in the next one.
+    if (ImGui::IsWindowAppearing()) animate();
     return stack_.back();
 }
 

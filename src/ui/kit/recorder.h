@@ -50,10 +50,10 @@ public:
     // The text of a tooltip shown.
     void add_tooltip(std::string_view text) { tooltips_.emplace_back(text); }
     const std::vector<std::string>& tooltips() const { return tooltips_; }
-    // The first label with this text, or nullptr.
-    const Text* find_text(std::string_view text) const {
+    // The nth label (0-based) with this text, or nullptr.
+    const Text* find_text(std::string_view text, std::size_t nth = 0) const {
         for (const Text& t : texts_) {
-            if (t.text == text) return &t;
+            if (t.text == text && nth-- == 0) return &t;
         }
         return nullptr;
     }

@@ -170,6 +170,7 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
                                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
                                                 on_edit, &edit);
     if (visual) ImGui::PopStyleColor(2);
+    keep_caret_blinking(gid);
     // The border of a hovered field is the accent, drawn over the one ImGui drew.
     if (ImGui::IsItemHovered()) {
         painter().AddRect(rect.Min, rect.Max, rgb(palette::kAccent), ImGui::GetStyle().FrameRounding, 0,
@@ -187,6 +188,23 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     fonts_.editable(f.font, text, scratch_);
     record(hint, rect, true, false, focused);
     return enter;
+}
+
+// The caret of the field being edited blinks as ImGui draws it: shown for 0.8 s of every 1.2 s,
+// and all along for a moment after each edit. A frame comes as it next turns on or off.
+void Ui::keep_caret_blinking(ImGuiID id) {
+    constexpr float kShown = 0.80f;
+    constexpr float kCycle = 1.20f;
+    constexpr float kAfter = 0.001f;  // the frame comes just after the turn
+    const ImGuiContext& g = *GImGui;
+    if (!g.IO.ConfigInputTextCursorBlink || g.ActiveId != id || g.InputTextState.ID != id) return;
+    const float anim = g.InputTextState.CursorAnim;
+    float to_turn = kShown - anim;
+    if (anim > 0.0f) {
+        const float into = std::fmod(anim, kCycle);
+        to_turn = into <= kShown ? kShown - into : kCycle - into;
+    }
+    redraw_at(time() + static_cast<double>(to_turn + kAfter));
 }
 
 void Ui::draw_in_visual_order(const Font& f, const ImRect& rect, ImVec2 padding, ImGuiID id, std::string_view edited,

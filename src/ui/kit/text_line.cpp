@@ -103,6 +103,9 @@ void Ui::tooltip(std::string_view text) {
     const float wrap = std::max(std::min(kTooltipWidth, screen_size().x - 32.0f), 1.0f);
     const ImVec2 size = measure(f, shown, wrap);
     ImGui::BeginTooltip();
+    // A tooltip that appears is measured in a frame of its own, hidden: the frame that shows it
+    // must follow at once, also in a window that otherwise sleeps until the next input.
+    if (ImGui::GetCurrentWindow()->HiddenFramesCannotSkipItems > 0) animate();
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::Dummy(size);
     if (f.font != nullptr) {

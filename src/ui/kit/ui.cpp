@@ -2,6 +2,7 @@
 #include "ui/kit/ui.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ui::kit {
 
@@ -50,7 +51,13 @@ float Ui::remembered(ImGuiID id, float fallback) const {
     return ImGui::GetStateStorage()->GetFloat(id, fallback);
 }
 
-void Ui::remember(ImGuiID id, float value) { ImGui::GetStateStorage()->SetFloat(id, value); }
+// The next frame lays out with what is remembered: when that changed, the next frame is drawn
+// too, and the layout settles.
+void Ui::remember(ImGuiID id, float value) {
+    ImGuiStorage& memory = *ImGui::GetStateStorage();
+    if (!(memory.GetFloat(id, std::numeric_limits<float>::quiet_NaN()) == value)) animate();
+    memory.SetFloat(id, value);
+}
 
 void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused) {
     if (recorder_ == nullptr) return;

@@ -170,6 +170,16 @@ public:
     // key. The key then steps the value instead of moving the focus.
     int arrow_step(const Response& item, bool vertical);
 
+    // ---- frames ------------------------------------------------------------------------------
+    // Between changes the window sleeps: a frame is drawn when input comes, when the clocks
+    // change, and when something on screen asked for it here.
+    //
+    // Something drawn in this frame moves on: the next frame comes at the display's next tick.
+    void animate() { platform_.request_repaint(); }
+    // Something drawn in this frame changes at input time `at` (seconds, as time()): a frame comes
+    // then at the latest.
+    void redraw_at(double at) { platform_.request_frame_at(at); }
+
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
     ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional, bool tabular = false);
@@ -252,6 +262,8 @@ private:
     };
     void draw_in_visual_order(const Font& f, const ImRect& rect, ImVec2 padding, ImGuiID id, std::string_view edited,
                               FieldColours colours);
+    // Asks for the frame in which the caret of the field being edited next blinks (text_input.cpp).
+    void keep_caret_blinking(ImGuiID id);
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
     // Keyboard focus (keyboard.cpp).
     enum class FocusKind : unsigned char { Item, TextField, CloseButton };

@@ -45,7 +45,7 @@ void time_wheel(kit::Ui& ui, std::string_view name, std::uint32_t& value, std::u
     WheelMotion motion{memory.GetFloat(offset_key, 0.0f), memory.GetFloat(velocity_key, 0.0f)};
     const float dt = std::clamp(ImGui::GetIO().DeltaTime, 0.001f, 0.05f);
 
-    if (move_wheel(motion, response.dragging, response.drag_delta.y, dt)) ui.platform().request_repaint();
+    if (move_wheel(motion, response.dragging, response.drag_delta.y, dt)) ui.animate();
     apply_offset_rows(motion, value, count);
 
     if (response.clicked && response.click_pos) {

@@ -1,0 +1,230 @@
+// What a frame asks for next: nothing while nothing changes, the moment of the clocks' next
+// change, and the display's next tick only while something moves on screen.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+#include "app/picture_memory.h"
+#include "harness.h"
+
+using testing_support::Harness;
+
+namespace {
+
+settings::Settings on_tab(std::uint64_t tab) {
+    settings::Settings s;
+    s.active_tab = tab;
+    s.timers.push_back(model::Timer{.id = 1,
+                                    .label = "Tea",
+                                    .total_secs = 300,
+                                    .remaining_secs = 300,
+                                    .state = model::TimerState::Idle,
+                                    .created_at = 1736164800});
+    s.next_timer_id = 2;
+    s.alarms.push_back(
+        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
+    s.next_alarm_id = 2;
+    return s;
+}
+
+// What one frame asked for.
+struct Asked {
+    int animation_frames = 0;  // requests for the display's next tick
+    std::optional<double> at;  // the moment asked for, as input time
+};
+
+// Runs one frame `dt` after the last and tells what it asked for, and whether its picture differs
+// from the frame before.
+class Frames {
+public:
+    explicit Frames(Harness& h) : h_(h) {
+        h_.after_frame = [this] { changed_ = memory_.replace(*ImGui::GetDrawData()); };
+    }
+    Frames(const Frames&) = delete;
+    Frames& operator=(const Frames&) = delete;
+
+    Asked run(double dt = 1.0 / 60.0) {
+        const int before = h_.platform().repaints;
+        h_.frame(dt);
+        return {h_.platform().repaints - before, h_.platform().frame_at};
+    }
+    bool changed() const { return changed_; }
+    // Past the autosave's spacing, with the pointer out of the window and the layout settled.
+    void rest() {
+        ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
+        for (int i = 0; i < 4; ++i) run();
+        run(6.0);
+        run();
+    }
+
+private:
+    Harness& h_;
+    app::PictureMemory memory_;
+    bool changed_ = false;
+};
+
+TEST(NextFrame, AFrameWithNothingChangingAsksForNone) {
+    struct Case {
+        std::uint64_t tab;
+        std::uint8_t dialog;
+        bool editor;  // the tab's New timer or New alarm editor is open
+    };
+    const Case cases[] = {
+        {record::kTimersTab, record::kNoDialog, false},    {record::kAlarmsTab, record::kNoDialog, false},
+        {record::kStopwatchTab, record::kNoDialog, false}, {record::kTimersTab, record::kNoDialog, true},
+        {record::kAlarmsTab, record::kNoDialog, true},     {record::kStopwatchTab, record::kCreditsDialog, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", dialog " << int{c.dialog} << ", editor " << c.editor);
+        Harness h(on_tab(c.tab));
+        h.app().open_dialog = c.dialog;
+        if (c.editor) h.app().timer_editor = h.app().alarm_editor = record::Editor::New;
+        Frames frames(h);
+        frames.rest();
+        const Asked asked = frames.run();
+        EXPECT_EQ(asked.animation_frames, 0);
+        EXPECT_FALSE(asked.at.has_value()) << "at " << *asked.at << ", now " << h.platform().now;
+        EXPECT_FALSE(frames.changed());
+    }
+}
+
+TEST(NextFrame, ARunningCountdownAsksOnlyForTheFrameInWhichItsSecondTurns) {
+    Harness h(on_tab(record::kTimersTab));
+    Frames frames(h);
+    frames.rest();
+    h.click("Start");
+    ASSERT_EQ(h.app().timers[0].state, model::TimerState::Running);
+    ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
+    frames.run(0.3);
+    frames.run(0.3);  // into the second
+    for (int second = 0; second < 3; ++second) {
+        SCOPED_TRACE(second);
+        const Asked asked = frames.run(0.05);
+        EXPECT_EQ(asked.animation_frames, 0) << "nothing moves between seconds";
+        ASSERT_TRUE(asked.at.has_value());
+        const double ahead = *asked.at - h.platform().now;
+        ASSERT_GT(ahead, 0.0);
+        ASSERT_LE(ahead, 1.0);
+        const std::uint32_t shown = h.app().timers[0].remaining_secs;
+        if (ahead > 0.02) {
+            frames.run(ahead - 0.01);
+            EXPECT_EQ(h.app().timers[0].remaining_secs, shown) << "just before the moment";
+            EXPECT_FALSE(frames.changed());
+        }
+        frames.run(*asked.at - h.platform().now);
+        EXPECT_EQ(h.app().timers[0].remaining_secs, shown - 1) << "the second turned at the moment asked for";
+        EXPECT_TRUE(frames.changed());
+    }
+    // Paused, the card asks for nothing more (after the autosave's next look).
+    h.click("Pause");
+    frames.rest();
+    EXPECT_FALSE(frames.run().at.has_value());
+}
+
+TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
+    {
+        SCOPED_TRACE("the Pomodoro tab's scene");
+        Harness h(on_tab(record::kPomodoroTab));
+        Frames frames(h);
+        frames.rest();
+        EXPECT_EQ(frames.run().animation_frames, 1);
+        EXPECT_TRUE(frames.changed());
+    }
+    {
+        SCOPED_TRACE("a running stopwatch, where it is shown");
+        Harness h(on_tab(record::kStopwatchTab));
+        Frames frames(h);
+        frames.rest();
+        h.click("Start");
+        frames.rest();
+        EXPECT_EQ(frames.run().animation_frames, 1);
+        EXPECT_TRUE(frames.changed());
+        h.click("Timers");
+        frames.rest();
+        const Asked elsewhere = frames.run();
+        EXPECT_EQ(elsewhere.animation_frames, 0);
+        EXPECT_FALSE(elsewhere.at.has_value()) << "its time is not shown on the Timers tab";
+        EXPECT_TRUE(h.app().stopwatch.stopwatch_running);
+    }
+}
+
+// The bar of a deleted timer shows for its seconds without a frame at every tick, and goes in a
+// frame that comes when they are up.
+TEST(NextFrame, TheUndoBarAsksForTheFrameInWhichItGoes) {
+    Harness h(on_tab(record::kTimersTab));
+    Frames frames(h);
+    frames.rest();
+    h.click("X");
+    ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
+    ASSERT_TRUE(h.app().deleted_timer.has_value());
+    const double until = h.app().deleted_timer->until;
+    Asked asked = frames.run();
+    for (int i = 0; i < 3; ++i) asked = frames.run();  // the layout settles
+    ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);
+    while (h.platform().now + 0.5 < until) {
+        EXPECT_EQ(asked.animation_frames, 0);
+        ASSERT_TRUE(asked.at.has_value());
+        EXPECT_LE(*asked.at, until + 1e-9);
+        asked = frames.run(0.5);
+        EXPECT_NE(h.items().find_text("Timer deleted"), nullptr);
+    }
+    ASSERT_TRUE(asked.at.has_value());
+    EXPECT_DOUBLE_EQ(*asked.at, until);
+    frames.run(until - h.platform().now);
+    EXPECT_EQ(h.items().find_text("Timer deleted"), nullptr) << "gone in the frame asked for";
+    EXPECT_TRUE(frames.changed());
+    frames.rest();
+    EXPECT_FALSE(frames.run().at.has_value());
+}
+
+// A long label's tooltip is measured in a hidden frame: the frame that shows it follows at once.
+TEST(NextFrame, ATooltipThatAppearsAsksForTheFrameThatShowsIt) {
+    settings::Settings s = on_tab(record::kTimersTab);
+    s.timers[0].label = "A label long enough to be cut with an ellipsis at the end of the timer card's first line";
+    Harness h(s);
+    Frames frames(h);
+    frames.rest();
+    const ui::kit::Recorder::Text* shown = nullptr;
+    for (const auto& t : h.items().texts()) {
+        if (t.text.starts_with("A label")) shown = &t;
+    }
+    ASSERT_NE(shown, nullptr);
+    ImGui::GetIO().MousePos = ImVec2(shown->min.x + 5.0f, (shown->min.y + shown->max.y) * 0.5f);
+    const Asked appeared = frames.run();
+    EXPECT_GE(appeared.animation_frames, 1) << "the tooltip's hidden frame asks for the next";
+    const Asked showing = frames.run();
+    EXPECT_TRUE(frames.changed()) << "the tooltip shows";
+    EXPECT_EQ(showing.animation_frames, 0);
+    EXPECT_FALSE(showing.at.has_value());
+}
+
+TEST(NextFrame, AFieldBeingEditedAsksForTheFramesInWhichItsCaretBlinks) {
+    Harness h(on_tab(record::kTimersTab));
+    Frames frames(h);
+    frames.rest();
+    h.click("+");
+    for (int i = 0; i < 3; ++i) frames.run();
+    h.click("Label (optional)");
+    ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
+    frames.rest();
+    for (int blink = 0; blink < 4; ++blink) {
+        SCOPED_TRACE(blink);
+        const Asked asked = frames.run(0.01);
+        EXPECT_EQ(asked.animation_frames, 0);
+        ASSERT_TRUE(asked.at.has_value());
+        const double ahead = *asked.at - h.platform().now;
+        ASSERT_GT(ahead, 0.0);
+        ASSERT_LE(ahead, 1.2);
+        frames.run(ahead - 0.005);
+        EXPECT_FALSE(frames.changed()) << "just before the moment";
+        frames.run(*asked.at - h.platform().now);
+        EXPECT_TRUE(frames.changed()) << "the caret turned on or off";
+    }
+    h.press(ImGuiKey_Escape);
+    h.press(ImGuiKey_Escape);
+    frames.rest();
+    EXPECT_FALSE(frames.run().at.has_value()) << "no caret, no blinking";
+}
+
+}  // namespace
