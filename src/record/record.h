@@ -101,7 +101,7 @@ public:
     // Scratch state of the views (not persisted).
     std::string timer_search;
     model::TimerFilter timer_filter = model::TimerFilter::All;
-    float timer_row_height = 248.0f;
+    float timer_row_height = 248.0f;  // the tallest timer card of the frame before
     float alarm_row_height = 80.0f;  // the tallest alarm card of the frame before
     // The editors of the Timers and the Alarms tab: New timer / New alarm with the new_ fields,
     // Edit timer / Edit alarm with the drafts.

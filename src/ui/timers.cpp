@@ -60,6 +60,7 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
     const int rows = static_cast<int>((visible.size() + per_row - 1) / per_row);
     kit::RowsStyle style;
     style.reveal = row_to_reveal(app, visible, per_row);
+    float tallest = 0.0f;
     auto list = ui.scroll_area("##timer_list", height);
     ui.virtual_rows(rows, app.timer_row_height, [&](int r) {
         auto row = ui.row();
@@ -73,12 +74,14 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
             if (focus) app.focus_timer.reset();
             auto id = ui.push_id(static_cast<int>(position));
             const CardOutcome outcome = timer_card(ui, timer, width, focus);
-            app.timer_row_height = std::max(app.timer_row_height, ui.last_rect().GetHeight());
+            tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.changed) app.save_now = true;
             if (outcome.deleted) out.removed = position;
             if (outcome.edit) out.edited = position;
         }
     }, style);
+    // Rows are as high as the cards built in this frame: a list that fits shows no scroll bar.
+    if (tallest > 0.0f) app.timer_row_height = tallest;
     return out;
 }
 

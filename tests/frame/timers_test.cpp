@@ -245,7 +245,18 @@ TEST(TimersView, CardButtonsHaveTheirSizesAndSitAtBothEdges) {
     EXPECT_FLOAT_EQ(start->max.x, x->max.x) << "both at the card's right edge";
     // Card margin 14 inside the content frame (16) of a 420-point window.
     EXPECT_FLOAT_EQ(reset->min.x, 16.0f + 14.0f);
-    EXPECT_GE(h.app().timer_row_height, 248.0f);
+}
+
+// At 900 x 500 one row of two cards fits the list: it has nothing to scroll.
+TEST(TimersView, ARowThatFitsDoesNotScroll) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle), make_timer(2, "Eggs", TimerState::Idle)}),
+              ImVec2(900.0f, 500.0f));
+    for (int i = 0; i < 4; ++i) h.frame();
+    const ImVec2 before = h.item("X")->min;
+    EXPECT_LE(h.item("Start")->max.y, h.item("Start")->clip_max.y) << "the card shows whole";
+    h.scroll_at(h.item("X")->centre(), -5.0f);
+    for (int i = 0; i < 4; ++i) h.frame();
+    EXPECT_EQ(h.item("X")->min.y, before.y);
 }
 
 TEST(TimersView, LandscapeGridPutsThreeTimersInTwoRows) {
