@@ -10,13 +10,15 @@
 # memory at the end.
 #
 # Cases: timers (Timers tab, one idle timer), alarms (Alarms tab, six alarms), stopwatch (not
-# running), stopwatch-running, timer-running (one running timer on the Timers tab), pomodoro (the
-# animated scene), timer-finished (Timers tab after a timer finished and its chime played, on a
-# sound device of the benchmark's own), timers-10k (10 000 timers, a quarter of them started,
-# Timers tab), stored-200k (200 000 stored timers, Stopwatch tab), label-10mb (Timers tab, one
-# idle timer whose label a hand edit made 10 MB long), alarms-3k (Alarms tab, 3 000 alarms),
-# ringing-3k (3 000 alarms ringing at once in the ringing window, with the wall clock faked to just
-# before their minute and the sound going to a file PCM that writes to /dev/null).
+# running), stopwatch-running, stopwatch-870 (running, in a window of 870 x 690), timer-running
+# (one running timer on the Timers tab), pomodoro (the animated scene, "Abstract"), pomodoro-fire
+# (the camp fire, the scene animated at the display's rate), timer-finished (Timers tab after a
+# timer finished and its chime played, on a sound device of the benchmark's own), timers-10k
+# (10 000 timers, a quarter of them started, Timers tab), stored-200k (200 000 stored timers,
+# Stopwatch tab), label-10mb (Timers tab, one idle timer whose label a hand edit made 10 MB long),
+# alarms-3k (Alarms tab, 3 000 alarms), ringing-3k (3 000 alarms ringing at once in the ringing
+# window, with the wall clock faked to just before their minute and the sound going to a file PCM
+# that writes to /dev/null).
 #
 # Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
 #   Several executables are measured case by case, one after the other, so that a change can be
@@ -45,7 +47,7 @@ work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap cleanup EXIT
 start_xvfb
 
-all_cases="timers alarms stopwatch stopwatch-running timer-running pomodoro timer-finished timers-10k stored-200k"
+all_cases="timers alarms stopwatch stopwatch-running stopwatch-870 timer-running pomodoro pomodoro-fire timer-finished timers-10k stored-200k"
 all_cases+=" label-10mb alarms-3k ringing-3k"
 cases="${CASES:-$all_cases}"
 hz=$(getconf CLK_TCK)
@@ -132,8 +134,12 @@ pcm.bench_capture { type file slave.pcm "null" file "$dir/capture.raw" format "r
 CONF
       ;;
     alarms) alarms_doc > "$dir/settings.json" ;;
-    stopwatch | stopwatch-running) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
+    stopwatch | stopwatch-running | stopwatch-870) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
     pomodoro) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    pomodoro-fire)
+      echo '{ "active_tab": 0, "pomodoro": { "activity": "Work", "phase": "Work", "state": "Idle", "remaining_secs": 1500, "completed": 0, "scene": "Fire" } }' \
+        > "$dir/settings.json"
+      ;;
     timers-10k) timers_doc 10000 1 > "$dir/settings.json" ;;
     stored-200k) timers_doc 200000 3 > "$dir/settings.json" ;;
     label-10mb) long_label_doc 10485760 > "$dir/settings.json" ;;
@@ -166,6 +172,14 @@ launch() {
 drive() {
   case "$1" in
     stopwatch-running) click 77 279 ;;   # "Start"
+    stopwatch-870)
+      # Sized, then moved to the screen's corner (without a window manager it would reach past
+      # the screen's edge); the pointer enters before it clicks "Start".
+      xdotool windowsize "$window" 870 690; sleep 0.3
+      xdotool windowmove "$window" 0 0; sleep 0.5
+      xdotool mousemove --window "$window" 100 100; sleep 0.3
+      click 152 256
+      ;;
     timer-running) click 335 401 ;;      # the card's "Start"
     timer-finished) click 335 401; sleep 2 ;;  # a second to run, then its chime
     timers-10k)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libimgui-dev libsdl2-dev libgl-dev libfreetype-dev libfontconfig-dev
+  libimgui-dev libsdl2-dev libgl-dev libegl-dev libfreetype-dev libfontconfig-dev
   libicu-dev fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libasound2-dev libvorbis-dev libogg-dev libpng-dev
   nlohmann-json3-dev libsimdjson-dev libfmt-dev libutf8proc-dev nettle-dev libsqlite3-dev

@@ -217,11 +217,12 @@ void EventLoop::present_or_skip() {
         on_screen_.forget();
         return;
     }
-    picture_changed_ = on_screen_.replace(*ImGui::GetDrawData());
-    if (picture_changed_ || present_next_) {
-        window_.present(*ImGui::GetDrawData());
-        present_next_ = false;
-    }
+    Damage damage = on_screen_.replace(*ImGui::GetDrawData());
+    picture_changed_ = !damage.none();
+    if (present_next_) damage = Damage::everything();
+    if (damage.none()) return;
+    window_.present(*ImGui::GetDrawData(), damage);
+    present_next_ = false;
 }
 
 // Characters shown for the first time in this frame get their glyphs before the next one, which

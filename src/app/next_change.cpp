@@ -1,6 +1,7 @@
 #include "app/next_change.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "alarms/bell.h"
 #include "alarms/rule.h"
@@ -38,6 +39,13 @@ std::optional<double> autosave_look(const record::VesperlyApp& app) {
     return app.last_save_time + kAutosaveSpacing;
 }
 
+// While the History window shows, the local day's turn: its "today" moves on.
+std::optional<double> next_day(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
+    if (!app.history_window.shown) return std::nullopt;
+    const std::int64_t into_day = wall.local_secs - clocks::local_day(wall.local_secs) * clocks::kSecsPerDay;
+    return now + static_cast<double>(clocks::kSecsPerDay - into_day);
+}
+
 }  // namespace
 
 std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
@@ -46,6 +54,7 @@ std::optional<double> next_change(const record::VesperlyApp& app, double now, cl
     next.offer(alarms::next_ring_change(app.alarm_watch));
     next.offer(autosave_look(app));
     next.offer(app.audio->next_upkeep());
+    next.offer(next_day(app, now, wall));
     // The alarms are looked through only when nothing comes before the minute turns.
     const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
     if (!next.by(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);

@@ -19,7 +19,8 @@ namespace app {
 //     minute; a jump of the clock or a change of zone or summer time is seen there too);
 //   - the end of a ring or of a snooze;
 //   - the end of the autosave's spacing, when a step within it did not look for changes;
-//   - the sound's next upkeep, while it plays or the alarm's sound waits for an output.
+//   - the sound's next upkeep, while it plays or the alarm's sound waits for an output;
+//   - the local day's turn while the History window shows.
 // nullopt when nothing will change by itself. Needs no window: with one the window's loop sleeps
 // that long unless input comes or something on screen moves, and with none the program does.
 std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/display_loss.h"
+#include "app/presenter.h"
 #include "app/shell_scale.h"
 #include "ui/kit/style.h"
 
@@ -152,6 +153,7 @@ struct SdlWindow::Parts {
     int refresh = 60;
     std::optional<ImGuiSession> imgui;
     std::optional<Backends> backends;
+    std::optional<Presenter> presenter;
     float drawable_scale = 1.0f;  // a Wayland compositor's scale
     bool font_texture_uploaded = false;
 
@@ -227,6 +229,7 @@ std::optional<std::string> SdlWindow::Parts::start_toolkit() {
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     backends.emplace(window.get(), gl->get());
     if (!backends->ok()) return std::string("the OpenGL renderer could not be started");
+    presenter.emplace(window.get());
 
     int window_w = 0;
     int window_h = 0;
@@ -293,16 +296,7 @@ bool SdlWindow::hidden() const {
     return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-void SdlWindow::present(ImDrawData& draw) {
-    const ImGuiIO& io = ImGui::GetIO();
-    glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-               static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-    const ImVec4 backdrop = ImGui::ColorConvertU32ToFloat4(ui::kit::rgb(ui::kit::kBackdrop));
-    glClearColor(backdrop.x, backdrop.y, backdrop.z, backdrop.w);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(&draw);
-    SDL_GL_SwapWindow(sdl());
-}
+void SdlWindow::present(ImDrawData& draw, const Damage& damage) { parts_->presenter->present(draw, damage); }
 
 void SdlWindow::upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;

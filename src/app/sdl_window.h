@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "app/damage.h"
 #include "app/shell.h"
 #include "ui/kit/fonts.h"
 
@@ -37,8 +38,8 @@ public:
     void raise();
     // Minimised or hidden: nothing drawn there is seen.
     bool hidden() const;
-    // Draws the frame's picture and swaps it onto the screen.
-    void present(ImDrawData& draw);
+    // Draws what `damage` covers of the frame's picture and puts it on screen (see Presenter).
+    void present(ImDrawData& draw, const Damage& damage);
     // Uploads the glyphs the fonts added to the atlas, the changed area or the whole texture.
     void upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "assets/assets.h"
 #include "audio/audio.h"
@@ -123,8 +124,13 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, kShadeAlpha), kRadius);
     }
 
-    paint(painter, animate(p.scene, r, in.t, tint));
-    ui.animate();  // the scene moves in every frame
+    paint(painter, animate(p.scene, r, in.animation_t, tint));
+    // The scene moves: the next frame comes with its next picture, or at the display's next tick.
+    if (const std::optional<double> next = scene::next_frame_time(p.scene, ui.time())) {
+        ui.redraw_at(*next);
+    } else {
+        ui.animate();
+    }
 
     if (const auto pulse = tap_pulse(in.t, app.scene_tap_time, w)) {
         painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);
@@ -161,6 +167,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
+    in.animation_t = scene::frame_time(app.pomodoro.scene, ui.time());
     in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);
     in.ring_color = kit::rgb(app.pomodoro.phase == pomodoro::Phase::Work ? kit::palette::kText : kit::palette::kTeal);
     in.portrait = portrait;

@@ -24,7 +24,8 @@ namespace scene {
 
 // What the scene needs from the area around it.
 struct SceneInput {
-    float t = 0.0f;         // toolkit seconds
+    float t = 0.0f;           // toolkit seconds: the tap pulse, and the time a click marks
+    float animation_t = 0.0f;  // the time whose frame the animation shows (see frame_time)
     float progress = 0.0f;  // share of the phase run, 0..1
     kit::Color ring_color = 0;
     bool portrait = true;

@@ -76,6 +76,29 @@ void fire(Animation& a, const ImRect& r, float t) {
 
 float frac(float x) { return x - std::trunc(x); }
 
+int frames_per_second(pomodoro::SceneId scene) {
+    switch (scene) {
+        case pomodoro::SceneId::Visualizer:
+        case pomodoro::SceneId::Zen:
+        case pomodoro::SceneId::Growth: return 30;
+        case pomodoro::SceneId::Fire: return 0;
+    }
+    return 0;
+}
+
+float frame_time(pomodoro::SceneId scene, double t) {
+    const int rate = frames_per_second(scene);
+    if (rate == 0) return static_cast<float>(t);
+    return static_cast<float>(std::round(t * rate) / rate);
+}
+
+std::optional<double> next_frame_time(pomodoro::SceneId scene, double t) {
+    const int rate = frames_per_second(scene);
+    if (rate == 0) return std::nullopt;
+    // The picture changes where t × rate passes the next half.
+    return (std::floor(t * rate + 0.5) + 0.5) / rate;
+}
+
 Animation animate(pomodoro::SceneId scene, const ImRect& r, float t, std::uint32_t accent) {
     Animation a;
     switch (scene) {

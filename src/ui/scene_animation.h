@@ -44,6 +44,21 @@ struct Animation {
 // x - trunc(x).
 float frac(float x);
 
+// How many frames a second a scene's animation takes: as many as its motion needs to look as
+// smooth as at the display's rate, and no more, since each one is drawn. In the window's default
+// size the ripples, breathing rings, orbiting dots and rising motes move less than 4 points in a
+// thirtieth of a second; the camp fire's sparks rise about 300 points a second and its glow
+// flickers, so it keeps the display's rate (0: every frame).
+int frames_per_second(pomodoro::SceneId scene);
+
+// The time whose picture the animation shows at t seconds: the frame time of its rate nearest to
+// t (a frame's picture holds from half a frame before its time to half a frame after), or t itself
+// for an animation at the display's rate.
+float frame_time(pomodoro::SceneId scene, double t);
+
+// When, after t, the animation next takes another picture; nothing for one at the display's rate.
+std::optional<double> next_frame_time(pomodoro::SceneId scene, double t);
+
 // The procedural animation of a scene over the rectangle `r` at time t (seconds). `accent` is the
 // phase's accent colour (0xRRGGBB); the fire ignores it and stays orange.
 Animation animate(pomodoro::SceneId scene, const ImRect& r, float t, std::uint32_t accent);

@@ -104,6 +104,12 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
              a.audio->device_check(kNow - 0.2);
              a.audio->start_alert(std::vector<float>(4800, 0.1f), {1.0f, false});
          }, kNow + 0.8, false},
+        {"the History window shown: the local day's turn",
+         [](App& a) { a.history_window.shown = true; }, kNow + 16.0 * 3600.0 + 30.0 * 60.0 + 10.0},
+        {"the History window and a running timer", [](App& a) {
+             a.history_window.shown = true;
+             a.timers_running = true;
+         }, kNow + 0.75},
         {"the alarm's sound muted waits for nothing", [](App& a) {
              a.audio->device_check(kNow - 0.2);
              a.audio->start_alert(std::vector<float>(4800, 0.1f), {1.0f, true});

@@ -39,7 +39,7 @@ struct Asked {
 class Frames {
 public:
     explicit Frames(Harness& h) : h_(h) {
-        h_.after_frame = [this] { changed_ = memory_.replace(*ImGui::GetDrawData()); };
+        h_.after_frame = [this] { changed_ = !memory_.replace(*ImGui::GetDrawData()).none(); };
     }
     Frames(const Frames&) = delete;
     Frames& operator=(const Frames&) = delete;
@@ -124,8 +124,24 @@ TEST(NextFrame, ARunningCountdownAsksOnlyForTheFrameInWhichItsSecondTurns) {
 
 TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
     {
-        SCOPED_TRACE("the Pomodoro tab's scene");
+        SCOPED_TRACE("a slow scene, which takes 30 pictures a second");
         Harness h(on_tab(record::kPomodoroTab));
+        Frames frames(h);
+        frames.rest();
+        const Asked asked = frames.run();
+        EXPECT_EQ(asked.animation_frames, 0);
+        ASSERT_TRUE(asked.at.has_value());
+        const double ahead = *asked.at - h.platform().now;
+        EXPECT_GT(ahead, 0.0);
+        EXPECT_LE(ahead, 1.0 / 30.0 + 1e-9);
+        frames.run(*asked.at - h.platform().now);
+        EXPECT_TRUE(frames.changed()) << "its next picture at the moment asked for";
+    }
+    {
+        SCOPED_TRACE("the camp fire, which moves at the display's rate");
+        settings::Settings s = on_tab(record::kPomodoroTab);
+        s.pomodoro.scene = pomodoro::SceneId::Fire;
+        Harness h(std::move(s));
         Frames frames(h);
         frames.rest();
         EXPECT_EQ(frames.run().animation_frames, 1);

@@ -149,6 +149,34 @@ TEST(SceneAnimation, ZenAndGrowthTakeThePhaseAccent) {
     EXPECT_EQ(alpha_of(growth.circles[4].color), 80);
 }
 
+// The slow scenes take a new picture 30 times a second, each shown from half a frame before its
+// time to half a frame after; the fire keeps the display's rate.
+TEST(SceneAnimation, EachSceneStepsAtTheRateItsMotionNeeds) {
+    for (const SceneId slow : {SceneId::Visualizer, SceneId::Zen, SceneId::Growth}) {
+        EXPECT_EQ(scene::frames_per_second(slow), 30);
+        EXPECT_EQ(scene::frame_time(slow, 0.5), 0.5f);
+        EXPECT_EQ(scene::frame_time(slow, 0.51), 0.5f);
+        EXPECT_EQ(scene::frame_time(slow, 0.52), static_cast<float>(16.0 / 30.0));
+        // A frame time read with the rounding of a clock is that frame's time.
+        EXPECT_EQ(scene::frame_time(slow, 2.5 - 1e-12), 2.5f);
+        EXPECT_EQ(scene::frame_time(slow, 2.5 + 1e-12), 2.5f);
+        EXPECT_DOUBLE_EQ(*scene::next_frame_time(slow, 0.5), 15.5 / 30.0);
+        EXPECT_DOUBLE_EQ(*scene::next_frame_time(slow, 15.5 / 30.0), 16.5 / 30.0);
+        // Over a second at the display's rate, 30 new pictures.
+        float last = scene::frame_time(slow, 10.0 + 0.25 / 60.0);
+        int changes = 0;
+        for (int k = 1; k <= 60; ++k) {
+            const float t = scene::frame_time(slow, 10.0 + (k + 0.25) / 60.0);
+            if (t != last) ++changes;
+            last = t;
+        }
+        EXPECT_EQ(changes, 30);
+    }
+    EXPECT_EQ(scene::frames_per_second(SceneId::Fire), 0);
+    EXPECT_EQ(scene::frame_time(SceneId::Fire, 0.51), 0.51f);
+    EXPECT_FALSE(scene::next_frame_time(SceneId::Fire, 0.51));
+}
+
 TEST(SceneAnimation, FireIsOrangeWhateverThePhase) {
     const scene::Animation work = scene::animate(SceneId::Fire, kRect, 0.0f, kit::palette::kAccent);
     const scene::Animation rest = scene::animate(SceneId::Fire, kRect, 0.0f, kit::palette::kTeal);

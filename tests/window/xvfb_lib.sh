@@ -1,18 +1,24 @@
 # Shared by the window test and the window benchmark: a private X server and the program in it.
 # Source it; set `work` to a scratch directory first.
 
-# Starts Xvfb on a display number of our own and exports DISPLAY. The screen is 1280 x 1024 unless
-# another one is given (e.g. 1920x1800x24). The server keeps what was loaded into it (xrdb) when
-# its last client leaves.
+# Starts Xvfb on a free display number, which the server chooses and tells (so that tests can run
+# side by side), and exports DISPLAY. The screen is 1280 x 1024 unless another one is given (e.g.
+# 1920x1800x24). The server keeps what was loaded into it (xrdb) when its last client leaves.
 start_xvfb() {
-  local display=":$(( 90 + RANDOM % 400 ))"
-  Xvfb "$display" -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
+  local told
+  told="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp -noreset 3>"$told" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  for _ in $(seq 100); do
+    grep -q . "$told" && break
     sleep 0.1
   done
-  export DISPLAY="$display"
+  export DISPLAY=":$(head -1 "$told")"
+  rm -f "$told"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+  done
 }
 
 # Waits up to 10 s for the VESPERLY window; sets `window`.
