@@ -15,14 +15,17 @@
 # (the camp fire, the scene animated at the display's rate), timer-finished (Timers tab after a
 # timer finished and its chime played, on a sound device of the benchmark's own), timers-10k
 # (10 000 timers, a quarter of them started, Timers tab), stored-200k (200 000 stored timers,
-# Stopwatch tab).
+# Stopwatch tab), label-10mb (Timers tab, one idle timer whose label a hand edit made 10 MB long),
+# alarms-3k (Alarms tab, 3 000 alarms), ringing-3k (3 000 alarms ringing at once in the ringing
+# window, with the wall clock faked to just before their minute and the sound going to a file PCM
+# that writes to /dev/null).
 #
 # Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
 #   Several executables are measured case by case, one after the other, so that a change can be
 #   compared with the program before it in one run. -s sets the measuring time per case (5 s).
 #   CASES="pomodoro timers" limits the run to the named cases; THREADS=1 adds a line for each
 #   thread of the program (its name, CPU and wake-ups).
-# Needs xvfb, xdotool, x11-utils and imagemagick (import).
+# Needs xvfb, xdotool, x11-utils, imagemagick (import) and faketime.
 set -euo pipefail
 
 seconds=5
@@ -45,6 +48,7 @@ trap cleanup EXIT
 start_xvfb
 
 all_cases="timers alarms stopwatch stopwatch-running stopwatch-870 timer-running pomodoro pomodoro-fire timer-finished timers-10k stored-200k"
+all_cases+=" label-10mb alarms-3k ringing-3k"
 cases="${CASES:-$all_cases}"
 hz=$(getconf CLK_TCK)
 
@@ -70,6 +74,27 @@ alarms_doc() {
     printf "  ],\n  \"next_alarm_id\": 7\n}\n"
   }'
 }
+# One idle timer whose label is $1 bytes of words, on the Timers tab.
+long_label_doc() {
+  printf '{\n  "active_tab": 1,\n  "timers": [\n    {"id": 1, "label": "'
+  awk -v n="$1" 'BEGIN { s = "Green tea with honey "; while (length(s) < n) s = s s; printf "%s", substr(s, 1, n) }'
+  printf '", "total_secs": 600, "remaining_secs": 600, "state": "Idle", "created_at": 1736164800}\n'
+  printf '  ],\n  "next_timer_id": 2\n}\n'
+}
+# $1 alarms every day, labelled; all at $2:$3 when given, else at least ten hours away.
+many_alarms_doc() {
+  awk -v n="$1" -v at_hour="${2:-}" -v at_minute="${3:-}" -v hour="$(date +%H)" 'BEGIN {
+    printf "{\n  \"active_tab\": 2,\n  \"alarms\": [\n"
+    for (i = 1; i <= n; i++) {
+      h = at_hour != "" ? at_hour : (hour + 10 + i % 4) % 24
+      m = at_minute != "" ? at_minute : i % 60
+      printf "    {\"id\": %d, \"hour\": %d, \"minute\": %d, \"days\": [true, true, true, true, true, true, true], \"enabled\": %s, \"label\": \"Alarm %d\", \"vibrate\": false}%s\n", \
+        i, h, m, at_hour != "" || i % 2 ? "true" : "false", i, i < n ? "," : ""
+    }
+    printf "  ],\n  \"next_alarm_id\": %d\n}\n", n + 1
+  }'
+}
+libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1 || true)"
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # One line per thread of a process: its id, run time (ns), context switches and name.
@@ -117,7 +142,30 @@ CONF
       ;;
     timers-10k) timers_doc 10000 1 > "$dir/settings.json" ;;
     stored-200k) timers_doc 200000 3 > "$dir/settings.json" ;;
+    label-10mb) long_label_doc 10485760 > "$dir/settings.json" ;;
+    alarms-3k) many_alarms_doc 3000 > "$dir/settings.json" ;;
+    ringing-3k)
+      [ -n "$libfaketime" ] || { echo "ringing-3k needs libfaketime (package faketime)"; exit 1; }
+      many_alarms_doc 3000 7 30 > "$dir/settings.json"
+      # The alarms' sound goes to a file PCM of the tests' configuration that writes nowhere.
+      sed -e 's|@FILE@|/dev/null|' -e 's|@DESCRIPTION@|Vesperly benchmark output|' \
+        "$(dirname "$0")/../tests/audio/capture.conf" > "$dir/asound.conf"
+      ;;
   esac
+}
+
+# Starts the program of the case in $dir; sets app_pid.
+launch() {
+  local sound=()
+  [ ! -f "$dir/asound.conf" ] || sound=(ALSA_CONFIG_PATH="$dir/asound.conf")
+  case "$1" in
+    ringing-3k)
+      env "${sound[@]}" TZ=UTC LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 07:29:55" \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 "$dir/vesperly" >/dev/null 2>&1 &
+      ;;
+    *) env "${sound[@]}" "$dir/vesperly" >/dev/null 2>&1 & ;;
+  esac
+  app_pid=$!
 }
 
 # Brings the running program into the case (positions in the 420 x 820 window).
@@ -148,6 +196,10 @@ drive() {
       done
       click 40 163
       ;;
+    ringing-3k)
+      # The alarms ring at 07:30:00 by the faked clock, five seconds after the start.
+      sleep 6
+      ;;
   esac
   # The pointer rests outside the window, as it would for a window left alone.
   xdotool mousemove 1000 1000
@@ -162,12 +214,7 @@ for c in $cases; do
     cp "${exes[$i]}" "$dir/vesperly"
     prepare "$dir" "$c"
     start=$(now_ms)
-    if [ -f "$dir/asound.conf" ]; then
-      ALSA_CONFIG_PATH="$dir/asound.conf" "$dir/vesperly" >/dev/null 2>&1 &
-    else
-      "$dir/vesperly" >/dev/null 2>&1 &
-    fi
-    app_pid=$!
+    launch "$c"
     find_window >/dev/null
     # The top bar's background (#0D0D12) shows once the first frame is presented; polling with
     # import adds up to about a tenth of a second.

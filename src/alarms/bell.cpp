@@ -10,20 +10,43 @@ bool repeats(const model::Alarm& alarm) {
     return std::any_of(alarm.days.begin(), alarm.days.end(), [](bool d) { return d; });
 }
 
-// The ring has no alarm to belong to any more: deleted, or a repeating alarm switched off. (A
-// one-time alarm switches itself off as it rings, so its snooze outlives that.)
-bool orphaned(const Ring& ring, const std::vector<model::Alarm>& alarms) {
-    const auto alarm = std::find_if(alarms.begin(), alarms.end(),
-                                    [&](const model::Alarm& a) { return a.id == ring.alarm_id; });
-    return alarm == alarms.end() || (repeats(*alarm) && !alarm->enabled);
+// The alarm can keep a ring: all but the repeating ones switched off. (A one-time alarm switches
+// itself off as it rings, so its snooze outlives that.)
+bool keeps_rings(const model::Alarm& alarm) { return !repeats(alarm) || alarm.enabled; }
+
+// Which alarms can keep a ring, in a few bytes: FNV-1a over their ids.
+std::uint64_t owners_fingerprint(const std::vector<model::Alarm>& alarms) {
+    std::uint64_t h = 14695981039346656037u;
+    for (const model::Alarm& a : alarms) {
+        h = (h ^ (keeps_rings(a) ? a.id : ~a.id)) * 1099511628211u;
+    }
+    return h;
+}
+
+// Drops the rings whose alarm was deleted or (repeating) switched off. The alarms are only
+// sorted and searched when the fingerprint of their owners changed since the last time: with
+// thousands of alarms ringing, a frame then costs a pass over them, not a search per ring.
+void drop_orphans(AlarmWatch& watch, const std::vector<model::Alarm>& alarms) {
+    if (watch.rings.empty()) return;
+    const std::uint64_t fingerprint = owners_fingerprint(alarms);
+    if (fingerprint == watch.owners_matched) return;
+    std::vector<std::uint64_t> owners;
+    owners.reserve(alarms.size());
+    for (const model::Alarm& a : alarms) {
+        if (keeps_rings(a)) owners.push_back(a.id);
+    }
+    std::sort(owners.begin(), owners.end());
+    std::erase_if(watch.rings,
+                  [&](const Ring& r) { return !std::binary_search(owners.begin(), owners.end(), r.alarm_id); });
+    watch.owners_matched = fingerprint;
 }
 
 }  // namespace
 
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
     AlarmEvents events;
+    drop_orphans(watch, alarms);
     std::erase_if(watch.rings, [&](const Ring& r) {
-        if (orphaned(r, alarms)) return true;
         if (r.snoozed) return now - r.at > static_cast<double>(kAlarmGraceSecs);
         return now - r.at >= kRingSecs;
     });
@@ -74,6 +97,10 @@ std::vector<const Ring*> ringing(const AlarmWatch& watch) {
         if (!ring.snoozed) shown.push_back(&ring);
     }
     return shown;
+}
+
+bool any_ringing(const AlarmWatch& watch) {
+    return std::any_of(watch.rings.begin(), watch.rings.end(), [](const Ring& r) { return !r.snoozed; });
 }
 
 void stop_ringing(AlarmWatch& watch) {

@@ -34,6 +34,9 @@ struct AlarmWatch {
     std::optional<clocks::WallTime> last_wall;  // the reading of the previous frame
     RungDays rung;
     std::vector<Ring> rings;  // in the order they began ringing
+    // Which alarms could keep a ring when the rings were last matched with them (a fingerprint):
+    // rings lose their alarm only when that changes.
+    std::uint64_t owners_matched = 0;
 };
 
 // What one frame of the watch brought.
@@ -57,6 +60,8 @@ std::optional<double> next_ring_change(const AlarmWatch& watch);
 
 // The rings the ringing window shows (those not snoozed), in the order they began.
 std::vector<const Ring*> ringing(const AlarmWatch& watch);
+// Whether any alarm rings now (is not snoozed).
+bool any_ringing(const AlarmWatch& watch);
 
 // "Stop": every ringing alarm falls silent. Snoozed ones stay snoozed.
 void stop_ringing(AlarmWatch& watch);

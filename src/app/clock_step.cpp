@@ -19,7 +19,7 @@ namespace app {
 
 namespace {
 
-bool alarms_ring(const record::VesperlyApp& app) { return !alarms::ringing(app.alarm_watch).empty(); }
+bool alarms_ring(const record::VesperlyApp& app) { return alarms::any_ringing(app.alarm_watch); }
 
 // What the clocks changed that the document must get at once, or compare again.
 void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <span>
 #include <vector>
 
@@ -19,7 +20,9 @@ class DrawWithin {
 public:
     // Memory kept from frame to frame.
     struct Scratch {
-        std::vector<ImVector<ImDrawCmd>> commands;
+        // A deque: growing it leaves the lists it holds where they are (a vector would copy
+        // them, and ImVector's copy hands memcpy the null data of an empty one).
+        std::deque<ImVector<ImDrawCmd>> commands;
         std::vector<ImDrawList*> lists;
         std::vector<PixelRect> triangles;
     };

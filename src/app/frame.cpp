@@ -9,7 +9,6 @@
 #include "labels/labels.h"
 #include "record/record.h"
 #include "theme/visuals.h"
-#include "ui/add_button.h"
 #include "ui/alarm_ring.h"
 #include "ui/content.h"
 #include "ui/credits.h"
@@ -42,7 +41,6 @@ void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     ui::show_top_bar(app, ui, labels);
     ui::show_nav(app, ui, labels);
     ui::show_content(app, ui, labels);
-    ui::show_add_button(app, ui);
     ui::show_credits_window(app, ui);
     ui::show_history_window(app, ui);
     ui::show_alarm_ring(app, ui);  // above whatever dialog is open, which stays open beneath

@@ -16,7 +16,7 @@ void advance_stopwatch(Stopwatch& sw, double dt) {
 
 void toggle_stopwatch(Stopwatch& sw) { sw.stopwatch_running = !sw.stopwatch_running; }
 
-bool lap_enabled(const Stopwatch& sw) { return sw.stopwatch_running || sw.stopwatch_elapsed > 0.0; }
+bool lap_enabled(const Stopwatch& sw) { return sw.stopwatch_running; }
 
 void take_lap(Stopwatch& sw) {
     const double previous = sw.laps.empty() ? 0.0 : sw.laps.back().elapsed_secs;

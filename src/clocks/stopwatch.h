@@ -17,7 +17,8 @@ struct Stopwatch {
 // Adds the frame interval while running (the exact interval, not whole seconds).
 void advance_stopwatch(Stopwatch& sw, double dt);
 void toggle_stopwatch(Stopwatch& sw);
-// Laps can be taken while running, or while paused once some time has elapsed.
+// Laps are taken while the stopwatch runs (a lap of a paused stopwatch would only repeat the
+// last time).
 bool lap_enabled(const Stopwatch& sw);
 // Appends a lap at the current time; its split is the time since the previous lap, never negative.
 void take_lap(Stopwatch& sw);

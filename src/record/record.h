@@ -9,9 +9,11 @@
 #include "alarms/bell.h"
 #include "audio/level.h"
 #include "clocks/stopwatch.h"
+#include "clocks/undo.h"
 #include "history/phase_tracker.h"
 #include "model/alarm.h"
 #include "model/timer.h"
+#include "record/drafts.h"
 #include "record/history_window.h"
 #include "record/screen.h"
 #include "settings/settings.h"
@@ -99,14 +101,30 @@ public:
     // Scratch state of the views (not persisted).
     std::string timer_search;
     model::TimerFilter timer_filter = model::TimerFilter::All;
-    float timer_row_height = 248.0f;
+    float timer_row_height = 248.0f;  // the tallest timer card of the frame before
+    float alarm_row_height = 80.0f;  // the tallest alarm card of the frame before
+    // The editors of the Timers and the Alarms tab: New timer / New alarm with the new_ fields,
+    // Edit timer / Edit alarm with the drafts.
+    Editor timer_editor = Editor::None;
+    Editor alarm_editor = Editor::None;
     std::string new_timer_label;
     std::uint32_t new_timer_hours = 0;
     std::uint32_t new_timer_minutes = 5;
     std::uint32_t new_timer_seconds = 0;
+    TimerDraft timer_draft;
+    std::string new_alarm_label;
     std::uint32_t new_alarm_hour = 7;
     std::uint32_t new_alarm_minute = 30;
     model::Days new_alarm_days{};
+    AlarmDraft alarm_draft;
+    // The keyboard goes to an editor's first field when it opens, and to the card of the timer or
+    // alarm (by id) just added or saved when that is next drawn.
+    bool focus_editor = false;
+    std::optional<std::uint64_t> focus_timer;
+    std::optional<std::uint64_t> focus_alarm;
+    // The timer and the alarm deleted last, for "Undo" while their bar shows.
+    std::optional<clocks::Deleted<model::Timer>> deleted_timer;
+    std::optional<clocks::Deleted<model::Alarm>> deleted_alarm;
     float scene_tap_time = -10.0f;
 
 private:

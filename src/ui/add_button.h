@@ -8,8 +8,9 @@ class VesperlyApp;
 
 namespace ui {
 
-// The floating "+" of the Timers and Alarms tabs, shown while no dialog is open and no alarm
-// rings; it opens the new item's editor of the tab shown.
+// The round "+" of the Timers and Alarms tabs, in the top bar where it covers nothing. It shows
+// while the tab shown has no editor of its own open, no window-wide dialog is over it and no
+// alarm rings, and opens that tab's New timer or New alarm editor.
 void show_add_button(record::VesperlyApp& app, kit::Ui& ui);
 
 // Whether the add button is on screen (Ctrl+N does what it does, and only then).

@@ -17,31 +17,54 @@ namespace {
 constexpr float kMinWidth = 300.0f;
 constexpr float kTimeSize = 64.0f;
 constexpr float kLabelSize = 16.0f;
+constexpr float kLineGap = 4.0f;
+constexpr float kMostListHeight = 0.4f;  // of the window's height
 
 std::string time_text(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+
+bool has_line(const alarms::Ring& ring, const alarms::Ring& first) {
+    return !ring.label.empty() || ring.hour != first.hour || ring.minute != first.minute;
+}
+
+// Its label, and its own time when it differs from the one shown large.
+std::string line_of(const alarms::Ring& ring, const alarms::Ring& first) {
+    const bool same_time = ring.hour == first.hour && ring.minute == first.minute;
+    if (same_time) return ring.label;
+    if (ring.label.empty()) return time_text(ring);
+    return time_text(ring) + "  " + ring.label;
+}
+
+// Every alarm ringing now, one line each; however many ring, only the lines on screen are built.
+void ringing_lines(kit::Ui& ui, const std::vector<const alarms::Ring*>& shown) {
+    std::vector<const alarms::Ring*> lines;
+    for (const alarms::Ring* ring : shown) {
+        if (has_line(*ring, *shown.front())) lines.push_back(ring);
+    }
+    if (lines.empty()) return;
+    auto list = ui.scroll_area("##ringing", kMostListHeight * ui.screen_size().y);
+    kit::RowsStyle style;
+    style.spacing = kLineGap;
+    ui.virtual_rows(static_cast<int>(lines.size()), kLabelSize, [&](int r) {
+        auto column = ui.column(kit::Align::Center);
+        ui.label_fit(line_of(*lines[static_cast<std::size_t>(r)], *shown.front()),
+                     {kLabelSize, kit::rgb(kit::palette::kSecondary)});
+    }, style);
+}
 
 }  // namespace
 
 void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
+    if (!alarms::any_ringing(app.alarm_watch)) return;
     const std::vector<const alarms::Ring*> shown = alarms::ringing(app.alarm_watch);
-    if (shown.empty()) return;
     widgets::ButtonPair pressed;
     {
         auto window = ui.dialog("Alarm", nullptr);
         ui.min_content_width(kMinWidth);
         {
             auto column = ui.column(kit::Align::Center, 4.0f);
-            const std::string time = time_text(*shown.front());
-            ui.label(time, {kTimeSize, kit::rgb(kit::palette::kText)});
-            // Every alarm ringing now: its label, and its own time when it differs.
-            for (const alarms::Ring* ring : shown) {
-                const std::string own = time_text(*ring);
-                const std::string line = own == time ? ring->label
-                                         : ring->label.empty() ? own
-                                                               : fmt::format("{}  {}", own, ring->label);
-                if (!line.empty()) ui.label(line, {kLabelSize, kit::rgb(kit::palette::kSecondary)});
-            }
+            ui.label(time_text(*shown.front()), {kTimeSize, kit::rgb(kit::palette::kText)});
         }
+        ringing_lines(ui, shown);
         ui.space(16.0f);
         pressed = widgets::button_pair(ui, "Snooze", "Stop");
     }

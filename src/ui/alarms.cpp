@@ -1,26 +1,45 @@
 #include "ui/alarms.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "clocks/undo.h"
 #include "clocks/wall_time.h"
 #include "model/alarm.h"
 #include "record/record.h"
+#include "ui/alarm_editor.h"
 #include "ui/widgets/card.h"
-#include "ui/widgets/dialog_buttons.h"
-#include "ui/widgets/time_wheels.h"
+#include "ui/widgets/undo_bar.h"
 
 namespace ui {
 
 namespace {
 
 constexpr float kTimeSize = 34.0f;
-constexpr float kSummarySize = 13.0f;
-constexpr float kDayTextSize = 13.0f;
+constexpr float kSummarySize = 14.0f;
 constexpr float kRowGap = 10.0f;
-constexpr float kEditorWidth = 300.0f;
+const ImVec2 kDeleteButton{kit::kInteractiveWidth, kit::kInteractiveHeight};
+
+// What one card's controls did this frame.
+struct AlarmOutcome {
+    bool removed = false;
+    bool edit = false;
+};
+
+// "Weekdays", or "Weekdays · Wake up" for an alarm with a label.
+std::string summary_line(const model::Alarm& alarm) {
+    std::string line = model::days_summary(alarm.days);
+    if (!alarm.label.empty()) {
+        line.append(" \u00B7 ");
+        // Only the start of a label can show; a card never copies all of a long one.
+        line.append(alarm.label, 0, std::min<std::size_t>(alarm.label.size(), 4096));
+    }
+    return line;
+}
 
 // A snoozed alarm says until when, and its snooze can be cancelled.
 void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
@@ -40,102 +59,114 @@ void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& ala
     if (cancel) alarms::cancel_snooze(watch, alarm.id);
 }
 
-// One card; true when its delete button was clicked.
-bool alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width) {
-    bool remove = false;
+// One card: the time and the days (with the label) at the left, the switch and the delete button
+// at the right; below them, while the alarm is snoozed, until when. On or off, cards have the
+// same height, so that two columns stay level.
+AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width, bool focus) {
+    AlarmOutcome out;
     auto card = ui.frame(widgets::card_frame(), width);
     {
         auto row = ui.row();
+        const float text_width =
+            std::max(ui.available().x - kDeleteButton.x - kit::kSwitchWidth - 2.0f * kit::kItemSpacing, 0.0f);
         {
             auto column = ui.column();
             const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
             ui.label(fmt::format("{:02}:{:02}", alarm.hour, alarm.minute), {kTimeSize, kit::rgb(colour)});
-            ui.label(model::days_summary(alarm.days), {kSummarySize, kit::rgb(kit::palette::kSecondary)});
+            ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
         }
+        if (focus) ui.focus_next();
+        out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
-        remove = ui.button("X");
-        ui.checkbox("alarm_on", alarm.enabled);
+        kit::ButtonStyle close;
+        close.size = kDeleteButton;
+        out.removed = ui.button("X", close);
+        ui.toggle("alarm_on", alarm.enabled);
     }
     snooze_line(ui, watch, alarm);
-    // Drawn after the check box, so a toggle shows or hides the bar in the same frame.
-    if (alarm.enabled) ui.progress_bar(1.0f, kit::rgb(kit::palette::kAccent));
-    return remove;
+    return out;
 }
 
-void alarm_grid(record::VesperlyApp& app, kit::Ui& ui) {
-    const int columns = widgets::grid_columns(ui);
-    const std::size_t count = app.alarms.size();
-    const std::size_t per_row = static_cast<std::size_t>(columns);
+struct ListOutcome {
     std::optional<std::size_t> removed;
-    for (std::size_t first = 0; first < count; first += per_row) {
-        {
-            auto row = ui.row();
-            const float width = widgets::card_width(ui.available().x, columns);
-            for (std::size_t k = first; k < first + per_row && k < count; ++k) {
-                if (k > first) ui.space(widgets::kCardGap);
-                auto id = ui.push_id(static_cast<int>(k));
-                if (alarm_card(ui, app.alarm_watch, app.alarms[k], width)) removed = k;
-            }
+    std::optional<std::size_t> edited;
+};
+
+int row_to_reveal(record::VesperlyApp& app, std::size_t per_row) {
+    if (!app.focus_alarm) return -1;
+    for (std::size_t k = 0; k < app.alarms.size(); ++k) {
+        if (app.alarms[k].id == *app.focus_alarm) return static_cast<int>(k / per_row);
+    }
+    app.focus_alarm.reset();
+    return -1;
+}
+
+// Alarms in list (creation) order, one or two to a row; only the rows on screen are built. Rows
+// are as high as the tallest card built in the frame before (a snoozed alarm's card is taller).
+ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
+    ListOutcome out;
+    const int columns = widgets::grid_columns(ui);
+    const auto per_row = static_cast<std::size_t>(columns);
+    const std::size_t count = app.alarms.size();
+    const int rows = static_cast<int>((count + per_row - 1) / per_row);
+    kit::RowsStyle style;
+    style.spacing = kRowGap + kit::kItemSpacing;
+    style.reveal = row_to_reveal(app, per_row);
+    float tallest = 0.0f;
+    auto list = ui.scroll_area("##alarm_list", height);
+    ui.virtual_rows(rows, app.alarm_row_height, [&](int r) {
+        auto row = ui.row();
+        const float width = widgets::card_width(ui.available().x, columns);
+        const std::size_t first = static_cast<std::size_t>(r) * per_row;
+        for (std::size_t k = first; k < first + per_row && k < count; ++k) {
+            if (k > first) ui.space(widgets::kCardGap);
+            model::Alarm& alarm = app.alarms[k];
+            const bool focus = app.focus_alarm == alarm.id;
+            if (focus) app.focus_alarm.reset();
+            auto id = ui.push_id(static_cast<int>(k));
+            const AlarmOutcome outcome = alarm_card(ui, app.alarm_watch, alarm, width, focus);
+            tallest = std::max(tallest, ui.last_rect().GetHeight());
+            if (outcome.removed) out.removed = k;
+            if (outcome.edit) out.edited = k;
         }
-        ui.space(kRowGap);
-    }
-    if (removed.has_value()) app.alarms.erase(app.alarms.begin() + static_cast<std::ptrdiff_t>(*removed));
+    }, style);
+    if (tallest > 0.0f) app.alarm_row_height = tallest;
+    return out;
 }
 
-void day_buttons(kit::Ui& ui, model::Days& days) {
-    auto row = ui.row({kit::kInteractiveHeight, 6.0f});
-    for (std::size_t d = 0; d < days.size(); ++d) {
-        kit::ButtonStyle style;
-        style.text_size = kDayTextSize;
-        style.padding = ImVec2(8.0f, 10.0f);
-        style.selectable = true;
-        style.selected = days[d];
-        style.text_color = kit::rgb(days[d] ? kit::palette::kText : kit::palette::kMuted);
-        if (ui.button(model::day_name(d), style)) days[d] = !days[d];
-    }
+bool undo_shown(record::VesperlyApp& app, double now) {
+    if (app.deleted_alarm && now >= app.deleted_alarm->until) app.deleted_alarm.reset();
+    return app.deleted_alarm.has_value();
 }
 
-void new_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
-    bool open = true;
-    widgets::DialogChoice choice;
-    {
-        auto window = ui.dialog("New alarm", &open);
-        ui.min_content_width(kEditorWidth);
-        ui.space(8.0f);
-        widgets::time_wheels(ui, "alarm", app.new_alarm_hour, app.new_alarm_minute, nullptr);
-        ui.space(8.0f);
-        day_buttons(ui, app.new_alarm_days);
-        ui.space(12.0f);
-        choice = widgets::dialog_buttons(ui);
-    }
-    if (choice.add) add_alarm(app);
-    if (!open || choice.cancel || choice.add) app.open_dialog = record::kNoDialog;
+void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
+    ui.redraw_at(app.deleted_alarm->until);
+    if (!widgets::undo_bar(ui, "Alarm deleted")) return;
+    clocks::undo_delete(app.alarms, *app.deleted_alarm);
+    app.focus_alarm = app.deleted_alarm->item.id;
+    app.deleted_alarm.reset();
+    app.save_now = true;
 }
 
 }  // namespace
 
-void add_alarm(record::VesperlyApp& app) {
-    model::Alarm alarm;
-    alarm.id = app.next_alarm_id;
-    alarm.hour = app.new_alarm_hour;
-    alarm.minute = app.new_alarm_minute;
-    alarm.days = app.new_alarm_days;
-    alarm.enabled = true;
-    alarm.vibrate = true;
-    app.alarms.push_back(std::move(alarm));
-    ++app.next_alarm_id;
-    app.new_alarm_days = {};
-}
-
 void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     ui.space(14.0f);
+    const bool undo = undo_shown(app, ui.time());
+    const float height = std::max(ui.available().y - (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f), 1.0f);
+    ListOutcome list;
     if (app.alarms.empty()) {
         widgets::empty_state(ui, "No alarms yet", "Tap the + button to create one");
     } else {
-        alarm_grid(app, ui);
+        list = alarm_grid(app, ui, height);
     }
-    if (app.open_dialog == record::kNewAlarmDialog) new_alarm_editor(app, ui);
+    if (undo) undo_delete(app, ui);
+    if (list.edited && *list.edited < app.alarms.size()) open_alarm_edit(app, app.alarms[*list.edited]);
+    if (list.removed && *list.removed < app.alarms.size()) {
+        app.deleted_alarm = clocks::delete_at(app.alarms, *list.removed, ui.time());
+    }
+    if (app.alarm_editor != record::Editor::None) show_alarm_editor(app, ui);
 }
 
 }  // namespace ui

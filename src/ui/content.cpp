@@ -16,17 +16,16 @@ void show_content(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels&) 
     frame.inner_margin = {16.0f, 16.0f, 12.0f, 12.0f};
     auto panel = ui.panel("##content", ImRect(0.0f, kTopBarHeight, screen.x, screen.y - kNavHeight), frame);
 
-    if (app.active_tab == record::kPomodoroTab) {
-        show_pomodoro_tab(app, ui);
-        return;
-    }
-    // The Timers and Alarms lists keep their last cards clear of the floating add button.
-    const bool lists = app.active_tab == record::kTimersTab || app.active_tab == record::kAlarmsTab;
-    auto scroll = ui.scroll_area("##tab", -1.0f, lists ? kit::Margin{0.0f, 0.0f, 0.0f, 96.0f} : kit::Margin{});
+    // The Timers and Alarms tabs scroll their lists themselves; the Stopwatch tab scrolls whole.
     switch (app.active_tab) {
+        case record::kPomodoroTab: show_pomodoro_tab(app, ui); break;
         case record::kTimersTab: show_timers(app, ui); break;
         case record::kAlarmsTab: show_alarms(app, ui); break;
-        default: show_stopwatch(app, ui); break;
+        default: {
+            auto scroll = ui.scroll_area("##tab");
+            show_stopwatch(app, ui);
+            break;
+        }
     }
 }
 

@@ -13,7 +13,9 @@ void show_credits(record::VesperlyApp&, kit::Ui& ui) {
     auto scroll = ui.scroll_area("##credits", max_height);
     ui.min_content_width(320.0f);
     const kit::TextStyle body{kit::kBodySize, kit::rgb(kit::palette::kText)};
+    int n = 0;
     for (const credits::Section& section : credits::sections()) {
+        auto id = ui.push_id(n++);
         ui.label(section.heading, body);
         ui.space(4.0f);
         for (std::size_t i = 0; i < section.entries.size(); ++i) {

@@ -4,35 +4,24 @@ namespace ui::credits {
 
 namespace {
 
-// Every sound and every music track the program carries is made by our own generators (tools/),
-// released under CC0; the typeface is Inter.
-constexpr Entry kSounds[] = {
-    {"Interface and impact sounds \u2014 Brindlewood Labs sound generators (CC0)",
-     "https://brindlewood.example/vesperly/sounds"},
-    {"Seagull call \u2014 Brindlewood Labs sound generators (CC0)",
-     "https://brindlewood.example/vesperly/sounds/seagull"},
-};
-
-constexpr Entry kMusic[] = {
-    {"Background tracks \u2014 Brindlewood Labs music generator (CC0)", "https://brindlewood.example/vesperly/music"},
+// What the program carries and nothing else: the scene pictures, the background music and the
+// click sounds are made by its own generators (tools/) and released under CC0 1.0
+// (assets/LICENSE.md); the chimes are synthesised as it runs; the typeface is Inter, under the
+// SIL Open Font License.
+constexpr Entry kAssets[] = {
+    {"Scene pictures, background music and click sounds \u2014 made by Vesperly's own generators, "
+     "dedicated to the public domain (CC0 1.0)",
+     "https://creativecommons.org/publicdomain/zero/1.0/"},
 };
 
 constexpr Entry kTypography[] = {
-    {"Inter font \u2014 Rasmus Andersson (SIL OFL 1.1)", "https://rsms.me/inter/"},
-};
-
-constexpr Entry kMore[] = {
-    {"Lumen Notes \u2014 a calm notebook for quick thoughts", "https://brindlewood.example/lumen-notes"},
-    {"Tidewell \u2014 tide and moon tables for the coast", "https://brindlewood.example/tidewell"},
-    {"Quillfold \u2014 a distraction-free writing desk", "https://brindlewood.example/quillfold"},
-    {"Hearthlog \u2014 a habit journal that stays out of the way", "https://brindlewood.example/hearthlog"},
+    {"Inter font \u2014 Rasmus Andersson", "https://rsms.me/inter/"},
+    {"Licensed under the SIL Open Font License 1.1", "https://openfontlicense.org/"},
 };
 
 constexpr Section kSections[] = {
-    {"Sounds", kSounds, 6.0f, 6.0f},
-    {"Music", kMusic, 10.0f, 10.0f},
-    {"Typography", kTypography, 10.0f, 10.0f},
-    {"More from Brindlewood Labs", kMore, 5.0f, 0.0f},
+    {"Pictures, music and sounds", kAssets, 6.0f, 10.0f},
+    {"Typography", kTypography, 6.0f, 0.0f},
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ void show_nav(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& label
         ImDrawList& painter = ui.painter();
         painter.PushClipRect(rect.Min, rect.Max, true);
         if (selected) painter.AddRectFilled(rect.Min, rect.Max, kHighlight, 10.0f);
-        const kit::Color content = kit::rgb(selected ? kit::palette::kText : kit::palette::kMuted);
+        const kit::Color content = kit::rgb(selected ? kit::palette::kText : kit::palette::kSecondary);
         const float cx = rect.GetCenter().x;
         tab.icon(painter, content, cx, rect.Min.y + 16.0f, 30.0f);
         ui.text_centred(ImVec2(cx, rect.Max.y - 10.0f), caption, {11.0f, content});

@@ -51,7 +51,7 @@ void show_pomodoro_landscape(record::VesperlyApp& app, kit::Ui& ui) {
         ui.space(18.0f);
         ui.label(fmt::format("Phase \u00B7 {}", pomodoro::display_name(app.pomodoro.phase)),
                  {14.0f, kit::rgb(kit::palette::kSecondary)});
-        ui.label(pomodoro::round_text(app.pomodoro, app.pomodoro_configs), {13.0f, kit::rgb(kit::palette::kMuted)});
+        ui.label(pomodoro::round_text(app.pomodoro, app.pomodoro_configs), {13.0f, kit::rgb(kit::palette::kSecondary)});
     }
 
     auto right = ui.region("##pomodoro_scene",

@@ -89,7 +89,7 @@ void scenes(record::VesperlyApp& app, kit::Ui& ui) {
         style.text_size = kSceneTextSize;
         style.selectable = true;
         style.selected = current;
-        style.text_color = kit::rgb(current ? kit::palette::kText : kit::palette::kSecondary);
+        if (!current) style.text_color = kit::rgb(kit::palette::kSecondary);
         if (row.button(pomodoro::display_name(scene), style)) app.pomodoro.scene = scene;
     }
 }

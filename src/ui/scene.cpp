@@ -153,10 +153,11 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         ui.text_centred(ImVec2(c.x, c.y - 0.56f * radius), pomodoro::display_name(p.phase),
                         {14.0f, kit::rgb(kit::palette::kSecondary)});
     }
-    ui.text_centred(c, timers::countdown_text(p.remaining_secs),
-                    {time_text_size(w, h), kit::rgb(kit::palette::kText)});
+    kit::TextStyle countdown{time_text_size(w, h), kit::rgb(kit::palette::kText)};
+    countdown.tabular = true;
+    ui.text_centred(c, timers::countdown_text(p.remaining_secs), countdown);
     ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
-                    {12.0f, kit::rgb(kit::palette::kMuted)});
+                    {12.0f, kit::rgb(kit::palette::kSecondary)});
 
     painter.PopClipRect();
 }

@@ -12,15 +12,18 @@ namespace ui {
 
 namespace {
 
-// The dialog of `open_dialog` is on screen: Credits on every tab, the others on their own tab.
-bool dialog_shown(const record::VesperlyApp& app) {
-    switch (app.open_dialog) {
-        case record::kCreditsDialog: return true;
-        case record::kSettingsDialog:
-        case record::kHistoryDialog: return app.active_tab == record::kPomodoroTab;
-        case record::kNewTimerDialog: return app.active_tab == record::kTimersTab;
-        case record::kNewAlarmDialog: return app.active_tab == record::kAlarmsTab;
-        default: return false;
+// Closes the dialog on top, as its close button does: the Credits window (on every tab), else
+// the Settings or History window on the Pomodoro tab or the editor of the tab shown.
+void close_top_dialog(record::VesperlyApp& app) {
+    const bool pomodoro_dialog = app.open_dialog == record::kSettingsDialog || app.open_dialog == record::kHistoryDialog;
+    if (app.open_dialog == record::kCreditsDialog) {
+        app.open_dialog = record::kNoDialog;
+    } else if (app.active_tab == record::kPomodoroTab && pomodoro_dialog) {
+        app.open_dialog = record::kNoDialog;
+    } else if (app.active_tab == record::kTimersTab) {
+        app.timer_editor = record::Editor::None;
+    } else if (app.active_tab == record::kAlarmsTab) {
+        app.alarm_editor = record::Editor::None;
     }
 }
 
@@ -32,7 +35,7 @@ bool is_stopwatch_tab(std::uint64_t tab) {
 
 void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
     if (ui.typing()) return;
-    const bool ringing = !alarms::ringing(app.alarm_watch).empty();
+    const bool ringing = alarms::any_ringing(app.alarm_watch);
     for (const app::KeyPress& press : ui.platform().key_presses()) {
         const bool plain = !press.ctrl && !press.alt && !press.shift;
         const bool ctrl = press.ctrl && !press.alt && !press.shift;
@@ -58,7 +61,7 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
                 if (ctrl && add_button_shown(app)) open_add_dialog(app);
                 break;
             case app::Key::Escape:
-                if (plain && !ringing && dialog_shown(app)) app.open_dialog = record::kNoDialog;
+                if (plain && !ringing) close_top_dialog(app);
                 break;
             case app::Key::Digit1: if (alt) app.active_tab = record::kPomodoroTab; break;
             case app::Key::Digit2: if (alt) app.active_tab = record::kTimersTab; break;

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 
+#include "clocks/undo.h"
 #include "record/record.h"
 #include "timers/actions.h"
 #include "timers/list.h"
 #include "timers/text.h"
 #include "timers/text_fold.h"
+#include "ui/timer_editor.h"
 #include "ui/widgets/card.h"
-#include "ui/widgets/dialog_buttons.h"
-#include "ui/widgets/time_wheels.h"
+#include "ui/widgets/undo_bar.h"
 
 namespace ui {
 
@@ -24,7 +24,7 @@ constexpr float kCreatedSize = 12.0f;
 constexpr float kCountdownSize = 34.0f;
 constexpr float kFilterTextSize = 13.0f;
 const ImVec2 kCardButton{110.0f, 38.0f};
-constexpr float kEditorWidth = 280.0f;
+const ImVec2 kDeleteButton{kit::kInteractiveWidth, kit::kInteractiveHeight};
 
 struct FilterButton {
     const char* caption;
@@ -37,18 +37,31 @@ constexpr std::array<FilterButton, 4> kFilters{{
     {"Finished", model::TimerFilter::Finished},
 }};
 
-// Whole seconds since 1970 of the wall clock, 0 before that.
-std::int64_t unix_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count(), 0);
+// What the list's cards asked for this frame.
+struct ListOutcome {
+    std::optional<std::size_t> removed;  // a position in timers
+    std::optional<std::size_t> edited;
+};
+
+// The row of the card to bring into view and focus (after Add or Save), if it is listed.
+int row_to_reveal(record::VesperlyApp& app, const std::vector<std::size_t>& visible, std::size_t per_row) {
+    if (!app.focus_timer) return -1;
+    for (std::size_t k = 0; k < visible.size(); ++k) {
+        if (app.timers[visible[k]].id == *app.focus_timer) return static_cast<int>(k / per_row);
+    }
+    app.focus_timer.reset();  // filtered out: nothing to focus
+    return -1;
 }
 
-void timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_t>& visible,
-                std::optional<std::size_t>& removed) {
+ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<std::size_t>& visible, float height) {
+    ListOutcome out;
     const int columns = widgets::grid_columns(ui);
-    const std::size_t per_row = static_cast<std::size_t>(columns);
+    const auto per_row = static_cast<std::size_t>(columns);
     const int rows = static_cast<int>((visible.size() + per_row - 1) / per_row);
-    auto list = ui.scroll_area("##timer_list", std::max(ui.available().y, 0.0f));
+    kit::RowsStyle style;
+    style.reveal = row_to_reveal(app, visible, per_row);
+    float tallest = 0.0f;
+    auto list = ui.scroll_area("##timer_list", height);
     ui.virtual_rows(rows, app.timer_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
@@ -56,62 +69,55 @@ void timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<std::si
         for (std::size_t k = first; k < first + per_row && k < visible.size(); ++k) {
             if (k > first) ui.space(widgets::kCardGap);
             const std::size_t position = visible[k];
+            model::Timer& timer = app.timers[position];
+            const bool focus = app.focus_timer == timer.id;
+            if (focus) app.focus_timer.reset();
             auto id = ui.push_id(static_cast<int>(position));
-            const CardOutcome outcome = timer_card(ui, app.timers[position], width);
-            app.timer_row_height = std::max(app.timer_row_height, ui.last_rect().GetHeight());
+            const CardOutcome outcome = timer_card(ui, timer, width, focus);
+            tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.changed) app.save_now = true;
-            if (outcome.deleted) removed = position;
+            if (outcome.deleted) out.removed = position;
+            if (outcome.edit) out.edited = position;
         }
-    });
+    }, style);
+    // Rows are as high as the cards built in this frame: a list that fits shows no scroll bar.
+    if (tallest > 0.0f) app.timer_row_height = tallest;
+    return out;
 }
 
-void new_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
-    bool open = true;
-    bool add = false;
-    bool close = false;
-    {
-        auto window = ui.dialog("New timer", &open);
-        ui.min_content_width(kEditorWidth);
-        kit::TextFieldStyle field;
-        field.text_size = 16.0f;
-        field.fill = kit::rgb(kit::palette::kCard);
-        field.padding = ImVec2(12.0f, 10.0f);
-        if (ui.text_field("new_timer_label", app.new_timer_label, "Label (optional)", field)) add = close = true;
-        ui.space(8.0f);
-        widgets::time_wheels(ui, "timer", app.new_timer_hours, app.new_timer_minutes, &app.new_timer_seconds);
-        ui.space(12.0f);
-        const widgets::DialogChoice choice = widgets::dialog_buttons(ui);
-        if (choice.cancel) close = true;
-        if (choice.add) add = close = true;
-    }
-    if (add) add_timer(app, unix_now());
-    if (!open || close) app.open_dialog = record::kNoDialog;
+void search_and_filters(record::VesperlyApp& app, kit::Ui& ui) {
+    const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
+                          !timers::trim_white(app.timer_search).empty();
+    // The search box and the filter row are one item of the tab even while they are hidden,
+    // so what follows keeps the item spacing below them.
+    auto column = ui.column();
+    if (!controls) return;
+    kit::TextFieldStyle search;
+    search.text_size = 15.0f;
+    search.fill = kit::rgb(kit::palette::kCard);
+    search.padding = ImVec2(12.0f, 8.0f);
+    ui.text_field("timer_search", app.timer_search, "Search timers", search);
+    ui.space(6.0f);
+    show_timer_controls(app, ui);
+}
+
+// The deleted timer's bar, while it can come back; true while it shows.
+bool undo_shown(record::VesperlyApp& app, double now) {
+    if (app.deleted_timer && now >= app.deleted_timer->until) app.deleted_timer.reset();
+    return app.deleted_timer.has_value();
+}
+
+void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
+    // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
+    ui.redraw_at(app.deleted_timer->until);
+    if (!widgets::undo_bar(ui, "Timer deleted")) return;
+    clocks::undo_delete(app.timers, *app.deleted_timer);
+    app.focus_timer = app.deleted_timer->item.id;
+    app.deleted_timer.reset();
+    app.save_now = true;
 }
 
 }  // namespace
-
-bool add_timer(record::VesperlyApp& app, std::int64_t created_at) {
-    const std::uint64_t total = std::uint64_t{app.new_timer_hours} * 3600 + std::uint64_t{app.new_timer_minutes} * 60 +
-                                app.new_timer_seconds;
-    if (total == 0) return false;
-    const auto secs = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
-    model::Timer timer;
-    timer.id = app.next_timer_id;
-    const std::string_view trimmed = timers::trim_white(app.new_timer_label);
-    timer.label = trimmed.empty() ? timers::format_short(secs) : std::string(trimmed);
-    timer.total_secs = secs;
-    timer.remaining_secs = secs;
-    timer.state = model::TimerState::Idle;
-    timer.created_at = created_at;
-    app.timers.push_back(std::move(timer));
-    ++app.next_timer_id;
-    app.save_now = true;
-    app.new_timer_label.clear();
-    app.new_timer_hours = 0;
-    app.new_timer_minutes = 5;
-    app.new_timer_seconds = 0;
-    return true;
-}
 
 void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
     auto row = ui.row();
@@ -123,22 +129,30 @@ void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
     }
 }
 
-CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
+CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus) {
     CardOutcome outcome;
     auto card = ui.frame(widgets::card_frame(), width);
     {
         auto row = ui.row();
+        // The texts end where the delete button's column begins.
+        const float text_width = std::max(ui.available().x - kDeleteButton.x - kit::kItemSpacing, 0.0f);
         {
             auto column = ui.column();
-            ui.label(timer.label, {kLabelSize, kit::rgb(kit::palette::kSecondary)});
-            ui.label(timers::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kMuted)});
+            ui.label_fit(timer.label, {kLabelSize, kit::rgb(kit::palette::kSecondary)}, text_width);
+            ui.label_fit(timers::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kSecondary)},
+                         text_width);
             ui.space(4.0f);
             const bool finished = timer.state == model::TimerState::Finished;
-            ui.label(timers::countdown_text(timer.remaining_secs),
-                     {kCountdownSize, kit::rgb(finished ? kit::palette::kAccent : kit::palette::kText)});
+            kit::TextStyle countdown{kCountdownSize, kit::rgb(finished ? kit::palette::kAccent : kit::palette::kText)};
+            countdown.tabular = true;
+            ui.label(timers::countdown_text(timer.remaining_secs), countdown);
         }
+        if (focus) ui.focus_next();
+        outcome.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
-        outcome.deleted = ui.button("X");
+        kit::ButtonStyle close;
+        close.size = kDeleteButton;
+        outcome.deleted = ui.button("X", close);
     }
     ui.progress_bar(timers::timer_progress(timer), kit::rgb(kit::palette::kAccent));
     ui.space(8.0f);
@@ -162,25 +176,13 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width) {
 
 void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
-    const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
-                          !timers::trim_white(app.timer_search).empty();
-    {
-        // The search box and the filter row are one item of the tab even while they are hidden,
-        // so what follows keeps the item spacing below them.
-        auto column = ui.column();
-        if (controls) {
-            kit::TextFieldStyle search;
-            search.text_size = 15.0f;
-            search.fill = kit::rgb(kit::palette::kCard);
-            search.padding = ImVec2(12.0f, 8.0f);
-            ui.text_field("timer_search", app.timer_search, "Search timers", search);
-            ui.space(6.0f);
-            show_timer_controls(app, ui);
-        }
-    }
+    search_and_filters(app, ui);
     ui.space(14.0f);
 
-    std::optional<std::size_t> removed;
+    const bool undo = undo_shown(app, ui.time());
+    // The list alone scrolls, down to the bottom of the tab or to the undo bar.
+    const float height = std::max(ui.available().y - (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f), 1.0f);
+    ListOutcome list;
     if (app.timers.empty()) {
         widgets::empty_state(ui, "No timers yet", "Tap the + button to create one");
     } else {
@@ -188,14 +190,16 @@ void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
         if (visible.empty()) {
             widgets::empty_state(ui, "No timers match", "Adjust the search or filter");
         } else {
-            timer_grid(app, ui, visible, removed);
+            list = timer_grid(app, ui, visible, height);
         }
     }
-    if (removed.has_value() && *removed < app.timers.size()) {
-        app.timers.erase(app.timers.begin() + static_cast<std::ptrdiff_t>(*removed));
+    if (undo) undo_delete(app, ui);
+    if (list.edited && *list.edited < app.timers.size()) open_timer_edit(app, app.timers[*list.edited]);
+    if (list.removed && *list.removed < app.timers.size()) {
+        app.deleted_timer = clocks::delete_at(app.timers, *list.removed, ui.time());
         app.save_now = true;
     }
-    if (app.open_dialog == record::kNewTimerDialog) new_timer_editor(app, ui);
+    if (app.timer_editor != record::Editor::None) show_timer_editor(app, ui);
 }
 
 }  // namespace ui

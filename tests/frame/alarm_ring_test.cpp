@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "alarms/bell.h"
 #include "audio/audio.h"
 #include "harness.h"
 #include "model/alarm.h"
@@ -131,7 +132,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     Harness h(s);
     h.frame();
     h.click("+");
-    ASSERT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
+    ASSERT_EQ(h.app().alarm_editor, record::Editor::New);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
     EXPECT_FALSE(h.has("+"));
@@ -147,7 +148,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     EXPECT_NEAR((snooze->min.x + stop->max.x) * 0.5f, 210.0f, 1.0f) << "centred in the window";
 
     h.click("Stop");
-    EXPECT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
     EXPECT_TRUE(h.has("Add"));
 }
 
@@ -233,6 +234,42 @@ TEST(ClockStep, ATenMinuteJumpCountsInFull) {
     h.frame(600.0);
     EXPECT_EQ(h.app().pomodoro.phase, pomodoro::Phase::Work);
     EXPECT_EQ(h.app().pomodoro.state, pomodoro::PomodoroState::Idle);
+}
+
+}  // namespace
+
+namespace {
+
+// Thousands of alarms ringing at once: the window lists the lines on screen, scrolls through the
+// rest and fits the window; long labels end with an ellipsis.
+TEST(AlarmRing, ManyRingingAlarmsBuildOnlyTheLinesOnScreen) {
+    settings::Settings s;
+    s.active_tab = 3;
+    s.audio_muted = true;
+    for (std::uint64_t i = 1; i <= 3000; ++i) {
+        s.alarms.push_back(alarm_at(i, 7, 30, kEveryDay, i == 2 ? std::string(5000, 'w') : "Alarm " + std::to_string(i)));
+    }
+    s.next_alarm_id = 3001;
+    Harness h(s, ImVec2(360.0f, 600.0f));
+    ring(h);
+    ASSERT_EQ(alarms::ringing(h.app().alarm_watch).size(), 3000u);
+    std::size_t lines = 0;
+    bool cut = false;
+    for (const auto& t : h.items().texts()) {
+        if (t.text.starts_with("Alarm ")) ++lines;
+        if (t.text.starts_with("www")) {
+            cut = t.text.ends_with("\u2026");
+            EXPECT_LE(t.max.x, 360.0f);
+        }
+    }
+    EXPECT_GT(lines, 3u);
+    EXPECT_LT(lines, 40u);
+    EXPECT_TRUE(cut);
+    const auto* stop = h.item("Stop");
+    ASSERT_NE(stop, nullptr);
+    EXPECT_LE(stop->max.y, 600.0f) << "the buttons stay on the screen";
+    h.click("Stop");
+    EXPECT_FALSE(alarms::any_ringing(h.app().alarm_watch));
 }
 
 }  // namespace

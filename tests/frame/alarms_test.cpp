@@ -37,7 +37,7 @@ TEST(AlarmsView, EmptyTabHasNoCardsAndAddButtonOpensTheEditor) {
     h.frame();
     EXPECT_FALSE(h.has("X"));
     open_editor(h);
-    EXPECT_EQ(h.app().open_dialog, record::kNewAlarmDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
     EXPECT_TRUE(h.has("alarm_h"));
     EXPECT_TRUE(h.has("alarm_m"));
     EXPECT_FALSE(h.has("alarm_s"));
@@ -83,7 +83,7 @@ TEST(AlarmsView, AddingTakesWheelsAndDaysThenClearsOnlyTheDays) {
     EXPECT_TRUE(h.item("Sat")->selected);
     EXPECT_FALSE(h.item("Fri")->selected);
     h.click("Add");
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
     ASSERT_EQ(h.app().alarms.size(), 1u);
     const model::Alarm& a = h.app().alarms[0];
     EXPECT_EQ(a.id, 7u);
@@ -114,7 +114,7 @@ TEST(AlarmsView, CancelKeepsTheChosenDaysAndCreatesNothing) {
     h.click("Mon");
     h.click("Mon");  // off again
     h.click("Cancel");
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
     EXPECT_TRUE(h.app().alarms.empty());
     EXPECT_EQ(h.app().new_alarm_days, (model::Days{false, false, true, false, false, false, false}));
 }
@@ -169,6 +169,148 @@ TEST(AlarmsView, StoredValuesOutOfRangeAndRepeatedIdsAreShownAsStored) {
     h.click("X", 1);
     ASSERT_EQ(h.app().alarms.size(), 1u);
     EXPECT_EQ(h.app().alarms[0].hour, 25u);
+}
+
+}  // namespace
+
+namespace {
+
+void settle(Harness& h) {
+    for (int i = 0; i < 3; ++i) h.frame();
+}
+
+TEST(AlarmsView, LabelsAreTypedInTheEditorAndShownAfterTheDays) {
+    settings::Settings s;
+    s.active_tab = 2;
+    Harness h(s);
+    h.frame();
+    h.press(app::Key::N, {.ctrl = true});
+    h.type("  Wake up ");
+    h.click("Add");
+    ASSERT_EQ(h.app().alarms.size(), 1u);
+    EXPECT_EQ(h.app().alarms[0].label, "Wake up");
+    EXPECT_TRUE(h.app().new_alarm_label.empty());
+    settle(h);
+    EXPECT_NE(h.items().find_text("Once \u00B7 Wake up"), nullptr);
+}
+
+// A long label ends with an ellipsis before the switch, shows whole under the pointer and in the
+// editor, and stays whole in the record; at 900 x 500 as at the default size.
+TEST(AlarmsView, LongLabelsEndWithAnEllipsisAndShowWholeOnHoverAndInTheEditor) {
+    const std::string eighty = "Wake up for the early train with a label of eighty characters, cut before the switch";
+    for (const ImVec2 size : {ImVec2(420.0f, 820.0f), ImVec2(900.0f, 500.0f)}) {
+        settings::Settings s = with_alarms(2);
+        s.alarms[0].label = eighty;
+        Harness h(s, size);
+        settle(h);
+        const auto* toggle = h.item("alarm_on");
+        ASSERT_NE(toggle, nullptr);
+        const ui::kit::Recorder::Text* shown = nullptr;
+        for (const auto& t : h.items().texts()) {
+            if (t.text.find("Wake up") != std::string::npos) shown = &t;
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text.ends_with("\u2026")) << shown->text;
+        EXPECT_LT(shown->max.x, toggle->min.x) << "the line ends before the switch";
+        ImGui::GetIO().MousePos = ImVec2(shown->min.x + 5.0f, (shown->min.y + shown->max.y) * 0.5f);
+        h.frame();
+        h.frame();
+        ASSERT_FALSE(h.items().tooltips().empty());
+        EXPECT_NE(h.items().tooltips().back().find(eighty), std::string::npos) << h.items().tooltips().back();
+        const auto* time = h.items().find_text("06:15");
+        ASSERT_NE(time, nullptr);
+        h.click_at(ImVec2((time->min.x + time->max.x) * 0.5f, (time->min.y + time->max.y) * 0.5f));
+        settle(h);
+        ASSERT_EQ(h.app().alarm_editor, record::Editor::Edit);
+        EXPECT_EQ(h.app().alarm_draft.label, eighty);
+        EXPECT_EQ(h.app().alarms[0].label, eighty);
+    }
+}
+
+TEST(AlarmsView, ClickingTheTimeOpensItsEditorAndSaveKeepsIdPlaceAndSwitch) {
+    settings::Settings s = with_alarms(3);
+    s.alarms[1].enabled = false;
+    s.alarms[1].label = "Gym";
+    Harness h(s);
+    settle(h);
+    const auto* time = h.items().find_text("07:15");
+    ASSERT_NE(time, nullptr);
+    h.click_at(ImVec2((time->min.x + time->max.x) * 0.5f, (time->min.y + time->max.y) * 0.5f));
+    settle(h);
+    ASSERT_EQ(h.app().alarm_editor, record::Editor::Edit);
+    EXPECT_TRUE(h.has("Save"));
+    EXPECT_EQ(h.app().alarm_draft.label, "Gym");
+    EXPECT_EQ(h.app().alarm_draft.hour, 7u);
+    h.press(ImGuiKey_A, {.ctrl = true});
+    h.type("Swim");
+    const ImVec2 minutes = h.item("alarm_m")->centre();
+    h.click_at(ImVec2(minutes.x, minutes.y + 34.0f));  // 15 -> 16
+    h.click("Sat");
+    h.click("Save");
+    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
+    ASSERT_EQ(h.app().alarms.size(), 3u);
+    const model::Alarm& a = h.app().alarms[1];
+    EXPECT_EQ(a.id, 2u);
+    EXPECT_EQ(a.label, "Swim");
+    EXPECT_EQ(a.minute, 16u);
+    EXPECT_TRUE(a.days[5]);
+    EXPECT_FALSE(a.enabled) << "an edit keeps the switch as it was";
+    EXPECT_EQ(h.app().alarms[0].id, 1u);
+    EXPECT_EQ(h.app().alarms[2].id, 3u);
+}
+
+TEST(AlarmsView, UndoBringsADeletedAlarmBackAndSavesAgain) {
+    Harness h(with_alarms(3));
+    settle(h);
+    h.click("X", 1);
+    ASSERT_EQ(h.app().alarms.size(), 2u);
+    h.frame();
+    ASSERT_NE(h.items().find_text("Alarm deleted"), nullptr);
+    // The delete is saved as before, with the paced save.
+    h.frame(5.5);
+    h.frame();
+    ASSERT_EQ(h.writes().size(), 1u);
+    EXPECT_EQ(h.writes().back().alarms.size(), 2u);
+    h.click("Undo");
+    ASSERT_EQ(h.app().alarms.size(), 3u);
+    EXPECT_EQ(h.app().alarms[1].id, 2u);
+    EXPECT_EQ(h.app().alarms[1].hour, 7u);
+    ASSERT_EQ(h.writes().size(), 2u) << "the undo saves again, at once";
+    EXPECT_EQ(h.writes().back().alarms.size(), 3u);
+    h.frame();
+    EXPECT_FALSE(h.has("Undo"));
+}
+
+TEST(AlarmsView, CardsOnAndOffAreLevelInTwoColumns) {
+    settings::Settings s = with_alarms(2);
+    s.alarms[1].enabled = false;
+    Harness h(s, ImVec2(900.0f, 500.0f));
+    settle(h);
+    const auto* on = h.item("edit", 0);
+    const auto* off = h.item("edit", 1);
+    ASSERT_TRUE(on && off);
+    EXPECT_FLOAT_EQ(on->min.y, off->min.y);
+    EXPECT_FLOAT_EQ(on->max.y, off->max.y);
+    EXPECT_FLOAT_EQ(h.item("X", 0)->min.y, h.item("X", 1)->min.y);
+    EXPECT_TRUE(h.item("alarm_on", 0)->selected);
+    EXPECT_FALSE(h.item("alarm_on", 1)->selected);
+}
+
+// Thousands of alarms: only the rows on screen are built, and the last can still be reached.
+TEST(AlarmsView, ThreeThousandAlarmsBuildOnlyTheRowsOnScreen) {
+    settings::Settings s = with_alarms(3000);
+    for (std::size_t i = 0; i < s.alarms.size(); ++i) s.alarms[i].hour = static_cast<std::uint32_t>(i % 24);
+    Harness h(s);
+    settle(h);
+    const std::size_t built = h.items().count("X");
+    EXPECT_GT(built, 2u);
+    EXPECT_LT(built, 12u);
+    h.scroll_at(h.item("X")->centre(), -1000000.0f);
+    for (int i = 0; i < 3; ++i) h.frame();
+    EXPECT_LT(h.items().count("X"), 12u);
+    h.click("X", h.items().count("X") - 1);
+    ASSERT_EQ(h.app().alarms.size(), 2999u);
+    EXPECT_EQ(h.app().alarms.back().id, 2999u) << "the last alarm was deleted";
 }
 
 }  // namespace

@@ -9,28 +9,33 @@ using testing_support::Harness;
 
 namespace {
 
-TEST(Credits, SectionsInOrderAndEveryLinkShowsItsAddress) {
+// Only what the program carries, each with a link that resolves: no made-up addresses.
+TEST(Credits, CreditWhatTheProgramCarriesWithLinksThatShowTheirAddress) {
     const auto sections = ui::credits::sections();
-    ASSERT_EQ(sections.size(), 4u);
-    EXPECT_EQ(sections[0].heading, "Sounds");
-    EXPECT_EQ(sections[1].heading, "Music");
-    EXPECT_EQ(sections[2].heading, "Typography");
-    EXPECT_EQ(sections[3].heading, "More from Brindlewood Labs");
-    EXPECT_EQ(sections[3].entries.size(), 4u);
-    EXPECT_NE(sections[2].entries[0].text.find("Rasmus Andersson (SIL OFL 1.1)"), std::string_view::npos);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].heading, "Pictures, music and sounds");
+    EXPECT_EQ(sections[1].heading, "Typography");
+    EXPECT_NE(sections[0].entries[0].text.find("own generators"), std::string_view::npos);
+    EXPECT_NE(sections[0].entries[0].text.find("CC0"), std::string_view::npos);
+    EXPECT_NE(sections[1].entries[0].text.find("Rasmus Andersson"), std::string_view::npos);
+    const std::string_view expected[] = {"https://creativecommons.org/publicdomain/zero/1.0/", "https://rsms.me/inter/",
+                                         "https://openfontlicense.org/"};
 
     Harness h;
     h.frame();
     h.click("Credits");
     for (int i = 0; i < 4; ++i) h.frame();
+    std::size_t links = 0;
     for (const auto& section : sections) {
         for (const auto& entry : section.entries) {
-            EXPECT_TRUE(entry.address.starts_with("https://"));
-            const bool ours = entry.address.starts_with("https://brindlewood.example/");
-            EXPECT_TRUE(ours || entry.address == "https://rsms.me/inter/") << entry.address;
+            EXPECT_NE(std::find(std::begin(expected), std::end(expected), entry.address), std::end(expected))
+                << entry.address;
+            EXPECT_EQ(entry.address.find(".example"), std::string_view::npos) << entry.address;
             EXPECT_TRUE(h.has(entry.address)) << "link text is its address: " << entry.address;
+            ++links;
         }
     }
+    EXPECT_EQ(links, 3u);
 }
 
 TEST(Credits, ClickingALinkAsksTheDesktopToOpenIt) {
@@ -38,9 +43,11 @@ TEST(Credits, ClickingALinkAsksTheDesktopToOpenIt) {
     h.frame();
     h.click("Credits");
     for (int i = 0; i < 4; ++i) h.frame();
+    h.click("https://creativecommons.org/publicdomain/zero/1.0/");
     h.click("https://rsms.me/inter/");
-    ASSERT_EQ(h.platform().opened.size(), 1u);
-    EXPECT_EQ(h.platform().opened[0], "https://rsms.me/inter/");
+    ASSERT_EQ(h.platform().opened.size(), 2u);
+    EXPECT_EQ(h.platform().opened[0], "https://creativecommons.org/publicdomain/zero/1.0/");
+    EXPECT_EQ(h.platform().opened[1], "https://rsms.me/inter/");
     EXPECT_EQ(h.app().open_dialog, record::kCreditsDialog) << "the window stays open";
 }
 

@@ -86,7 +86,7 @@ TEST(FrameCycle, CreditsOpensFromTheTopBarAndClosesWithItsCloseButton) {
     EXPECT_FALSE(h.has("+"));
 }
 
-TEST(FrameCycle, AddButtonOnlyOnTimersAndAlarmsWithoutDialog) {
+TEST(FrameCycle, AddButtonOnTimersAndAlarmsWhileTheirEditorIsClosed) {
     Harness h;
     h.frame();
     EXPECT_FALSE(h.has("+"));
@@ -94,10 +94,10 @@ TEST(FrameCycle, AddButtonOnlyOnTimersAndAlarmsWithoutDialog) {
     h.frame();
     EXPECT_TRUE(h.has("+"));
     h.click("+");
-    EXPECT_EQ(h.app().open_dialog, record::kNewTimerDialog);
+    EXPECT_EQ(h.app().timer_editor, record::Editor::New);
     h.frame();
     EXPECT_FALSE(h.has("+"));
-    h.app().open_dialog = record::kNoDialog;
+    h.app().timer_editor = record::Editor::None;
     h.click("Stopwatch");
     h.frame();
     EXPECT_FALSE(h.has("+"));

@@ -120,7 +120,7 @@ TEST(Glyphs, ACharacterTypedIntoTheSearchBoxIsDrawableByTheNextFrame) {
 
 TEST(Glyphs, EditingTextThatHoldsAnEmojiKeepsIt) {
     Harness h(timers_labelled({}));
-    h.app().open_dialog = record::kNewTimerDialog;
+    h.app().timer_editor = record::Editor::New;
     h.app().new_timer_label = "Tea 🍵";
     for (int i = 0; i < 3; ++i) h.frame();
     h.click("Label (optional)");

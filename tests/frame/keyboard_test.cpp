@@ -97,6 +97,12 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.stopwatch.laps.size(), 1u); }},
         {"L does nothing while Lap is disabled", 3, nothing, Key::L, {},
          [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
+        {"L does nothing while paused, as Lap", 3,
+         [](Harness& h) { h.click("Start"); h.frame(2.0); h.click("Pause"); }, Key::L, {},
+         [](const record::VesperlyApp& a) {
+             EXPECT_GT(a.stopwatch.stopwatch_elapsed, 1.0);
+             EXPECT_TRUE(a.stopwatch.laps.empty());
+         }},
         {"Ctrl+L is no lap", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); }, Key::L, {.ctrl = true},
          [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
         {"R resets the stopwatch", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); h.click("Lap"); }, Key::R, {},
@@ -108,13 +114,25 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
         {"R does nothing on Pomodoro", 0, [](Harness& h) { h.click("Start"); }, Key::R, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Running); }},
         {"Ctrl+N opens New timer", 1, nothing, Key::N, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNewTimerDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.timer_editor, record::Editor::New); }},
         {"Ctrl+N opens New alarm", 2, nothing, Key::N, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNewAlarmDialog); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarm_editor, record::Editor::New); }},
+        {"Ctrl+N opens New alarm while New timer is open on Timers", 2,
+         [](Harness& h) { h.app().timer_editor = record::Editor::New; }, Key::N, {.ctrl = true},
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.alarm_editor, record::Editor::New);
+             EXPECT_EQ(a.timer_editor, record::Editor::New) << "the Timers tab keeps its own";
+         }},
         {"Ctrl+N does nothing on Stopwatch", 3, nothing, Key::N, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
-        {"Ctrl+N leaves Credits open", 1, [](Harness& h) { h.click("Credits"); }, Key::N, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kCreditsDialog); }},
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.timer_editor, record::Editor::None);
+             EXPECT_EQ(a.alarm_editor, record::Editor::None);
+         }},
+        {"Ctrl+N does nothing under Credits", 1, [](Harness& h) { h.click("Credits"); }, Key::N, {.ctrl = true},
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.open_dialog, record::kCreditsDialog);
+             EXPECT_EQ(a.timer_editor, record::Editor::None);
+         }},
         {"Escape closes Credits", 3, [](Harness& h) { h.click("Credits"); }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
         {"Escape closes Settings", 0, [](Harness& h) { h.click("Settings"); }, Key::Escape, {},
@@ -124,8 +142,15 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
         {"Escape leaves a History window that another tab hides", 3,
          [](Harness& h) { h.app().open_dialog = record::kHistoryDialog; }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kHistoryDialog); }},
-        {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); }, Key::Escape, {},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
+        // The editor opens with the keyboard in its label field, where the first Escape ends the editing.
+        {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); }, Key::Escape, {},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarm_editor, record::Editor::None); }},
+        {"Escape closes Credits before the editor under it", 1,
+         [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); h.click("Credits"); }, Key::Escape, {},
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.open_dialog, record::kNoDialog);
+             EXPECT_EQ(a.timer_editor, record::Editor::New);
+         }},
         {"Escape leaves a Settings window that another tab hides", 1,
          [](Harness& h) { h.app().open_dialog = record::kSettingsDialog; }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kSettingsDialog); }},
@@ -171,7 +196,7 @@ TEST(Shortcuts, NoneActsWhileATextFieldHasTheKeyboard) {
     EXPECT_EQ(h.app().timer_search, "l");
     EXPECT_TRUE(h.app().stopwatch.laps.empty());
     h.press(Key::N, {.ctrl = true});
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
     h.press(Key::Digit4, {.alt = true});
     EXPECT_EQ(h.app().active_tab, record::kTimersTab);
     h.press(Key::Space);
@@ -187,10 +212,10 @@ TEST(Shortcuts, EscapeInATextFieldEndsTheEditingThenClosesTheDialog) {
     h.click("Label (optional)");
     h.type("Tea");
     h.press(Key::Escape);
-    EXPECT_EQ(h.app().open_dialog, record::kNewTimerDialog) << "the first Escape belongs to the field";
+    EXPECT_EQ(h.app().timer_editor, record::Editor::New) << "the first Escape belongs to the field";
     h.frame();
     h.press(Key::Escape);
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
 }
 
 // ---- keyboard focus -----------------------------------------------------------------------------
@@ -408,7 +433,7 @@ TEST(KeyboardFocus, EnterOnTheCloseButtonClosesTheDialogAndTabIntoAFieldTypes) {
     EXPECT_EQ(h.app().new_timer_label, "Tea") << "Tab out of a field keeps its text";
     h.press(ImGuiKey_Enter);
     h.frame();
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
     EXPECT_TRUE(h.app().timers.empty());
 }
 

@@ -68,16 +68,18 @@ TEST(NextFrame, AFrameWithNothingChangingAsksForNone) {
     struct Case {
         std::uint64_t tab;
         std::uint8_t dialog;
+        bool editor;  // the tab's New timer or New alarm editor is open
     };
     const Case cases[] = {
-        {record::kTimersTab, record::kNoDialog},     {record::kAlarmsTab, record::kNoDialog},
-        {record::kStopwatchTab, record::kNoDialog},  {record::kTimersTab, record::kNewTimerDialog},
-        {record::kAlarmsTab, record::kNewAlarmDialog}, {record::kStopwatchTab, record::kCreditsDialog},
+        {record::kTimersTab, record::kNoDialog, false},    {record::kAlarmsTab, record::kNoDialog, false},
+        {record::kStopwatchTab, record::kNoDialog, false}, {record::kTimersTab, record::kNoDialog, true},
+        {record::kAlarmsTab, record::kNoDialog, true},     {record::kStopwatchTab, record::kCreditsDialog, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", dialog " << int{c.dialog});
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", dialog " << int{c.dialog} << ", editor " << c.editor);
         Harness h(on_tab(c.tab));
         h.app().open_dialog = c.dialog;
+        if (c.editor) h.app().timer_editor = h.app().alarm_editor = record::Editor::New;
         Frames frames(h);
         frames.rest();
         const Asked asked = frames.run();
@@ -161,6 +163,56 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
         EXPECT_FALSE(elsewhere.at.has_value()) << "its time is not shown on the Timers tab";
         EXPECT_TRUE(h.app().stopwatch.stopwatch_running);
     }
+}
+
+// The bar of a deleted timer shows for its seconds without a frame at every tick, and goes in a
+// frame that comes when they are up.
+TEST(NextFrame, TheUndoBarAsksForTheFrameInWhichItGoes) {
+    Harness h(on_tab(record::kTimersTab));
+    Frames frames(h);
+    frames.rest();
+    h.click("X");
+    ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
+    ASSERT_TRUE(h.app().deleted_timer.has_value());
+    const double until = h.app().deleted_timer->until;
+    Asked asked = frames.run();
+    for (int i = 0; i < 3; ++i) asked = frames.run();  // the layout settles
+    ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);
+    while (h.platform().now + 0.5 < until) {
+        EXPECT_EQ(asked.animation_frames, 0);
+        ASSERT_TRUE(asked.at.has_value());
+        EXPECT_LE(*asked.at, until + 1e-9);
+        asked = frames.run(0.5);
+        EXPECT_NE(h.items().find_text("Timer deleted"), nullptr);
+    }
+    ASSERT_TRUE(asked.at.has_value());
+    EXPECT_DOUBLE_EQ(*asked.at, until);
+    frames.run(until - h.platform().now);
+    EXPECT_EQ(h.items().find_text("Timer deleted"), nullptr) << "gone in the frame asked for";
+    EXPECT_TRUE(frames.changed());
+    frames.rest();
+    EXPECT_FALSE(frames.run().at.has_value());
+}
+
+// A long label's tooltip is measured in a hidden frame: the frame that shows it follows at once.
+TEST(NextFrame, ATooltipThatAppearsAsksForTheFrameThatShowsIt) {
+    settings::Settings s = on_tab(record::kTimersTab);
+    s.timers[0].label = "A label long enough to be cut with an ellipsis at the end of the timer card's first line";
+    Harness h(s);
+    Frames frames(h);
+    frames.rest();
+    const ui::kit::Recorder::Text* shown = nullptr;
+    for (const auto& t : h.items().texts()) {
+        if (t.text.starts_with("A label")) shown = &t;
+    }
+    ASSERT_NE(shown, nullptr);
+    ImGui::GetIO().MousePos = ImVec2(shown->min.x + 5.0f, (shown->min.y + shown->max.y) * 0.5f);
+    const Asked appeared = frames.run();
+    EXPECT_GE(appeared.animation_frames, 1) << "the tooltip's hidden frame asks for the next";
+    const Asked showing = frames.run();
+    EXPECT_TRUE(frames.changed()) << "the tooltip shows";
+    EXPECT_EQ(showing.animation_frames, 0);
+    EXPECT_FALSE(showing.at.has_value());
 }
 
 TEST(NextFrame, AFieldBeingEditedAsksForTheFramesInWhichItsCaretBlinks) {

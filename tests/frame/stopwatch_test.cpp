@@ -59,12 +59,14 @@ TEST(StopwatchView, StartLapPauseLapResetThroughTheButtons) {
     const double stopped = h.app().stopwatch.stopwatch_elapsed;
     h.frame(5.0);
     EXPECT_EQ(h.app().stopwatch.stopwatch_elapsed, stopped);
-    EXPECT_TRUE(h.item("Lap")->enabled) << "laps while paused once time has passed";
+    EXPECT_FALSE(h.item("Lap")->enabled) << "laps only while running";
     h.click("Lap");
+    EXPECT_EQ(h.app().stopwatch.laps.size(), 1u);
+    h.click("Start");
+    h.frame(1.0);
     h.click("Lap");
-    ASSERT_EQ(h.app().stopwatch.laps.size(), 3u);
-    EXPECT_EQ(h.app().stopwatch.laps[2].elapsed_secs, h.app().stopwatch.laps[1].elapsed_secs);
-    EXPECT_EQ(h.app().stopwatch.laps[2].split_secs, 0.0);
+    ASSERT_EQ(h.app().stopwatch.laps.size(), 2u);
+    EXPECT_GT(h.app().stopwatch.laps[1].split_secs, 0.9);
 
     h.click("Reset");
     EXPECT_TRUE(h.app().stopwatch.laps.empty());

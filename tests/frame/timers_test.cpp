@@ -5,12 +5,15 @@
 
 #include "harness.h"
 #include "model/timer.h"
+#include "ui/timer_editor.h"
+#include "ui/kit/recorder.h"
 #include "ui/timers.h"
 
 namespace {
 
 using testing_support::Harness;
 using model::TimerState;
+namespace kit = ui::kit;
 
 model::Timer make_timer(std::uint64_t id, std::string label, TimerState state, std::uint32_t total = 300,
                         std::uint32_t remaining = 300) {
@@ -70,14 +73,14 @@ TEST(TimersView, SearchAndFiltersShowOnlyWhenThereIsSomethingToNarrow) {
 TEST(TimersView, CreateWithWheelsAndAddWritesAtOnceAndResetsTheEditor) {
     Harness h(timers_tab());
     open_editor(h);
-    ASSERT_EQ(h.app().open_dialog, record::kNewTimerDialog);
+    ASSERT_EQ(h.app().timer_editor, record::Editor::New);
     ASSERT_TRUE(h.has("timer_s"));
     const ImVec2 minutes = h.item("timer_m")->centre();
     h.click_at(ImVec2(minutes.x, minutes.y + 34.0f));  // 5 -> 6
     const ImVec2 seconds = h.item("timer_s")->centre();
     h.click_at(ImVec2(seconds.x, seconds.y - 34.0f));  // 0 -> 59
     h.click("Add");
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
     ASSERT_EQ(h.app().timers.size(), 1u);
     const model::Timer& t = h.app().timers[0];
     EXPECT_EQ(t.id, 1u);
@@ -100,7 +103,7 @@ TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
     h.click("Label (optional)");
     h.type("  Green tea ");
     h.press_enter();
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
     ASSERT_EQ(h.app().timers.size(), 1u);
     EXPECT_EQ(h.app().timers[0].label, "Green tea") << "trimmed";
     EXPECT_EQ(h.app().timers[0].total_secs, 300u);
@@ -113,7 +116,7 @@ TEST(TimersView, ZeroDurationCreatesNothingAndKeepsTheLabel) {
     h.app().new_timer_label = "nothing";
     open_editor(h);
     h.click("Add");
-    EXPECT_EQ(h.app().open_dialog, record::kNoDialog) << "Add still closes";
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None) << "Add still closes";
     EXPECT_TRUE(h.app().timers.empty());
     EXPECT_EQ(h.app().new_timer_label, "nothing");
     EXPECT_EQ(h.app().next_timer_id, 1u);
@@ -242,7 +245,18 @@ TEST(TimersView, CardButtonsHaveTheirSizesAndSitAtBothEdges) {
     EXPECT_FLOAT_EQ(start->max.x, x->max.x) << "both at the card's right edge";
     // Card margin 14 inside the content frame (16) of a 420-point window.
     EXPECT_FLOAT_EQ(reset->min.x, 16.0f + 14.0f);
-    EXPECT_GE(h.app().timer_row_height, 248.0f);
+}
+
+// At 900 x 500 one row of two cards fits the list: it has nothing to scroll.
+TEST(TimersView, ARowThatFitsDoesNotScroll) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle), make_timer(2, "Eggs", TimerState::Idle)}),
+              ImVec2(900.0f, 500.0f));
+    for (int i = 0; i < 4; ++i) h.frame();
+    const ImVec2 before = h.item("X")->min;
+    EXPECT_LE(h.item("Start")->max.y, h.item("Start")->clip_max.y) << "the card shows whole";
+    h.scroll_at(h.item("X")->centre(), -5.0f);
+    for (int i = 0; i < 4; ++i) h.frame();
+    EXPECT_EQ(h.item("X")->min.y, before.y);
 }
 
 TEST(TimersView, LandscapeGridPutsThreeTimersInTwoRows) {
@@ -293,6 +307,238 @@ TEST(TimersView, OddStoredTimersAreShownWithoutHarm) {
     h.click("X", 1);
     ASSERT_EQ(h.app().timers.size(), 2u);
     EXPECT_EQ(h.app().timers[1].label, "far");
+}
+
+}  // namespace
+
+namespace {
+
+// The card whose label reads `label` (its texts are one control, "edit").
+void click_card_of(Harness& h, std::string_view label) {
+    const auto* text = h.items().find_text(label);
+    ASSERT_NE(text, nullptr) << label;
+    h.click_at(ImVec2((text->min.x + text->max.x) * 0.5f, (text->min.y + text->max.y) * 0.5f));
+    for (int i = 0; i < 3; ++i) h.frame();
+}
+
+TEST(TimerEdit, ClickingACardOpensItsEditorAndSaveKeepsIdPlaceAndState) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle, 300, 300),
+                          make_timer(2, "Eggs", TimerState::Paused, 600, 420),
+                          make_timer(3, "Rice", TimerState::Idle, 900, 900)}));
+    run(h, 1);
+    settle(h);
+    click_card_of(h, "Eggs");
+    ASSERT_EQ(h.app().timer_editor, record::Editor::Edit);
+    EXPECT_TRUE(h.has("Save"));
+    EXPECT_FALSE(h.has("Add"));
+    EXPECT_TRUE(h.has("Restart")) << "a timer that has run can start again";
+    EXPECT_EQ(h.app().timer_draft.label, "Eggs");
+    EXPECT_EQ(h.app().timer_draft.minutes, 10u);
+    // The label field has the keyboard: the label is selected, typing replaces it.
+    h.type("Soft eggs");
+    const ImVec2 minutes = h.item("timer_m")->centre();
+    h.click_at(ImVec2(minutes.x, minutes.y - 2.0f * 34.0f));  // 10 -> 8 minutes
+    const std::size_t writes = h.writes().size();
+    h.click("Save");
+    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    ASSERT_EQ(h.app().timers.size(), 3u);
+    const model::Timer& t = h.app().timers[1];
+    EXPECT_EQ(t.id, 2u);
+    EXPECT_EQ(t.label, "Soft eggs");
+    EXPECT_EQ(t.total_secs, 480u);
+    EXPECT_EQ(t.state, TimerState::Running) << "it keeps running";
+    EXPECT_LE(t.remaining_secs, 420u);
+    EXPECT_GT(t.remaining_secs, 400u);
+    EXPECT_EQ(h.app().timers[0].label, "Tea");
+    EXPECT_EQ(h.app().timers[2].label, "Rice");
+    ASSERT_GT(h.writes().size(), writes) << "saved at once";
+    EXPECT_EQ(h.writes().back().timers[1].label, "Soft eggs");
+
+    // Restart: it runs again from its whole new total.
+    h.frame();
+    click_card_of(h, "Soft eggs");
+    h.click("Restart");
+    h.click("Save");
+    EXPECT_EQ(h.app().timers[1].remaining_secs, 480u);
+    EXPECT_EQ(h.app().timers[1].state, TimerState::Running);
+
+    // An idle timer has nothing to restart; Cancel changes nothing.
+    h.frame();
+    click_card_of(h, "Tea");
+    EXPECT_FALSE(h.has("Restart"));
+    h.click("Cancel");
+    EXPECT_EQ(h.app().timers[0], make_timer(1, "Tea", TimerState::Idle, 300, 300));
+}
+
+TEST(TimerEdit, TheNewTimerDraftSurvivesAnEdit) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle)}));
+    h.app().new_timer_label = "half typed";
+    settle(h);
+    click_card_of(h, "Tea");
+    h.click("Cancel");
+    h.frame();
+    h.click("+");
+    settle(h);
+    EXPECT_TRUE(h.has("Add"));
+    EXPECT_EQ(h.app().new_timer_label, "half typed");
+}
+
+TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle), make_timer(2, "Eggs", TimerState::Paused, 600, 420),
+                          make_timer(3, "Rice", TimerState::Idle)}));
+    run(h, 1);
+    settle(h);
+    h.click("X", 0);  // Eggs runs, so its card comes first
+    ASSERT_EQ(h.app().timers.size(), 2u);
+    const std::size_t writes = h.writes().size();
+    EXPECT_GE(writes, 1u) << "a delete is saved at once";
+    h.frame();
+    ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);
+    h.frame(3.0);
+    h.click("Undo");
+    ASSERT_EQ(h.app().timers.size(), 3u);
+    const model::Timer& back = h.app().timers[1];
+    EXPECT_EQ(back.id, 2u);
+    EXPECT_EQ(back.label, "Eggs");
+    EXPECT_EQ(back.state, TimerState::Running);
+    EXPECT_EQ(back.remaining_secs, 420u);
+    ASSERT_GT(h.writes().size(), writes) << "the undo saves again";
+    EXPECT_EQ(h.writes().back().timers.size(), 3u);
+    h.frame();
+    EXPECT_FALSE(h.has("Undo"));
+
+    // The bar goes by itself after 6 seconds.
+    h.click("X", 0);
+    h.frame();
+    EXPECT_TRUE(h.has("Undo"));
+    h.frame(5.0);
+    EXPECT_TRUE(h.has("Undo"));
+    h.frame(1.1);
+    h.frame();
+    EXPECT_FALSE(h.has("Undo"));
+    EXPECT_EQ(h.app().timers.size(), 2u);
+}
+
+TEST(TimersView, TheSearchStaysAndTheListAloneScrolls) {
+    std::vector<model::Timer> timers;
+    for (std::uint64_t i = 0; i < 40; ++i) timers.push_back(make_timer(i + 1, "t" + std::to_string(i), TimerState::Idle));
+    Harness h(timers_tab(std::move(timers)), ImVec2(900.0f, 500.0f));
+    settle(h);
+    const ImVec2 search = h.item("Search timers")->min;
+    const ImVec2 first = h.item("X")->min;
+    h.scroll_at(h.item("X")->centre(), -5.0f);
+    for (int i = 0; i < 10; ++i) h.frame();
+    EXPECT_EQ(h.item("Search timers")->min.y, search.y) << "the search field stays in place";
+    EXPECT_EQ(h.item("All")->min.y, h.item("All")->min.y);
+    EXPECT_LT(h.item("X")->min.y, first.y) << "the cards scrolled";
+    EXPECT_GE(h.items().count("X"), 2u) << "two cards side by side at 900 x 500";
+}
+
+TEST(TimerLabels, LongLabelsEndWithAnEllipsisAndShowWholeOnHover) {
+    const std::string eighty = "Laundry with a label of eighty characters that runs into the border of the card";
+    Harness h(timers_tab({make_timer(1, eighty, TimerState::Idle)}));
+    settle(h);
+    const auto* x = h.item("X");
+    ASSERT_NE(x, nullptr);
+    const kit::Recorder::Text* shown = nullptr;
+    for (const auto& t : h.items().texts()) {
+        if (t.text.starts_with("Laundry")) shown = &t;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text.ends_with("\u2026")) << shown->text;
+    EXPECT_LT(shown->text.size(), eighty.size());
+    EXPECT_LT(shown->max.x, x->min.x) << "the label ends before the delete button";
+    ImGui::GetIO().MousePos = ImVec2(shown->min.x + 5.0f, (shown->min.y + shown->max.y) * 0.5f);
+    h.frame();
+    h.frame();
+    ASSERT_FALSE(h.items().tooltips().empty());
+    EXPECT_EQ(h.items().tooltips().back(), eighty);
+    // The editor shows it whole.
+    click_card_of(h, shown->text);
+    EXPECT_EQ(h.app().timer_draft.label, eighty);
+}
+
+// A label a hand edit made 10 MB long: the card draws a line's worth of it, as cheaply as any.
+TEST(TimerLabels, AHugeLabelDrawsNoMoreThanALinesWorth) {
+    std::string huge;
+    huge.reserve(10u << 20);
+    while (huge.size() < (10u << 20)) huge += "Green tea with honey ";
+    Harness h(timers_tab({make_timer(1, huge, TimerState::Idle), make_timer(2, "Eggs", TimerState::Idle)}));
+    settle(h);
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_LT(data->TotalVtxCount, 20000) << "no vertices reserved for millions of characters";
+    for (const auto& t : h.items().texts()) EXPECT_LT(t.text.size(), 1000u);
+    EXPECT_EQ(h.app().timers[0].label.size(), huge.size()) << "the stored label stays whole";
+    // Edited, the field takes the first few thousand characters; saved untouched, the label stays whole.
+    h.frame();
+    h.click("edit", 0);
+    settle(h);
+    EXPECT_EQ(h.app().timer_draft.label.size(), 4000u);
+    h.click("Save");
+    EXPECT_EQ(h.app().timers[0].label.size(), huge.size());
+}
+
+TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
+    std::vector<model::Timer> timers;
+    for (std::uint64_t i = 0; i < 12; ++i) timers.push_back(make_timer(i + 1, "t" + std::to_string(i), TimerState::Idle));
+    Harness h(timers_tab(std::move(timers)));
+    settle(h);
+    h.press(app::Key::N, {.ctrl = true});
+    h.type("Tea");
+    EXPECT_EQ(h.app().new_timer_label, "Tea") << "the label field has the keyboard at once";
+    h.press_enter();
+    settle(h);
+    ASSERT_EQ(h.app().timers.size(), 13u);
+    const auto* focused = h.items().focused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->caption, "edit");
+    const auto* label = h.items().find_text("Tea");
+    ASSERT_NE(label, nullptr) << "the list scrolled to the new card, last of twelve";
+    EXPECT_TRUE(label->min.x >= focused->min.x && label->max.y <= focused->max.y) << "the focus is on the new card";
+
+    // Saved from its editor, the second card takes the keyboard.
+    const auto* second = h.items().find_text("t1");
+    ASSERT_EQ(second, nullptr) << "scrolled away";
+    h.scroll_at(focused->centre(), 50.0f);
+    settle(h);
+    second = h.items().find_text("t1");
+    ASSERT_NE(second, nullptr);
+    h.click_at(ImVec2(second->min.x + 2.0f, (second->min.y + second->max.y) * 0.5f));
+    settle(h);
+    ASSERT_EQ(h.app().timer_editor, record::Editor::Edit);
+    h.press(ImGuiKey_End);
+    h.type("b");
+    h.frame(1.5);  // long enough after the click that opened the editor for the outline to show
+    h.press_enter();
+    settle(h);
+    focused = h.items().focused();
+    const auto* saved = h.items().find_text("t1b");
+    ASSERT_TRUE(focused != nullptr && saved != nullptr);
+    EXPECT_EQ(focused->caption, "edit");
+    EXPECT_TRUE(saved->min.x >= focused->min.x && saved->max.y <= focused->max.y) << "the focus is on the saved card";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TimerLabels, TheLabelFieldTakesAtMostFourThousandCharacters) {
+    Harness h(timers_tab());
+    h.app().new_timer_label = std::string(3990, 'a');
+    h.frame();
+    h.press(app::Key::N, {.ctrl = true});
+    h.press(ImGuiKey_End);
+    h.type("0123456789ABCDEF");
+    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
+    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+    // A paste in the middle keeps what was there and takes what fits: nothing.
+    h.press(ImGuiKey_Home);
+    h.clipboard = "pasted";
+    h.press(ImGuiKey_V, {.ctrl = true});
+    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
+    EXPECT_TRUE(h.app().new_timer_label.starts_with("aaa"));
+    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
 }
 
 }  // namespace

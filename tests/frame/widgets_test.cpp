@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "harness.h"
+#include "ui/kit/line_fit.h"
 #include "ui/kit/ui.h"
 #include "ui/widgets/stepper_row.h"
 #include "ui/widgets/time_wheels.h"
@@ -376,6 +377,90 @@ TEST_F(TimeWheelFrames, FastFlickKeepsTurningAfterRelease) {
     while (f.frame() > 0) ASSERT_LT(++moving, 200);
     EXPECT_GT(seconds, at_release) << "the fling carried the drum further";
     EXPECT_GE(seconds, 35u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- lines cut to a width ------------------------------------------------------------------------
+
+TEST(LineFit, CutsWhereACharacterStartsAndDropsTheSpaceBeforeTheEllipsis) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t most_bytes;  // what "fits": the candidate's length in bytes
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"words", "Green tea with honey", 12, "Green tea\u2026"},
+        {"the space before the cut goes", "Green tea with honey", 13, "Green tea\u2026"},
+        {"an accent stays on its letter", "Cafe\u0301 au lait", 8, "Caf\u2026"},
+        {"an emoji sequence stays whole", "\U0001F468\u200D\U0001F469\u200D\U0001F467 home", 12, "\u2026"},
+        {"an emoji sequence that fits", "\U0001F468\u200D\U0001F469\u200D\U0001F467 home", 21,
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467\u2026"},
+        {"nothing fits", "Tea", 2, "\u2026"},
+        {"a start that fits whole still ends with the ellipsis", "Tea", 6, "Tea\u2026"},
+        {"bytes that are not UTF-8", std::string("ab\xFF\xFE" "cd"), 7, std::string("ab\xFF\xFE") + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t asked = 0;
+        const std::string cut = kit::cut_with_ellipsis(c.text, [&](std::string_view candidate) {
+            ++asked;
+            return candidate.size() <= c.most_bytes;
+        });
+        EXPECT_EQ(cut, c.expected);
+        EXPECT_LE(asked, 6u) << "halving, not trying every length";
+    }
+}
+
+TEST(LineFit, LooksAtNoMoreCharactersThanCouldShow) {
+    EXPECT_EQ(kit::characters_that_could_show(300.0f, 14.0f), 109u);
+    EXPECT_EQ(kit::characters_that_could_show(1.0e9f, 14.0f), 4096u);
+    EXPECT_EQ(kit::characters_that_could_show(1.0f, 14.0f), 8u);
+    EXPECT_EQ(kit::characters_that_could_show(0.0f, 0.0f), 8u);
+}
+
+TEST(Digits, TabularDigitsTakeOneWidthWhateverTheNumber) {
+    WidgetFrames f;
+    ImVec2 ones, zeros, ones_plain, zeros_plain;
+    f.body = [&](kit::Ui& ui) {
+        ones = ui.text_size("11:11.11", 64.0f, kit::Family::Proportional, true);
+        zeros = ui.text_size("00:00.00", 64.0f, kit::Family::Proportional, true);
+        ones_plain = ui.text_size("11:11.11", 64.0f);
+        zeros_plain = ui.text_size("00:00.00", 64.0f);
+    };
+    f.frame();
+    EXPECT_FLOAT_EQ(ones.x, zeros.x);
+    EXPECT_LT(ones_plain.x, zeros_plain.x) << "Inter's own digits are proportional";
+    EXPECT_GE(ones.x, zeros_plain.x) << "every digit gets the widest digit's cell";
+}
+
+// A short fill keeps to the track's rounded left end instead of sticking out of it.
+TEST(ProgressBar, AShortFillStaysInsideTheRoundedTrack) {
+    WidgetFrames f;
+    ImRect track;
+    f.body = [&](kit::Ui& ui) {
+        ui.progress_bar(0.02f, kit::rgb(kit::palette::kAccent));
+        track = ui.last_rect();
+    };
+    f.frame();
+    const float r = track.GetHeight() * 0.5f;
+    int checked = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            if ((v.col & 0x00FFFFFF) != (kit::rgb(kit::palette::kAccent) & 0x00FFFFFF) || (v.col >> 24) < 0x80) continue;
+            ++checked;
+            const ImVec2 centre(track.Min.x + r, track.GetCenter().y);
+            if (v.pos.x < centre.x) {
+                EXPECT_LE(std::hypot(v.pos.x - centre.x, v.pos.y - centre.y), r + 0.6f);
+            }
+            EXPECT_LE(v.pos.x, track.Min.x + track.GetWidth() * 0.02f + 0.6f);
+        }
+    }
+    EXPECT_GT(checked, 3);
 }
 
 }  // namespace

@@ -49,16 +49,15 @@ TEST(StopwatchOps, LapEnabledAtOnceAfterStartAndAdvanceOnlyWhileRunning) {
     clocks::toggle_stopwatch(sw);
     clocks::advance_stopwatch(sw, 5.0);
     EXPECT_DOUBLE_EQ(sw.stopwatch_elapsed, 10.016);
-    EXPECT_TRUE(clocks::lap_enabled(sw));  // paused with time elapsed
+    EXPECT_FALSE(clocks::lap_enabled(sw)) << "a paused stopwatch takes no laps, whatever time it shows";
 }
 
-TEST(StopwatchOps, LapsWhileRunningAndPaused) {
+TEST(StopwatchOps, LapsSplitTheRunningTime) {
     Stopwatch sw;
     clocks::toggle_stopwatch(sw);
     clocks::advance_stopwatch(sw, 2.5);
     clocks::take_lap(sw);
     clocks::advance_stopwatch(sw, 1.0);
-    clocks::toggle_stopwatch(sw);  // pause
     clocks::take_lap(sw);
     clocks::take_lap(sw);
 

@@ -27,6 +27,13 @@ Color state_stroke(bool hovered, bool held) {
     return hovered || held ? rgb(palette::kText) : rgb(palette::kSecondary);
 }
 
+// Small captions on the accent fill are dark, so that they keep a contrast of 4.5:1 (light ones
+// have 3.7:1 there); from the size of large text on, 3:1 is enough and they stay light.
+std::uint32_t caption_colour(const ButtonStyle& style) {
+    constexpr float kLargeText = 18.0f;
+    return style.selected && !style.frameless && style.text_size < kLargeText ? palette::kBackground : palette::kText;
+}
+
 Color faded(Color c, float alpha) {
     const float a = static_cast<float>((c >> IM_COL32_A_SHIFT) & 0xFF) * alpha;
     return (c & ~IM_COL32_A_MASK) | (static_cast<ImU32>(a) << IM_COL32_A_SHIFT);
@@ -34,13 +41,23 @@ Color faded(Color c, float alpha) {
 
 }  // namespace
 
-Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag) {
+Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag, std::string_view caption) {
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    return sense(rect, gid, caption.empty() ? display_part(id) : caption, sense_drag, kCornerRadius);
+}
+
+Response Ui::link_area(const ImRect& rect, std::string_view id) {
+    const Response r = interact(rect, id);
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return r;
+}
+
+Response Ui::sense(const ImRect& rect, ImGuiID gid, std::string_view caption, bool sense_drag, float radius) {
     Response r;
     r.rect = rect;
-    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     r.focused = focusable(gid, rect);
     if (!ImGui::ItemAdd(rect, gid)) return r;
-    record(display_part(id), rect, true, false, r.focused);
+    record(caption, rect, true, false, r.focused);
     bool hovered = false;
     bool held = false;
     const bool pressed = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
@@ -62,7 +79,7 @@ Response Ui::interact(const ImRect& rect, std::string_view id, bool sense_drag) 
         // travel before the button went down (onto the item, say), which is no drag.
         if (!io.MouseClicked[ImGuiMouseButton_Left]) r.drag_delta = io.MouseDelta;
     }
-    if (r.focused) focus_outline(rect, gid);
+    if (r.focused) focus_outline(rect, radius);
     return r;
 }
 
@@ -96,18 +113,21 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
         p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
                   faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
     }
-    const Color color = faded(style.text_color.value_or(rgb(palette::kText)), alpha);
+    const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
     p.PushClipRect(rect.Min, rect.Max, true);
     p.AddText(f.font, f.size, ImVec2(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f), color,
               shown.data(), shown.data() + shown.size());
     p.PopClipRect();
-    if (focused) focus_outline(rect, id);
+    if (focused) focus_outline(rect, style.radius);
     record(visible, rect, style.enabled, style.selected, focused);
     return clicked;
 }
 
-bool Ui::checkbox(std::string_view id, bool& value) {
-    const ImRect rect = next(ImVec2(kInteractiveWidth, kInteractiveHeight));
+bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
+    const Font f = fonts_.get(Family::Proportional, kBodySize);
+    const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
+    const float text_width = caption.empty() ? 0.0f : kCheckboxGap + measure(f, shown).x;
+    const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width), kInteractiveHeight));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     bool hovered = false;
     bool held = false;
@@ -126,8 +146,49 @@ bool Ui::checkbox(std::string_view id, bool& value) {
         ImGui::RenderCheckMark(&p, ImVec2(box_min.x + pad, box_min.y + pad), state_stroke(hovered, held),
                                kCheckboxInner);
     }
-    if (focused) focus_outline(ImRect(box_min, box_max), gid);
-    record(display_part(id), rect, true, value, focused);
+    if (!caption.empty()) {
+        const ImVec2 text = measure(f, shown);
+        p.AddText(f.font, f.size, ImVec2(box_max.x + kCheckboxGap, rect.GetCenter().y - text.y * 0.5f),
+                  rgb(palette::kText), shown.data(), shown.data() + shown.size());
+    }
+    if (focused) focus_outline(caption.empty() ? ImRect(box_min, box_max) : rect);
+    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    return clicked;
+}
+
+bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
+    const float width = caption.empty() ? kSwitchWidth : std::max(available().x, kSwitchWidth);
+    const ImRect rect = next(ImVec2(width, kInteractiveHeight));
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    bool hovered = false;
+    bool held = false;
+    bool clicked = false;
+    const bool focused = focusable(gid, rect);
+    if (ImGui::ItemAdd(rect, gid)) clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held) || entered(gid);
+    if (clicked) value = !value;
+    ImDrawList& p = painter();
+    if (!caption.empty()) {
+        const Font f = fonts_.get(Family::Proportional, kBodySize);
+        const std::string_view shown = drawn(f, caption);
+        const ImVec2 text = measure(f, shown);
+        p.AddText(f.font, f.size, ImVec2(rect.Min.x, rect.GetCenter().y - text.y * 0.5f), rgb(palette::kText),
+                  shown.data(), shown.data() + shown.size());
+    }
+    // The track at the right end of the item, the knob at its on (right) or off (left) end.
+    const float half = kSwitchHeight * 0.5f;
+    const ImVec2 track_min(rect.Max.x - kSwitchWidth, rect.GetCenter().y - half);
+    const ImVec2 track_max(rect.Max.x, rect.GetCenter().y + half);
+    p.AddRectFilled(track_min, track_max, value ? rgb(palette::kAccent) : state_fill(hovered, held), half);
+    // Off, the track's outline is the grey of large text: 3:1 and more on any panel, so the
+    // switch shows its shape and which end the knob is at.
+    const Color off_outline = hovered && !held ? rgb(palette::kAccent) : rgb(palette::kMuted);
+    p.AddRect(ImVec2(track_min.x + 0.5f, track_min.y + 0.5f), ImVec2(track_max.x - 0.5f, track_max.y - 0.5f),
+              value ? rgb(palette::kAccent) : off_outline, half, 0, 1.0f);
+    const float knob = half - 4.0f;
+    const ImVec2 centre(value ? track_max.x - half : track_min.x + half, rect.GetCenter().y);
+    p.AddCircleFilled(centre, knob, value ? rgb(palette::kText) : state_stroke(hovered, held), 24);
+    if (focused) focus_outline(caption.empty() ? ImRect(track_min, track_max) : rect, caption.empty() ? half : kCornerRadius);
+    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
     return clicked;
 }
 
@@ -176,7 +237,7 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     }
     p.AddCircleFilled(ImVec2(cx, cy), radius, state_fill(hovered, held), 32);
     p.AddCircle(ImVec2(cx, cy), radius, state_stroke(hovered, held), 32, 1.0f);
-    if (keys.focused) focus_outline(rect, gid);
+    if (keys.focused) focus_outline(rect);
     record(display_part(id), rect, true, false, keys.focused);
     return changed;
 }
@@ -186,15 +247,18 @@ void Ui::hyperlink(const std::string& address, float size) { hyperlink(address, 
 void Ui::hyperlink(std::string_view caption, const std::string& address, float size) {
     const Font f = fonts_.get(Family::Proportional, size);
     const std::string_view shown = drawn(f, caption);
-    const ImRect rect = next(measure(f, shown));
+    // An address wider than the space left (in the smallest window) goes on over more lines.
+    const float room = std::max(available().x, 1.0f);
+    const float wrap = measure(f, shown).x > room ? room : 0.0f;
+    const ImRect rect = next(measure(f, shown, wrap));
     const ImGuiID id = ImGui::GetID(address.c_str());
     bool hovered = false;
     bool held = false;
     bool clicked = false;
     const bool focused = focusable(id, rect);
     if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
-    if (focused) focus_outline(rect, id);
-    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size());
+    if (focused) focus_outline(rect, 0.0f);
+    painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size(), wrap);
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetTooltip("%s", address.c_str());

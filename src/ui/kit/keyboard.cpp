@@ -39,6 +39,10 @@ bool Ui::focusable(ImGuiID id, const ImRect& rect, FocusKind kind) {
     // A dialog's close button comes after its content.
     const int rank = kind == FocusKind::CloseButton ? rank_ + 1 : rank_;
     focusables_.push_back({id, ImGui::GetCurrentWindow(), rect, layer_, rank, kind});
+    if (focus_next_) {
+        focus_next_ = false;
+        focus_request_ = focusables_.size() - 1;
+    }
     if (id != GImGui->NavId) return false;
     focus_seen_ = true;
     return focus_shown();
@@ -50,7 +54,25 @@ bool Ui::entered(ImGuiID id) const {
     return key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter);
 }
 
-void Ui::focus_outline(const ImRect& rect, ImGuiID id) { ImGui::RenderNavHighlight(rect, id); }
+void Ui::focus_next() { focus_next_ = true; }
+
+void Ui::focus_outline(const ImRect& rect, float radius) {
+    // As ImGui draws its own: 2 points wide, 3 points out from the item, and not cut off by the
+    // window's edge; the corners follow the item's, so that a round button has a round outline.
+    constexpr float kThickness = 2.0f;
+    constexpr float kDistance = 3.0f + kThickness * 0.5f;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->DC.NavHideHighlightOneFrame) return;
+    ImRect outline = rect;
+    outline.Expand(kDistance);
+    const bool inside = window->ClipRect.Contains(outline);
+    if (!inside) painter().PushClipRect(outline.Min, outline.Max);
+    const float half = kThickness * 0.5f;
+    painter().AddRect(ImVec2(outline.Min.x + half, outline.Min.y + half), ImVec2(outline.Max.x - half, outline.Max.y - half),
+                      ImGui::GetColorU32(ImGuiCol_NavHighlight), radius > 0.0f ? radius + kDistance - half : 0.0f, 0,
+                      kThickness);
+    if (!inside) painter().PopClipRect();
+}
 
 int Ui::arrow_step(const Response& item, bool vertical) {
     if (!item.focused) return 0;
@@ -80,12 +102,25 @@ void Ui::dialog_close_button(bool* open) {
     const bool focused = focusable(id, rect, FocusKind::CloseButton);
     record("Close", rect, true, false, focused);
     if (!focused) return;
-    focus_outline(rect, id);
+    focus_outline(rect);
     if (entered(id)) *open = false;
 }
 
 void Ui::finish_keyboard() {
     ImGuiContext& g = *GImGui;
+    if (focus_request_ && *focus_request_ < focusables_.size()) {
+        // Asked for by the view: the outline shows, unless the pointer clicked a moment ago (what
+        // a click asked for is seen where it is).
+        constexpr double kMoment = 1.0;
+        const double click = g.IO.MouseClickedTime[ImGuiMouseButton_Left];  // 0 before the first
+        const bool clicked = click > 0.0 && g.Time - click < kMoment;
+        const bool hidden = g.NavDisableHighlight && clicked;
+        const bool pointer = !g.NavDisableMouseHover;
+        move_focus(focusables_[*focus_request_]);
+        g.NavDisableHighlight = hidden;
+        if (hidden && pointer) g.NavDisableMouseHover = false;
+        focus_seen_ = true;
+    }
     // The focused item is gone (another tab, a closed dialog, a disabled button): no focus, so
     // that Space does not go to an item that is not there.
     if (g.NavId != 0 && !focus_seen_ && g.NavWindow != nullptr) {

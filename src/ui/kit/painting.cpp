@@ -13,16 +13,16 @@ ImVec2 Ui::measure(const Font& f, std::string_view shown, float wrap) const {
     return f.font->CalcTextSizeA(f.size, kHuge, wrap, shown.data(), shown.data() + shown.size());
 }
 
-ImVec2 Ui::text_size(std::string_view text, float size, Family family) {
+ImVec2 Ui::text_size(std::string_view text, float size, Family family, bool tabular) {
     const Font f = fonts_.get(family, size);
-    return measure(f, drawn(f, text));
+    return measure_line(f, drawn(f, text), tabular);
 }
 
 void Ui::label(std::string_view text, const TextStyle& style) {
     const Font f = fonts_.get(style.family, style.size);
     const std::string_view shown = drawn(f, text);
-    const ImRect rect = next(measure(f, shown));
-    painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size());
+    const ImRect rect = next(measure_line(f, shown, style.tabular));
+    draw_line(f, rect.Min, style.color, shown, style.tabular);
     if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
 }
 
@@ -37,9 +37,8 @@ void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
 void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
     const Font f = fonts_.get(style.family, style.size);
     const std::string_view shown = drawn(f, text);
-    const ImVec2 size = measure(f, shown);
-    painter().AddText(f.font, f.size, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), style.color,
-                      shown.data(), shown.data() + shown.size());
+    const ImVec2 size = measure_line(f, shown, style.tabular);
+    draw_line(f, ImVec2(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f), style.color, shown, style.tabular);
 }
 
 void Ui::progress_bar(float fraction, Color fill, float height) {
@@ -49,9 +48,8 @@ void Ui::progress_bar(float fraction, Color fill, float height) {
     const float radius = height * 0.5f;
     ImDrawList& p = painter();
     p.AddRectFilled(rect.Min, rect.Max, rgb(palette::kSunken), radius);
-    if (f > 0.0f) {
-        p.AddRectFilled(rect.Min, ImVec2(rect.Min.x + width * f, rect.Max.y), fill, radius);
-    }
+    // The fill follows the track's rounded ends, also while it is shorter than they are round.
+    if (f > 0.0f) ImGui::RenderRectFilledRangeH(&p, rect, fill, 0.0f, f, radius);
 }
 
 }  // namespace ui::kit

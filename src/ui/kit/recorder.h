@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,12 @@ public:
         bool enabled = true;
         bool selected = false;
         bool focused = false;  // has the keyboard focus, with its outline shown
+        ImVec2 clip_min;       // what of the item can show: the clip rectangle it was drawn in
+        ImVec2 clip_max;
         ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+        // The part of the item that shows (empty when max <= min).
+        ImVec2 visible_min() const { return {std::max(min.x, clip_min.x), std::max(min.y, clip_min.y)}; }
+        ImVec2 visible_max() const { return {std::min(max.x, clip_max.x), std::min(max.y, clip_max.y)}; }
     };
 
     // A text drawn as a label.
@@ -32,12 +38,18 @@ public:
     void clear() {
         items_.clear();
         texts_.clear();
+        tooltips_.clear();
     }
-    void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected, bool focused) {
-        items_.push_back({std::string(caption), min, max, enabled, selected, focused});
+    void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected, bool focused,
+             ImVec2 clip_min, ImVec2 clip_max) {
+        items_.push_back({std::string(caption), min, max, enabled, selected, focused, clip_min, clip_max});
     }
     const std::vector<Item>& items() const { return items_; }
     void add_text(std::string_view text, ImVec2 min, ImVec2 max) { texts_.push_back({std::string(text), min, max}); }
+    const std::vector<Text>& texts() const { return texts_; }
+    // The text of a tooltip shown.
+    void add_tooltip(std::string_view text) { tooltips_.emplace_back(text); }
+    const std::vector<std::string>& tooltips() const { return tooltips_; }
     // The nth label (0-based) with this text, or nullptr.
     const Text* find_text(std::string_view text, std::size_t nth = 0) const {
         for (const Text& t : texts_) {
@@ -68,6 +80,7 @@ public:
 private:
     std::vector<Item> items_;
     std::vector<Text> texts_;
+    std::vector<std::string> tooltips_;
 };
 
 }  // namespace ui::kit

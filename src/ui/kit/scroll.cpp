@@ -55,28 +55,43 @@ void Ui::min_content_width(float width) {
     }
 }
 
-void Ui::virtual_rows(int count, float row_height, const std::function<void(int)>& build) {
+void Ui::virtual_rows(int count, float row_height, const std::function<void(int)>& build, const RowsStyle& style) {
     Layout& l = top();
     const float left = l.left;
     const float width = l.right - l.left;
-    ImGui::SetCursorScreenPos(ImVec2(left, l.cursor.y + (l.first ? 0.0f : l.spacing)));
+    const float start = l.cursor.y + (l.first ? 0.0f : l.spacing);
+    ImGui::SetCursorScreenPos(ImVec2(left, start));
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float content_before = window->DC.CursorMaxPos.y;
     ImGuiListClipper clipper;
-    clipper.Begin(count, row_height + kItemSpacing);
+    clipper.Begin(count, row_height + style.spacing);
+    if (style.reveal >= 0 && style.reveal < count) clipper.ForceDisplayRangeByIndices(style.reveal, style.reveal + 1);
     while (clipper.Step()) {
         for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
             const float y0 = ImGui::GetCursorScreenPos().y;
             top().cursor = ImVec2(left, y0);
             top().first = true;
+            // A row's identities depend on the row alone, not on the rows built before it in
+            // this frame, so that its items keep them (and the keyboard focus) as it scrolls.
+            const int seq = top().seq;
+            top().seq = 0;
             ImGui::PushID(r);
             build(r);
             ImGui::PopID();
+            top().seq = seq;
             ImGui::SetCursorScreenPos(ImVec2(left, y0));
             ImGui::Dummy(ImVec2(width, row_height));
+            // ImGui adds its own item spacing after each row: the rows' spacing instead.
+            ImGui::SetCursorScreenPos(ImVec2(left, y0 + row_height + style.spacing));
         }
     }
     clipper.End();
-    top().cursor = ImVec2(left, ImGui::GetCursorScreenPos().y - kItemSpacing);
-    top().first = false;
+    // The list ends with its last row, not with the spacing after it (which would give a list
+    // that fits a scroll bar all the same).
+    const float end = count > 0 ? start + static_cast<float>(count) * (row_height + style.spacing) - style.spacing : start;
+    window->DC.CursorMaxPos.y = std::max(content_before, end);
+    top().cursor = ImVec2(left, end);
+    top().first = count == 0 && top().first;
 }
 
 void Ui::close_scroll_area(const Layout& l) {

@@ -17,6 +17,9 @@ inline const ImVec2 kButtonPadding{16.0f, 12.0f};
 inline constexpr float kCornerRadius = 8.0f;
 inline constexpr float kCheckboxSize = 28.0f;
 inline constexpr float kCheckboxInner = 22.0f;
+inline constexpr float kCheckboxGap = 8.0f;  // between the box and its caption
+inline constexpr float kSwitchWidth = 44.0f;
+inline constexpr float kSwitchHeight = 24.0f;
 inline constexpr float kSliderWidth = 100.0f;
 inline constexpr float kSliderRail = 8.0f;
 
@@ -30,6 +33,10 @@ struct TextStyle {
     float size = kBodySize;
     Color color = rgb(palette::kText);
     Family family = Family::Proportional;
+    // Digits in cells of one width (the widest digit's), so that a changing number keeps its
+    // place and columns of numbers line up. Inter's digits are proportional, and the toolkit
+    // applies no font features that would pick its tabular ones.
+    bool tabular = false;
 };
 
 struct ButtonStyle {
@@ -77,6 +84,15 @@ struct TextFieldStyle {
     Color fill = rgb(palette::kCard);
     ImVec2 padding{12.0f, 8.0f};
     float width = -1.0f;  // -1: the available width
+    // At most this many characters (code points); what is typed or pasted beyond is dropped.
+    // 0: no limit.
+    std::size_t max_characters = 0;
+};
+
+// How a long list is built row by row (see Ui::virtual_rows).
+struct RowsStyle {
+    float spacing = kItemSpacing;  // between two rows
+    int reveal = -1;               // a row built whatever the scroll position (-1: none)
 };
 
 }  // namespace ui::kit

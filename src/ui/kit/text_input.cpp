@@ -10,6 +10,7 @@
 #include <unicode/utf8.h>
 
 #include "ui/kit/stand_ins.h"
+#include "ui/kit/utf8.h"
 #include "ui/kit/visual_order.h"
 
 namespace ui::kit {
@@ -25,6 +26,7 @@ struct FieldEdit {
     ImVec2 padding;
     bool visual;  // drawn in visual order
     LineLayout& line;
+    std::size_t max_characters;  // 0: no limit
 };
 
 std::string_view buffer(const ImGuiInputTextCallbackData* data) {
@@ -43,6 +45,34 @@ void insert_pending(ImGuiInputTextCallbackData* data, std::string& pending) {
     data->InsertChars(data->CursorPos, pending.data(), pending.data() + pending.size());
     data->SelectionStart = data->SelectionEnd = data->CursorPos;
     pending.clear();
+}
+
+// At most `most` code points: what was just typed or pasted (before the cursor) goes first, then
+// the end of the text.
+void keep_within(ImGuiInputTextCallbackData* data, std::size_t most) {
+    if (most == 0) return;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data->Buf);
+    const int length = data->BufTextLen;
+    std::size_t count = 0;
+    for (int pos = 0; pos < length; ++count) U8_FWD_1(bytes, pos, length);
+    if (count <= most) return;
+    std::size_t excess = count - most;
+    int from = data->CursorPos;
+    while (excess > 0 && from > 0) {
+        U8_BACK_1(bytes, 0, from);
+        --excess;
+    }
+    if (from < data->CursorPos) {
+        data->DeleteChars(from, data->CursorPos - from);
+        data->CursorPos = data->SelectionStart = data->SelectionEnd = from;
+    }
+    if (excess == 0) return;
+    const std::string_view kept = utf8::first_code_points(buffer(data), most);
+    const auto end = static_cast<int>(kept.size());
+    data->DeleteChars(end, data->BufTextLen - end);
+    data->CursorPos = std::min(data->CursorPos, end);
+    data->SelectionStart = std::min(data->SelectionStart, end);
+    data->SelectionEnd = std::min(data->SelectionEnd, end);
 }
 
 // A character that travels as a pair (see StandIns) is edited as one: half of it deleted takes
@@ -89,6 +119,7 @@ int on_edit(ImGuiInputTextCallbackData* data) {
     if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways) return 0;
     auto& edit = *static_cast<FieldEdit*>(data->UserData);
     insert_pending(data, edit.pending);
+    keep_within(data, edit.max_characters);
     keep_pairs_whole(data);
     if (edit.visual) place_by_pointer(data, edit);
     return 0;
@@ -133,7 +164,8 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     // The layer's Tab order takes the field; its focus outline is ImGui's.
     const bool focused = focusable(gid, rect, FocusKind::TextField);
     std::string none;
-    FieldEdit edit{text_ != nullptr ? text_->pending() : none, fonts_, as_drawn, rect, style.padding, visual, line_};
+    FieldEdit edit{text_ != nullptr ? text_->pending() : none, fonts_, as_drawn, rect, style.padding, visual, line_,
+                   style.max_characters};
     const bool enter = ImGui::InputTextWithHint(label.c_str(), hint, &bound,
                                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
                                                 on_edit, &edit);

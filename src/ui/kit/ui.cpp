@@ -60,7 +60,9 @@ void Ui::remember(ImGuiID id, float value) {
 }
 
 void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused) {
-    if (recorder_ != nullptr) recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused);
+    if (recorder_ == nullptr) return;
+    ImDrawList& p = painter();
+    recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused, p.GetClipRectMin(), p.GetClipRectMax());
 }
 
 std::string_view Ui::display_part(std::string_view caption) {

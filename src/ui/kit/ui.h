@@ -94,8 +94,11 @@ public:
     // The content of the innermost window or scroll area is at least this wide.
     void min_content_width(float width);
     // Builds only the rows of a long list that intersect the visible part of the current scroll
-    // area: `build(r)` lays out row r; every row is `row_height` high plus the item spacing.
-    void virtual_rows(int count, float row_height, const std::function<void(int)>& build);
+    // area: `build(r)` lays out row r; every row is `row_height` high plus the spacing between
+    // rows. A revealed row is built too, wherever it is, so that an item of it can take the
+    // keyboard focus and be scrolled to.
+    void virtual_rows(int count, float row_height, const std::function<void(int)>& build,
+                      const RowsStyle& style = {});
     // Widget identity scope for lists of similar items.
     Scope push_id(int id);
     Scope push_id(const char* id);
@@ -116,14 +119,28 @@ public:
     ImRect allocate(ImVec2 size);
     // The rectangle of the item or scope placed last (a frame or row once it has closed).
     ImRect last_rect() const { return last_rect_; }
-    // Senses clicks (and drags) on a rectangle reserved with allocate.
-    Response interact(const ImRect& rect, std::string_view id, bool sense_drag = false);
+    // Senses clicks (and drags) on a rectangle reserved with allocate (or on the rectangle of
+    // items already placed, making them one control). Tests find it by `caption`, by default the
+    // visible part of `id`.
+    Response interact(const ImRect& rect, std::string_view id, bool sense_drag = false, std::string_view caption = {});
+    // Items already placed (a card's texts, say), made one control: a click on them, or Space or
+    // Enter while it has the focus, activates it; the pointer shows a hand over it.
+    Response link_area(const ImRect& rect, std::string_view id);
     void label(std::string_view text, const TextStyle& style = {});
+    // One line of text no wider than `width` (the space left when negative): a longer text ends
+    // with an ellipsis, and shows whole in a tooltip while the pointer is over it. Only the start
+    // that could show is ever looked at, so a text of any length costs what a short one does.
+    void label_fit(std::string_view text, const TextStyle& style = {}, float width = -1.0f);
     void label_wrapped(std::string_view text, const TextStyle& style = {});
     // A button; the caption may carry an identity suffix after "##". True when clicked.
     bool button(std::string_view caption, const ButtonStyle& style = {});
-    // A caption-less check box bound to `value`; true when clicked.
-    bool checkbox(std::string_view id, bool& value);
+    // A check box bound to `value`, with its caption to the right when one is given (a click on
+    // the caption counts); true when clicked.
+    bool checkbox(std::string_view id, bool& value, std::string_view caption = {});
+    // An on/off switch bound to `value`: a rounded track, in the accent colour while on, with a
+    // knob at its on or off end. With a caption, it is a row as wide as the space left, the
+    // caption at the left and the switch at the right, all of it clickable. True when clicked.
+    bool toggle(std::string_view id, bool& value, std::string_view caption = {});
     // A horizontal slider over [min, max] without a read-out; true when the value changed.
     bool slider(std::string_view id, float& value, float min, float max);
     void progress_bar(float fraction, Color fill = rgb(palette::kAccent), float height = kInteractiveHeight);
@@ -144,6 +161,10 @@ public:
     bool typing() const;
     // Space activates the focused item in this frame, so it is not a shortcut.
     bool activating() const;
+    // The next item that can take the keyboard focus takes it at the end of this frame (a text
+    // field then starts editing, so typing goes into it) and is scrolled into view. Its outline
+    // shows, unless the pointer clicked a moment ago.
+    void focus_next();
     // For a focused item that steps a value with arrow keys (a wheel with Up and Down, a slider
     // with Right and Left): +1 for Up (vertical) or Right, −1 for Down or Left, 0 without such a
     // key. The key then steps the value instead of moving the focus.
@@ -161,7 +182,7 @@ public:
 
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
-    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional);
+    ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional, bool tabular = false);
     // Draws one line of text centred on a point.
     void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
 
@@ -216,6 +237,24 @@ private:
     // The text as the font draws it (see Fonts::prepare); valid until the next call.
     std::string_view drawn(const Font& f, std::string_view text);
     ImVec2 measure(const Font& f, std::string_view shown, float wrap = 0.0f) const;
+    // One line as drawn (see drawn), its digits in equal cells when tabular (text_line.cpp).
+    ImVec2 measure_line(const Font& f, std::string_view shown, bool tabular) const;
+    void draw_line(const Font& f, ImVec2 pos, Color color, std::string_view shown, bool tabular);
+    // A line cut to a width with an ellipsis: as drawn, its size, and the text it shows (the
+    // views' text, cut); valid until the next text is drawn.
+    struct FittedLine {
+        std::string_view shown;
+        ImVec2 size;
+        std::string_view text;
+        bool cut = false;
+    };
+    FittedLine fit_line(const Font& f, std::string_view text, float width, bool tabular);
+    // The text, up to a thousand characters, wrapped in a tooltip at the pointer.
+    void tooltip(std::string_view text);
+    // The pointer is over this rectangle of the current window, nothing in between.
+    bool hovering(const ImRect& rect) const;
+    // What the pointer and the keys do to an item's rectangle (buttons.cpp).
+    Response sense(const ImRect& rect, ImGuiID id, std::string_view caption, bool sense_drag, float radius);
     // A text field's text in visual order, with its cursor and selection, over ImGui's (text_input.cpp).
     struct FieldColours {
         ImU32 text;
@@ -240,8 +279,8 @@ private:
     bool focusable(ImGuiID id, const ImRect& rect, FocusKind kind = FocusKind::Item);
     // Enter pressed on the focused item (Space is handled by ImGui's own activation).
     bool entered(ImGuiID id) const;
-    // The focus outline around a focused item.
-    void focus_outline(const ImRect& rect, ImGuiID id);
+    // The focus outline around a focused item, its corners rounded like the item's.
+    void focus_outline(const ImRect& rect, float radius = kCornerRadius);
     void dialog_close_button(bool* open);
     // After the frame's layout: Tab and Shift+Tab, and focus on items that are gone.
     void finish_keyboard();
@@ -259,9 +298,12 @@ private:
     int splitters_used_ = 0;
     ImRect last_rect_;
     std::string scratch_;  // text as drawn, when it differs from the text given
+    std::string fitted_;   // a line cut with an ellipsis
     LineLayout line_;      // a text field's text as drawn
     std::vector<Focusable> focusables_;  // this frame's, in layout order
     bool focus_seen_ = false;            // the focused item was laid out this frame
+    bool focus_next_ = false;            // the next focusable item takes the focus
+    std::optional<std::size_t> focus_request_;  // in focusables_
     int layer_ = 0;
     int layers_ = 0;
     int rank_ = 0;

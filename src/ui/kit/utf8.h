@@ -19,6 +19,16 @@ inline void append(std::string& out, char32_t c) {
     out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
+// The first `count` code points of UTF-8 text (all of it when it has fewer); a byte that is not
+// UTF-8 counts as one. Looks at no more of the text than it returns.
+inline std::string_view first_code_points(std::string_view text, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+    std::int32_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < length; ++n) U8_FWD_1(bytes, pos, length);
+    return text.substr(0, static_cast<std::size_t>(pos));
+}
+
 inline bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

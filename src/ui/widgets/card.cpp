@@ -27,7 +27,7 @@ void empty_state(kit::Ui& ui, std::string_view title, std::string_view hint) {
     ui.space(48.0f);
     ui.label(title, {16.0f, kit::rgb(kit::palette::kSecondary)});
     ui.space(6.0f);
-    ui.label(hint, {13.0f, kit::rgb(kit::palette::kMuted)});
+    ui.label(hint, {13.0f, kit::rgb(kit::palette::kSecondary)});
 }
 
 }  // namespace ui::widgets

@@ -6,7 +6,8 @@
 
 namespace ui::widgets {
 
-// A full-width button that shows the selected look while `value` is on; a click flips it.
+// A full-width row: the label at the left, an on/off switch for `value` at the right; a click
+// anywhere on the row flips it.
 void toggle_row(kit::Ui& ui, std::string_view label, bool& value);
 
 }  // namespace ui::widgets

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "alarms/rule.h"
+#include "model/alarm.h"
+
+namespace alarms {
+
+// What the Edit alarm window saves.
+struct AlarmChange {
+    std::string_view label;          // the label field as saved
+    std::string_view label_at_open;  // and as it opened
+    std::uint32_t hour = 0;
+    std::uint32_t minute = 0;
+    model::Days days{};
+};
+
+// Applies an edit to an alarm in place: its id, its place in the list and whether it is on stay.
+// A label left as it opened stays whole. An alarm whose time or days changed may ring again on a
+// day it already rang (at its new time): it is forgotten in `rung`.
+void edit_alarm(model::Alarm& alarm, const AlarmChange& change, RungDays& rung);
+
+}  // namespace alarms
