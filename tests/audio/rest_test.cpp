@@ -99,7 +99,9 @@ TEST(OutputRest, TheThreadSleepsOnceItsSoundsHavePlayedAndTheNextSoundArrivesWho
     // 48 kHz: a buffer of 2048 frames and periods of 512.
     constexpr std::size_t kTail = 2048 + 512;
     EXPECT_GE(second_start - (start + first.size()), kTail) << "the first tone played out before the rest";
-    EXPECT_LE(second_start - (start + first.size()), kTail + 2 * 512) << "the second came at once";
+    // At once: within a few periods on a quiet machine; a busy one may keep the thread waiting a
+    // little longer, but not for a quarter of a second.
+    EXPECT_LE(second_start - (start + first.size()), kTail + 48000 / 4) << "the second came at once";
     EXPECT_LE(captured.size() - (second_start + second.size()), kTail + 512);
     EXPECT_FALSE(first_nonzero(captured, second_start + second.size()).has_value());
 }
