@@ -45,10 +45,16 @@ bool next_event(SDL_Event& event, typename Clock::time_point deadline) {
     return SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT32_MAX))) != 0;
 }
 
-// Events after which the next frame is drawn even if its picture is the one last drawn: the
-// window's contents may be gone or stale (resized, exposed, shown again, focus changed), or a key
-// press that must show at once.
-bool forces_present(const SDL_Event& event) { return event.type == SDL_WINDOWEVENT || event.type == SDL_KEYDOWN; }
+// How many frames after an event are drawn whole and shown even if their picture is the one last
+// drawn. After a window event the window's contents may be gone or stale (resized, exposed, shown
+// again, focus changed), and a window system may hand the new size to OpenGL only at the swap
+// after the first frame (Mesa's software renderer does): the frames that come at once after it
+// are all drawn whole. A key press must show at once.
+int whole_frames_after(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) return 3;
+    if (event.type == SDL_KEYDOWN) return 1;
+    return 0;
+}
 
 // A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
 std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
@@ -171,7 +177,7 @@ bool EventLoop::take(const SDL_Event& event, Gathered& in) {
 }
 
 void EventLoop::use(const SDL_Event& event, Gathered& in) {
-    if (forces_present(event)) present_next_ = true;
+    whole_frames_ = std::max(whole_frames_, whole_frames_after(event));
     if (wakes_at_once(event)) {
         in.woken = true;
         prompt_frames_ = 3;
@@ -219,10 +225,12 @@ void EventLoop::present_or_skip() {
     }
     Damage damage = on_screen_.replace(*ImGui::GetDrawData());
     picture_changed_ = !damage.none();
-    if (present_next_) damage = Damage::everything();
+    if (whole_frames_ > 0) {
+        damage = Damage::everything();
+        --whole_frames_;
+    }
     if (damage.none()) return;
     window_.present(*ImGui::GetDrawData(), damage);
-    present_next_ = false;
 }
 
 // Characters shown for the first time in this frame get their glyphs before the next one, which
@@ -232,7 +240,7 @@ void EventLoop::take_new_glyphs() {
     if (change == ui::kit::AtlasChange::None) return;
     window_.upload_atlas(fonts_, change);
     platform_.request_repaint();
-    present_next_ = true;
+    whole_frames_ = std::max(whole_frames_, 1);
 }
 
 // A frame that input brought forward leaves the tick where it was. The next tick is a display

@@ -84,7 +84,7 @@ private:
     Clock::time_point last_frame_;
     bool running_ = true;
     End end_ = End::Closed;
-    bool present_next_ = true;
+    int whole_frames_ = 1;  // frames still to be drawn whole and shown, whatever changed
     bool picture_changed_ = true;
     int prompt_frames_ = 0;
     // ImGui sees only whether a key is down when the frame starts: a key pressed and released

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Frames drawn in part look as the same frames drawn whole. The program's frame time is held by a
 # preloaded clock that the test moves (FROZEN_BOOT_CLOCK_FILE): after each move the program draws
-# only what changed (the scene's animation, the scene under an open dialog, the stopwatch's time).
+# only what changed (the scene's animation, the scene under an open dialog, the stopwatch's time,
+# the scene in a window just made wider).
 # Then the window is hidden and shown again, which draws everything at the same frame time, and the
 # two pictures must be the same, pixel for pixel. A square painted on the window by another client
 # shows that frames are drawn in part at all: it stays while the scene moves, and goes once the
@@ -139,6 +140,16 @@ run() {
   fi
   close_window
   rm -f "$work/before.rgb"
+  if [ "$scale" = 1 ]; then
+    # A new size is drawn whole, also where OpenGL learns of it only at the swap after its frame
+    # (Mesa's software renderer does).
+    open_window
+    xdotool windowsize --sync "$window" 900 500
+    sleep 0.5
+    same_when_whole "a window made wider" 0.3
+    close_window
+    rm -f "$work/before.rgb"
+  fi
 }
 
 run
