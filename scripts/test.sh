@@ -8,7 +8,9 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j3  # the window tests mostly wait: three at a time
 bash tests/fuzz/run.sh 60
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVESPERLY_SANITIZE=ON -DVESPERLY_BENCH=OFF >/dev/null
+# Line tables only (-g1): the sanitizers' reports still name file and line, and the build takes
+# a quarter less time than with full debugging information.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVESPERLY_SANITIZE=ON -DVESPERLY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)" --target unit_tests audio_tests frame_tests desktop_tests
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure --exclude-regex window -j2
