@@ -28,9 +28,13 @@
 #include "history/schema.h"
 #include "history/store.h"
 
+#include "as_nobody.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::as_nobody;
+using testing_support::give_to_nobody;
 using history::sqlite::Connection;
 using pomodoro::Activity;
 using pomodoro::Phase;
@@ -52,35 +56,6 @@ void put(const fs::path& path, const std::string& bytes) { std::ofstream(path, s
 std::int64_t count_rows(const fs::path& file) {
     Connection db(file.string(), Connection::Mode::ReadOnly);
     return db.integer("SELECT COUNT(*) FROM phases");
-}
-
-// The test machines run as root, which ignores permissions: cases about permissions run in a child
-// process with the rights of the user "nobody". `body`'s result is the child's exit status.
-int as_nobody(const std::function<int()>& body) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) return -1;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
-            ::_exit(120);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// Gives a file to the user the child processes act as.
-void give_to_nobody(const fs::path& path) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
 }
 
 class HistoryStore : public ::testing::Test {

@@ -34,9 +34,13 @@
 #include "settings/settings.h"
 #include "settings/storage.h"
 
+#include "as_nobody.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::as_nobody;
+using testing_support::give_to_nobody;
 using settings::Found;
 using settings::Settings;
 
@@ -98,35 +102,6 @@ ino_t inode_of(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_ino;
-}
-
-// The test machines run as root, which ignores permissions: cases about permissions run in a child
-// process with the rights of the user "nobody". `body`'s result is the child's exit status.
-int as_nobody(const std::function<int()>& body) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) return -1;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)) {
-            ::_exit(120);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-// Gives a file or folder to the user the child processes act as.
-void give_to_nobody(const fs::path& path) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    }
 }
 
 // The number of a process that has ended.

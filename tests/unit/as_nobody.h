@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace testing_support {
+
+// The test machines run as root, which ignores permissions: cases about permissions run in a child
+// process with the rights of the user "nobody". `body`'s result is the child's exit status; -1
+// when the child could not run or did not exit, 120 when it could not take nobody's rights.
+int as_nobody(const std::function<int()>& body);
+
+// Gives a file or folder to the user the child processes act as (a failed test when it cannot).
+void give_to_nobody(const std::filesystem::path& path);
+
+}  // namespace testing_support
