@@ -6,29 +6,17 @@
 #include <string>
 #include <vector>
 
-#include <unicode/utf8.h>
-
 #include "harness.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/style.h"
+#include "ui/kit/utf8.h"
+#include "unicode_text.h"
 
 namespace {
 
+using testing_support::code_points;
 using testing_support::Harness;
 namespace kit = ui::kit;
-
-// The code points of UTF-8 text.
-std::vector<char32_t> code_points(std::string_view text) {
-    std::vector<char32_t> out;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        out.push_back(static_cast<char32_t>(c));
-    }
-    return out;
-}
 
 // How many pixels of the glyph's area in the atlas are not transparent.
 int inked_pixels(const ImFontGlyph& glyph, const ImFontAtlas& atlas = Harness::atlas()) {
@@ -145,12 +133,7 @@ TEST(Glyphs, NewCharactersFillTheReservedAreaThenOverflowIntoARebuiltAtlas) {
 
     // Three hundred Han characters at once do not fit in the area.
     std::string many;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
-        std::uint8_t bytes[4];
-        std::int32_t n = 0;
-        U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));
-        many.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-    }
+    for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c) ui::kit::utf8::append(many, c);
     fonts.prepare(font, many, scratch);
     EXPECT_EQ(fonts.update_atlas(atlas), kit::AtlasChange::Whole);
     for (const char32_t c : code_points(many + "\u6C34")) {

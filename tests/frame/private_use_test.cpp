@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include <unicode/utf8.h>
-
 #include "harness.h"
 #include "settings/document.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/stand_ins.h"
+#include "unicode_text.h"
 
 namespace {
 
 using testing_support::Harness;
 using testing_support::HarnessFonts;
+using testing_support::utf8;
 namespace kit = ui::kit;
 
 // Private-use characters from Inter's own (fonts-inter has some at U+E000–U+E164), as an icon
@@ -34,26 +34,9 @@ private:
     std::unique_ptr<kit::FontFinder> system_ = kit::system_fonts();
 };
 
-std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (const char32_t c : text) {
-        std::uint8_t bytes[4];
-        std::int32_t n = 0;
-        U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));
-        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
 std::vector<ImWchar> units(std::string_view text) {
     std::vector<ImWchar> out;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        out.push_back(static_cast<ImWchar>(c));
-    }
+    for (const UChar32 c : testing_support::code_points(text)) out.push_back(static_cast<ImWchar>(c));
     return out;
 }
 

@@ -5,36 +5,14 @@
 #include <string>
 #include <vector>
 
-#include <unicode/utf8.h>
-
 #include "ui/kit/stand_ins.h"
+#include "unicode_text.h"
 
 namespace {
 
+using testing_support::code_points;
+using testing_support::utf8;
 using ui::kit::StandIns;
-
-std::string utf8(std::u32string_view text) {
-    std::string out;
-    for (const char32_t c : text) {
-        std::uint8_t bytes[4];
-        std::int32_t n = 0;
-        U8_APPEND_UNSAFE(bytes, n, static_cast<UChar32>(c));
-        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
-std::vector<UChar32> code_points(std::string_view text) {
-    std::vector<UChar32> out;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        out.push_back(c);
-    }
-    return out;
-}
 
 // The text as ImGui takes it, and back.
 std::string round_trip(StandIns& stand_ins, std::string_view text, std::string* encoded = nullptr) {
