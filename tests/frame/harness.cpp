@@ -166,4 +166,20 @@ void Harness::press_enter() {
     frame();
 }
 
+settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
+    settings::Settings s;
+    s.active_tab = tab;
+    s.timers.push_back(model::Timer{.id = 1,
+                                    .label = "Tea",
+                                    .total_secs = 300,
+                                    .remaining_secs = 300,
+                                    .state = model::TimerState::Idle,
+                                    .created_at = 1736164800});
+    s.next_timer_id = 2;
+    s.alarms.push_back(
+        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
+    s.next_alarm_id = 2;
+    return s;
+}
+
 }  // namespace testing_support

@@ -140,4 +140,7 @@ private:
     ui::kit::TextBridge text_;
 };
 
+// A document with one idle timer ("Tea", 5 minutes) and one alarm that is off, opening on `tab`.
+settings::Settings one_timer_and_alarm_on(std::uint64_t tab);
+
 }  // namespace testing_support

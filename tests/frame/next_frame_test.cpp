@@ -9,24 +9,9 @@
 #include "harness.h"
 
 using testing_support::Harness;
+using testing_support::one_timer_and_alarm_on;
 
 namespace {
-
-settings::Settings on_tab(std::uint64_t tab) {
-    settings::Settings s;
-    s.active_tab = tab;
-    s.timers.push_back(model::Timer{.id = 1,
-                                    .label = "Tea",
-                                    .total_secs = 300,
-                                    .remaining_secs = 300,
-                                    .state = model::TimerState::Idle,
-                                    .created_at = 1736164800});
-    s.next_timer_id = 2;
-    s.alarms.push_back(
-        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
-    s.next_alarm_id = 2;
-    return s;
-}
 
 // What one frame asked for.
 struct Asked {
@@ -77,7 +62,7 @@ TEST(NextFrame, AFrameWithNothingChangingAsksForNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", dialog " << int{c.dialog} << ", editor " << c.editor);
-        Harness h(on_tab(c.tab));
+        Harness h(one_timer_and_alarm_on(c.tab));
         h.app().open_dialog = c.dialog;
         if (c.editor) h.app().timer_editor = h.app().alarm_editor = record::Editor::New;
         Frames frames(h);
@@ -90,7 +75,7 @@ TEST(NextFrame, AFrameWithNothingChangingAsksForNone) {
 }
 
 TEST(NextFrame, ARunningCountdownAsksOnlyForTheFrameInWhichItsSecondTurns) {
-    Harness h(on_tab(record::kTimersTab));
+    Harness h(one_timer_and_alarm_on(record::kTimersTab));
     Frames frames(h);
     frames.rest();
     h.click("Start");
@@ -125,7 +110,7 @@ TEST(NextFrame, ARunningCountdownAsksOnlyForTheFrameInWhichItsSecondTurns) {
 TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
     {
         SCOPED_TRACE("a slow scene, which takes 30 pictures a second");
-        Harness h(on_tab(record::kPomodoroTab));
+        Harness h(one_timer_and_alarm_on(record::kPomodoroTab));
         Frames frames(h);
         frames.rest();
         const Asked asked = frames.run();
@@ -139,7 +124,7 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
     }
     {
         SCOPED_TRACE("the camp fire, which moves at the display's rate");
-        settings::Settings s = on_tab(record::kPomodoroTab);
+        settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
         s.pomodoro.scene = pomodoro::SceneId::Fire;
         Harness h(std::move(s));
         Frames frames(h);
@@ -149,7 +134,7 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
     }
     {
         SCOPED_TRACE("a running stopwatch, where it is shown");
-        Harness h(on_tab(record::kStopwatchTab));
+        Harness h(one_timer_and_alarm_on(record::kStopwatchTab));
         Frames frames(h);
         frames.rest();
         h.click("Start");
@@ -168,7 +153,7 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
 // The bar of a deleted timer shows for its seconds without a frame at every tick, and goes in a
 // frame that comes when they are up.
 TEST(NextFrame, TheUndoBarAsksForTheFrameInWhichItGoes) {
-    Harness h(on_tab(record::kTimersTab));
+    Harness h(one_timer_and_alarm_on(record::kTimersTab));
     Frames frames(h);
     frames.rest();
     h.click("X");
@@ -196,7 +181,7 @@ TEST(NextFrame, TheUndoBarAsksForTheFrameInWhichItGoes) {
 
 // A long label's tooltip is measured in a hidden frame: the frame that shows it follows at once.
 TEST(NextFrame, ATooltipThatAppearsAsksForTheFrameThatShowsIt) {
-    settings::Settings s = on_tab(record::kTimersTab);
+    settings::Settings s = one_timer_and_alarm_on(record::kTimersTab);
     s.timers[0].label = "A label long enough to be cut with an ellipsis at the end of the timer card's first line";
     Harness h(s);
     Frames frames(h);
@@ -216,7 +201,7 @@ TEST(NextFrame, ATooltipThatAppearsAsksForTheFrameThatShowsIt) {
 }
 
 TEST(NextFrame, AFieldBeingEditedAsksForTheFramesInWhichItsCaretBlinks) {
-    Harness h(on_tab(record::kTimersTab));
+    Harness h(one_timer_and_alarm_on(record::kTimersTab));
     Frames frames(h);
     frames.rest();
     h.click("+");

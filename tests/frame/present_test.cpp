@@ -10,6 +10,7 @@
 #include "harness.h"
 
 using testing_support::Harness;
+using testing_support::one_timer_and_alarm_on;
 
 namespace {
 
@@ -55,25 +56,9 @@ void expect_damage_within(const app::Damage& d, const app::PixelRect& area, cons
     }
 }
 
-settings::Settings on_tab(std::uint64_t tab) {
-    settings::Settings s;
-    s.active_tab = tab;
-    s.timers.push_back(model::Timer{.id = 1,
-                                    .label = "Tea",
-                                    .total_secs = 300,
-                                    .remaining_secs = 300,
-                                    .state = model::TimerState::Idle,
-                                    .created_at = 1736164800});
-    s.next_timer_id = 2;
-    s.alarms.push_back(
-        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
-    s.next_alarm_id = 2;
-    return s;
-}
-
 TEST(Present, AFrameLikeTheLastIsNotDrawnAgain) {
     for (const std::uint64_t tab : {record::kTimersTab, record::kAlarmsTab, record::kStopwatchTab}) {
-        Harness h(on_tab(tab));
+        Harness h(one_timer_and_alarm_on(tab));
         Screen screen(h);
         h.frame();
         EXPECT_EQ(screen.take(), 1) << "tab " << tab << ": the first frame is drawn";
@@ -94,7 +79,7 @@ TEST(Present, TheSceneIsDrawnAtItsAnimationsRate) {
                                              std::pair{pomodoro::Activity::Meditation, 15},
                                              std::pair{pomodoro::Activity::Rest, 15},
                                              std::pair{pomodoro::Activity::Exercise, 30}}) {
-        settings::Settings s = on_tab(record::kPomodoroTab);
+        settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
         s.pomodoro.activity = activity;
         s.pomodoro.scene = pomodoro::default_scene(activity);
         Harness h(s);
@@ -108,7 +93,7 @@ TEST(Present, TheSceneIsDrawnAtItsAnimationsRate) {
 }
 
 TEST(Present, ClickHoverAndResizeAreDrawnAtOnce) {
-    Harness h(on_tab(record::kStopwatchTab));
+    Harness h(one_timer_and_alarm_on(record::kStopwatchTab));
     Screen screen(h);
     for (int i = 0; i < 4; ++i) h.frame();
     screen.take();
@@ -135,7 +120,7 @@ TEST(Present, ClickHoverAndResizeAreDrawnAtOnce) {
 }
 
 TEST(Present, ARunningTimerIsDrawnOnceASecond) {
-    Harness h(on_tab(record::kTimersTab));
+    Harness h(one_timer_and_alarm_on(record::kTimersTab));
     Screen screen(h);
     for (int i = 0; i < 3; ++i) h.frame();
     h.click("Start");
@@ -153,7 +138,7 @@ TEST(Present, ARunningTimerIsDrawnOnceASecond) {
 // Only the changed pixels are drawn again: the stopwatch's time, the scene under its animation, a
 // button the pointer enters; a window of its own (a dialog) or a new size changes everything.
 TEST(Present, WhatChangedIsWhereItChanged) {
-    Harness h(on_tab(record::kStopwatchTab));
+    Harness h(one_timer_and_alarm_on(record::kStopwatchTab));
     Screen screen(h);
     for (int i = 0; i < 4; ++i) h.frame();
     EXPECT_TRUE(screen.damage().none());
@@ -196,7 +181,7 @@ TEST(Present, WhatChangedIsWhereItChanged) {
 }
 
 TEST(Present, TheSceneAnimatesWithinItsRectangle) {
-    Harness h(on_tab(record::kPomodoroTab));
+    Harness h(one_timer_and_alarm_on(record::kPomodoroTab));
     Screen screen(h);
     for (int i = 0; i < 4; ++i) h.frame();
     const auto* scene = h.item("scene");
