@@ -22,21 +22,13 @@ using desktop::NotificationEvent;
 using desktop::Notifications;
 using desktop::Urgency;
 using nlohmann::json;
-using testing_support::Asker;
 using testing_support::FakeService;
-using testing_support::PrivateBus;
 using testing_support::pump_until;
 
 constexpr const char* kService = "org.freedesktop.Notifications";
 
-class NotificationsTest : public ::testing::Test {
+class NotificationsTest : public testing_support::OnPrivateBus {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(bus_.address().empty()) << "dbus-daemon did not start";
-        opened_ = Bus::open_session(1s);
-        ASSERT_TRUE(opened_.bus.has_value());
-    }
-    Bus& bus() { return *opened_.bus; }
     json calls() { return json::parse(asker_.ask(kService, "Calls")); }
     // Pumps until the fake has recorded `n` calls.
     json calls_when(std::size_t n) {
@@ -47,12 +39,6 @@ protected:
         });
         return seen;
     }
-
-    PrivateBus bus_;
-    Bus::Opened opened_;
-    std::vector<std::string> said_;
-    diagnostics::FailureLog failures_{[this](const std::string& line) { said_.push_back(line); }};
-    Asker asker_;
 };
 
 Notification alarm() {

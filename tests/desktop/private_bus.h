@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
@@ -9,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/bus.h"
+#include "diagnostics/failure_log.h"
 
 namespace testing_support {
 
@@ -79,5 +82,23 @@ private:
 // Processes `bus` until `done` or 5 s have passed.
 bool pump_until(desktop::Bus& bus, const std::function<bool()>& done,
                 std::chrono::milliseconds within = std::chrono::seconds(5));
+
+// A test with a private session bus, the program's connection to it, the lines its failure log
+// said, and the test's own connection to ask the fakes.
+class OnPrivateBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(bus_.address().empty()) << "dbus-daemon did not start";
+        opened_ = desktop::Bus::open_session(std::chrono::seconds(1));
+        ASSERT_TRUE(opened_.bus.has_value());
+    }
+    desktop::Bus& bus() { return *opened_.bus; }
+
+    PrivateBus bus_;
+    desktop::Bus::Opened opened_;
+    std::vector<std::string> said_;
+    diagnostics::FailureLog failures_{[this](const std::string& line) { said_.push_back(line); }};
+    Asker asker_;
+};
 
 }  // namespace testing_support

@@ -20,21 +20,13 @@ using desktop::Bus;
 using desktop::StatusItem;
 using desktop::TrayRequest;
 using nlohmann::json;
-using testing_support::Asker;
 using testing_support::FakeService;
-using testing_support::PrivateBus;
 using testing_support::pump_until;
 
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 
-class StatusItemTest : public ::testing::Test {
+class StatusItemTest : public testing_support::OnPrivateBus {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(bus_.address().empty()) << "dbus-daemon did not start";
-        opened_ = Bus::open_session(1s);
-        ASSERT_TRUE(opened_.bus.has_value());
-    }
-    Bus& bus() { return *opened_.bus; }
     // What the tray host read of the item, once it has.
     json seen(const StatusItem& item) {
         json all;
@@ -52,12 +44,6 @@ protected:
         });
         return requests;
     }
-
-    PrivateBus bus_;
-    Bus::Opened opened_;
-    std::vector<std::string> said_;
-    diagnostics::FailureLog failures_{[this](const std::string& line) { said_.push_back(line); }};
-    Asker asker_;
 };
 
 TEST_F(StatusItemTest, RegistersAndTheTrayShowsItsIconTooltipAndMenu) {
