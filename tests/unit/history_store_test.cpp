@@ -396,6 +396,24 @@ TEST_F(HistoryStore, FullDiskLosesTheRowsThatDoNotFitSaysSoOnceAndKeepsTheRest) 
     }
 }
 
+// The rows committed so far; none while the database is still being created.
+std::int64_t committed_rows(const fs::path& file) {
+    try {
+        return count_rows(file);
+    } catch (const history::sqlite::Error&) {
+        return 0;
+    }
+}
+
+// Waits up to 20 s for more than `count` rows to be committed.
+bool rows_beyond(const fs::path& file, std::int64_t count) {
+    for (int i = 0; i < 4000; ++i) {
+        if (committed_rows(file) > count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 // A program killed at any moment, most of them in the middle of a write: the file it leaves is a
 // database SQLite opens, whole, with every row written before the kill.
 TEST_F(HistoryStore, KillDuringWritesLeavesAWholeDatabase) {
@@ -420,17 +438,22 @@ TEST_F(HistoryStore, KillDuringWritesLeavesAWholeDatabase) {
         char started = 0;
         ASSERT_EQ(::read(ready_pipe[0], &started, 1), 1);
         ::close(ready_pipe[0]);
+        // The writer is in its stride once a new row is in: on a slow disk, creating the database
+        // alone may take longer than the wait below.
+        const bool writing = rows_beyond(file_, rows_before);
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+        const std::int64_t seen = writing ? committed_rows(file_) : 0;
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(writing) << "no row was written in 20 s";
 
         {
             Connection db(file_.string(), Connection::Mode::ReadWrite);
             EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
             const std::int64_t rows = db.integer("SELECT COUNT(*) FROM phases");
-            EXPECT_GT(rows, rows_before);
+            EXPECT_GE(rows, seen) << "a row seen before the kill was lost";
             rows_before = rows;
         }
         const history::Opened again = history::open_store(file_);
