@@ -83,6 +83,16 @@ Response Ui::sense(const ImRect& rect, ImGuiID gid, std::string_view caption, bo
     return r;
 }
 
+Ui::Press Ui::press(const ImRect& rect, ImGuiID id, bool enabled) {
+    Press p;
+    // A disabled item takes no focus, and ImGui's navigation passes over it.
+    p.focused = enabled && focusable(id, rect);
+    if (ImGui::ItemAdd(rect, id, nullptr, enabled ? 0 : ImGuiItemFlags_Disabled) && enabled) {
+        p.clicked = ImGui::ButtonBehavior(rect, id, &p.hovered, &p.held) || entered(id);
+    }
+    return p;
+}
+
 bool Ui::button(std::string_view caption, const ButtonStyle& style) {
     const std::string_view visible = display_part(caption);
     const Font f = fonts_.get(Family::Medium, style.text_size);
@@ -95,14 +105,7 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
     if (style.size.y > 0.0f) size.y = style.size.y;
     const ImRect rect = next(size);
     const ImGuiID id = ImGui::GetID(caption.data(), caption.data() + caption.size());
-    bool hovered = false;
-    bool held = false;
-    bool clicked = false;
-    // A disabled button takes no focus, and ImGui's navigation passes over it.
-    const bool focused = style.enabled && focusable(id, rect);
-    if (ImGui::ItemAdd(rect, id, nullptr, style.enabled ? 0 : ImGuiItemFlags_Disabled) && style.enabled) {
-        clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
-    }
+    const auto [hovered, held, clicked, focused] = press(rect, id, style.enabled);
     const float alpha = style.enabled ? 1.0f : 0.5f;
     ImDrawList& p = painter();
     const bool framed = !style.frameless && (!style.selectable || style.selected || hovered || held);
@@ -128,12 +131,7 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
     const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
     const float text_width = caption.empty() ? 0.0f : kCheckboxGap + measure(f, shown).x;
     const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width), kInteractiveHeight));
-    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
-    bool hovered = false;
-    bool held = false;
-    bool clicked = false;
-    const bool focused = focusable(gid, rect);
-    if (ImGui::ItemAdd(rect, gid)) clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held) || entered(gid);
+    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
     if (clicked) value = !value;
     const ImVec2 box_min(rect.Min.x, rect.GetCenter().y - kCheckboxSize * 0.5f);
     const ImVec2 box_max(box_min.x + kCheckboxSize, box_min.y + kCheckboxSize);
@@ -159,12 +157,7 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
 bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const float width = caption.empty() ? kSwitchWidth : std::max(available().x, kSwitchWidth);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
-    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
-    bool hovered = false;
-    bool held = false;
-    bool clicked = false;
-    const bool focused = focusable(gid, rect);
-    if (ImGui::ItemAdd(rect, gid)) clicked = ImGui::ButtonBehavior(rect, gid, &hovered, &held) || entered(gid);
+    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
     if (clicked) value = !value;
     ImDrawList& p = painter();
     if (!caption.empty()) {
@@ -251,12 +244,7 @@ void Ui::hyperlink(std::string_view caption, const std::string& address, float s
     const float room = std::max(available().x, 1.0f);
     const float wrap = measure(f, shown).x > room ? room : 0.0f;
     const ImRect rect = next(measure(f, shown, wrap));
-    const ImGuiID id = ImGui::GetID(address.c_str());
-    bool hovered = false;
-    bool held = false;
-    bool clicked = false;
-    const bool focused = focusable(id, rect);
-    if (ImGui::ItemAdd(rect, id)) clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held) || entered(id);
+    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(address.c_str()));
     if (focused) focus_outline(rect, 0.0f);
     painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size(), wrap);
     if (hovered) {

@@ -253,6 +253,15 @@ private:
     void tooltip(std::string_view text);
     // The pointer is over this rectangle of the current window, nothing in between.
     bool hovering(const ImRect& rect) const;
+    // A press on a clickable item: its pointer state, a click (pointer, Space or Enter) and its
+    // keyboard focus. A disabled item takes neither focus nor clicks (buttons.cpp).
+    struct Press {
+        bool hovered = false;
+        bool held = false;
+        bool clicked = false;
+        bool focused = false;
+    };
+    Press press(const ImRect& rect, ImGuiID id, bool enabled = true);
     // What the pointer and the keys do to an item's rectangle (buttons.cpp).
     Response sense(const ImRect& rect, ImGuiID id, std::string_view caption, bool sense_drag, float radius);
     // A text field's text in visual order, with its cursor and selection, over ImGui's (text_input.cpp).
