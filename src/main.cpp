@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "desktop/instance_door.h"
+#include "i18n/messages.h"
 #include "launch/arguments.h"
 #include "settings/instance_lock.h"
 #include "settings/storage.h"
@@ -28,6 +29,8 @@ int ask_the_running_one(const std::filesystem::path& document, const launch::Arg
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is said, and before other threads start (it may set LANGUAGE).
+    i18n::setup_program_messages();
     const std::optional<launch::Arguments> arguments =
         launch::parse_arguments(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
     if (!arguments) {

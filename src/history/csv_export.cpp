@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "history/csv.h"
+#include "i18n/text.h"
 #include "settings/file_handle.h"
 
 namespace history {
@@ -122,8 +123,10 @@ private:
     fs::path path_;
 };
 
+// `what` is a text marked with N_ whose placeholders take the path and the system's reason.
 [[noreturn]] void fail(const char* what, const fs::path& path) {
-    throw ExportError(fmt::format("{} {}: {}", what, path.string(), std::strerror(errno)));
+    const int error = errno;
+    throw ExportError(i18n::tr_fmt(what, path.string(), std::strerror(error)));
 }
 
 // Writes the CSV to `file`, which is open and empty.
@@ -140,7 +143,7 @@ void write_rows(Store& store, int fd, const fs::path& file) {
             chunk.clear();
         }
     });
-    if (!ok || !write_all(fd, chunk)) fail("Could not write", file);
+    if (!ok || !write_all(fd, chunk)) fail(N_("Could not write {}: {}"), file);
 }
 
 // Gives the finished file its name without replacing anything; returns the name taken.
@@ -149,15 +152,15 @@ fs::path publish(const fs::path& temporary, const fs::path& folder, Day today) {
         const fs::path target = folder / export_name(today, copy);
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) fail("Could not name", target);
+        if (errno != EINVAL && errno != ENOSYS) fail(N_("Could not name {}: {}"), target);
         // A file system without the exclusive rename: a new link is exclusive too.
         if (::link(temporary.c_str(), target.c_str()) == 0) {
             ::unlink(temporary.c_str());
             return target;
         }
-        if (errno != EEXIST) fail("Could not name", target);
+        if (errno != EEXIST) fail(N_("Could not name {}: {}"), target);
     }
-    throw ExportError(fmt::format("Could not export: {} holds too many exports of today", folder.string()));
+    throw ExportError(i18n::tr_fmt("Could not export: {} holds too many exports of today", folder.string()));
 }
 
 }  // namespace
@@ -180,14 +183,14 @@ std::string export_name(Day today, int copy) {
 fs::path export_csv(Store& store, const fs::path& folder, Day today) {
     const fs::path temporary = folder / fmt::format(".{}.part-{}", export_name(today, 1), ::getpid());
     FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.valid()) fail("Could not write in", folder);
+    if (!file.valid()) fail(N_("Could not write in {}: {}"), folder);
     RemoveUnlessKept cleanup(temporary);
     try {
         write_rows(store, file.get(), temporary);
     } catch (const sqlite::Error& error) {
-        throw ExportError(fmt::format("Could not read the history: {}", error.what()));
+        throw ExportError(i18n::tr_fmt("Could not read the history: {}", error.what()));
     }
-    if (::fsync(file.get()) != 0 || !file.close()) fail("Could not write", temporary);
+    if (::fsync(file.get()) != 0 || !file.close()) fail(N_("Could not write {}: {}"), temporary);
     const fs::path written = publish(temporary, folder, today);
     cleanup.keep();
     return written;

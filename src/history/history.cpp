@@ -7,7 +7,8 @@
 #include <fmt/format.h>
 
 #include "history/csv_export.h"
-#include "history/locale_time.h"
+#include "i18n/locale_time.h"
+#include "i18n/text.h"
 #include "history/store.h"
 #include "history/sum_history.h"
 
@@ -33,7 +34,7 @@ private:
 // and never shows the History window leaves no file behind), and the user's date conventions.
 class Keeper {
 public:
-    Keeper(const History::Options& options, const LocaleTime& locale, const Environment& environment)
+    Keeper(const History::Options& options, const i18n::LocaleTime& locale, const Environment& environment)
         : options_(options), locale_(locale), environment_(environment) {}
 
     void append(const PhaseRow& row) {
@@ -64,13 +65,13 @@ public:
         ExportStatus status;
         status.state = ExportStatus::State::Failed;
         if (!open()) {
-            status.text = "History is off for this run.";
+            status.text = _("History is off for this run.");
             return status;
         }
         const std::optional<fs::path> folder =
             options_.export_folder ? options_.export_folder : documents_folder(environment_);
         if (!folder) {
-            status.text = "There is no documents folder or home folder to export to.";
+            status.text = _("There is no documents folder or home folder to export to.");
             return status;
         }
         try {
@@ -96,7 +97,7 @@ private:
     }
 
     const History::Options& options_;
-    const LocaleTime& locale_;
+    const i18n::LocaleTime& locale_;
     const Environment& environment_;
     std::optional<Store> store_;
     bool tried_ = false;
@@ -107,7 +108,7 @@ private:
 
 History::History(Options options)
     : options_(std::move(options)),
-      locale_(options_.locale.empty() ? LocaleTime::from_environment() : LocaleTime(options_.locale.c_str())),
+      locale_(options_.locale.empty() ? i18n::LocaleTime::from_environment() : i18n::LocaleTime(options_.locale.c_str())),
       environment_(Environment::current()),
       thread_([this] { run(); }) {}
 

@@ -15,9 +15,9 @@
 #include "clocks/wall_time.h"
 #include "history/environment.h"
 #include "history/export_status.h"
-#include "history/locale_time.h"
 #include "history/phase_row.h"
 #include "history/summary.h"
+#include "i18n/locale_time.h"
 
 namespace history {
 
@@ -76,7 +76,7 @@ private:
     void serve();
 
     Options options_;
-    LocaleTime locale_;
+    i18n::LocaleTime locale_;
     Environment environment_;
     std::mutex mutex_;
     std::condition_variable wake_;

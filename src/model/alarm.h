@@ -21,10 +21,11 @@ struct Alarm {
     bool operator==(const Alarm&) const = default;
 };
 
-// "Once", "Weekends", "Weekdays", "Every day", or the chosen days' short names joined by ", ".
+// "Once", "Weekends", "Weekdays", "Every day", or the chosen days' short names joined by ", ", in
+// the user's language.
 std::string days_summary(const Days& days);
 
-// The three-letter name of a day, Monday = 0.
+// The short name of a day in the user's language ("Mon"), Monday = 0.
 const char* day_name(std::size_t index);
 
 }  // namespace model

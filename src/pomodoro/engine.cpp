@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "i18n/text.h"
+
 namespace pomodoro {
 
 namespace {
@@ -74,7 +76,9 @@ float phase_progress(const Pomodoro& p, const Configs& configs) {
 
 std::string round_text(const Pomodoro& p, const Configs& configs) {
     const std::uint32_t total = rounds(config_of(configs, p.activity));
-    return fmt::format("Pomodoro {} · Round {}/{}", p.completed, p.completed % total + 1, total);
+    // TRANSLATORS: the number of work phases done, then the round of the cycle and their number,
+    // as in "Pomodoro 5 · Round 2/4".
+    return i18n::tr_fmt("Pomodoro {} · Round {}/{}", p.completed, p.completed % total + 1, total);
 }
 
 void apply_durations(Pomodoro& p, Configs& configs, Activity edited, const PomodoroConfig& durations) {

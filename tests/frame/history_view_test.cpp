@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harness.h"
-#include "history/locale_time.h"
+#include "i18n/locale_time.h"
 #include "theme/visuals.h"
 #include "history/summary.h"
 #include "ui/history.h"
@@ -116,7 +116,7 @@ history::Summary sample_summary() {
     sums.map_secs[today] = 7200;
     sums.map_secs[today - 8] = 3000;  // a Tuesday, the week before
     sums.streak_days = 5;
-    return history::summarise(sums, history::LocaleTime("C"));
+    return history::summarise(sums, i18n::LocaleTime("C"));
 }
 
 // Where the calendar day `index` is drawn, from the calendar's rectangle: 12 columns of weeks,
