@@ -21,10 +21,10 @@ std::int64_t total_of(const Seconds& secs) {
     return total;
 }
 
-// `headline` is a text marked with N_ whose placeholder takes the period's focused time.
+// `headline` is a text marked with N_ whose placeholder {time} takes the period's focused time.
 Period period(const Seconds& secs, const char* headline) {
     Period p;
-    p.headline = i18n::tr_fmt(headline, duration_text(total_of(secs)));
+    p.headline = i18n::tr_fmt(headline, fmt::arg("time", duration_text(total_of(secs))));
     const std::int64_t largest = *std::max_element(secs.begin(), secs.end());
     for (const pomodoro::Activity a : pomodoro::kAllActivities) {
         const std::int64_t s = secs[pomodoro::index(a)];
@@ -50,20 +50,23 @@ void fill_map(Summary& summary, const Sums& sums, const i18n::LocaleTime& locale
         if (cell.future) continue;
         const std::int64_t secs = sums.map_secs[static_cast<std::size_t>(i)];
         cell.level = level(secs, busiest);
-        cell.text = fmt::format("{}: {}", locale.format(day, "%a %x").value_or(date_text(day)), duration_text(secs));
+        // TRANSLATORS: a day of the History window's calendar map and the time focused on it.
+        cell.text = i18n::tr_fmt("{day}: {time}", fmt::arg("day", locale.format(day, "%a %x").value_or(date_text(day))),
+                                 fmt::arg("time", duration_text(secs)));
     }
     summary.today_index = static_cast<int>(sums.today - sums.map_first);
     const int first = static_cast<int>(clocks::weekday(sums.week_first));
     for (int r = 0; r < kDaysPerWeek; ++r) summary.row_names[static_cast<std::size_t>(r)] = locale.weekday_name(first + r);
     std::int64_t total = 0;
     for (const std::int64_t s : sums.map_secs) total += s;
-    // TRANSLATORS: the focused time of the calendar map's weeks ({1}), and their number ({0}).
-    summary.map_headline = i18n::tr_plural(kMapWeeks, "{1} in the last {0} week", "{1} in the last {0} weeks", duration_text(total));
+    // TRANSLATORS: the focused time of the calendar map's weeks, and their number.
+    summary.map_headline = i18n::tr_plural(kMapWeeks, "{time} in the last {n} week", "{time} in the last {n} weeks",
+                                           fmt::arg("time", duration_text(total)));
 }
 
 std::string streak_text(std::uint32_t days) {
     if (days == 0) return _("No streak yet");
-    return i18n::tr_plural(days, "{} day in a row", "{} days in a row");
+    return i18n::tr_plural(days, "{n} day in a row", "{n} days in a row");
 }
 
 }  // namespace
@@ -72,16 +75,16 @@ std::string duration_text(std::int64_t secs) {
     const std::int64_t minutes = std::max<std::int64_t>(secs, 0) / 60;
     const std::int64_t h = minutes / 60;
     const std::int64_t m = minutes % 60;
-    if (h == 0) return i18n::tr_fmt("{} min", m);
-    if (m == 0) return i18n::tr_fmt("{} h", h);
-    return i18n::tr_fmt("{} h {} min", h, m);
+    if (h == 0) return i18n::tr_fmt("{min} min", fmt::arg("min", m));
+    if (m == 0) return i18n::tr_fmt("{h} h", fmt::arg("h", h));
+    return i18n::tr_fmt("{h} h {min} min", fmt::arg("h", h), fmt::arg("min", m));
 }
 
 Summary summarise(const Sums& sums, const i18n::LocaleTime& locale) {
     Summary summary;
     summary.state = Summary::State::Ready;
-    summary.today = period(sums.today_secs, N_("{} focused today"));
-    summary.week = period(sums.week_secs, N_("{} focused this week"));
+    summary.today = period(sums.today_secs, N_("{time} focused today"));
+    summary.week = period(sums.week_secs, N_("{time} focused this week"));
     fill_map(summary, sums, locale);
     summary.streak_days = sums.streak_days;
     summary.streak = streak_text(sums.streak_days);

@@ -36,7 +36,7 @@ std::string ClockFormat::date_and_time(std::int64_t unix_secs) const {
     if (!date) return {};
     const std::string time = time_of_day(static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60));
     // TRANSLATORS: a date and a time of day, as in "14.12.2025, 09:05".
-    return tr_fmt("{0}, {1}", *date, time);
+    return tr_fmt("{date}, {time}", fmt::arg("date", *date), fmt::arg("time", time));
 }
 
 }  // namespace i18n

@@ -185,4 +185,9 @@ std::u32string catalogue_characters(const fs::path& folder) {
     return std::u32string(seen.begin(), seen.end());
 }
 
+std::u32string catalogue_characters() {
+    const char* folder = ::bindtextdomain(kDomain, nullptr);
+    return folder != nullptr ? catalogue_characters(fs::path(folder)) : std::u32string();
+}
+
 }  // namespace i18n

@@ -47,5 +47,7 @@ std::string catalogue_language();
 // The characters the catalogue in use writes its texts with, in ascending order; empty when the
 // texts are English or the catalogue cannot be read. The font atlas bakes them.
 std::u32string catalogue_characters(const std::filesystem::path& folder);
+// The same for the folder gettext takes the program's catalogues from.
+std::u32string catalogue_characters();
 
 }  // namespace i18n

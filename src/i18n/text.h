@@ -16,8 +16,11 @@
 //   NC_("activity", "Work")       the same, marked where it is written; translated where it is
 //                                 shown with i18n::tr_in("activity", text)
 //   i18n::tr_fmt("Timer finished: {}", label)            translated, then formatted (fmt syntax)
-//   i18n::tr_plural(n, "{} day in a row", "{} days in a row")  the plural form for n, formatted
-//                                 with n (and any further arguments after it)
+//   i18n::tr_plural(n, "{n} day in a row", "{n} days in a row")  the plural form for n, with n
+//                                 in {n} (and any further arguments after it)
+//
+// A text with several placeholders names them (fmt::arg("time", t) fills "{time}"), so that a
+// translation may put them in its own order.
 //
 // A translation whose placeholders do not fit the arguments is not shown: the English text is.
 
@@ -47,11 +50,11 @@ std::string tr_fmt(const char* msgid, const Args&... args) {
     return detail::format_or(tr(msgid), msgid, fmt::make_format_args(args...));
 }
 
-// The plural form for `n`, with n in its first placeholder and `args` in the following ones.
+// The plural form for `n`, with n in the placeholder {n} and `args` in the others.
 template <typename... Args>
 std::string tr_plural(unsigned long n, const char* singular, const char* plural, const Args&... args) {
     return detail::format_or(tr_plural_form(singular, plural, n), n == 1 ? singular : plural,
-                             fmt::make_format_args(n, args...));
+                             fmt::make_format_args(fmt::arg("n", n), args...));
 }
 
 }  // namespace i18n

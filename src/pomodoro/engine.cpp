@@ -76,9 +76,10 @@ float phase_progress(const Pomodoro& p, const Configs& configs) {
 
 std::string round_text(const Pomodoro& p, const Configs& configs) {
     const std::uint32_t total = rounds(config_of(configs, p.activity));
-    // TRANSLATORS: the number of work phases done, then the round of the cycle and their number,
-    // as in "Pomodoro 5 · Round 2/4".
-    return i18n::tr_fmt("Pomodoro {} · Round {}/{}", p.completed, p.completed % total + 1, total);
+    // TRANSLATORS: the work phases done since the cycle began, the round of the cycle and the
+    // number of rounds, as in "Pomodoro 5 · Round 2/4".
+    return i18n::tr_fmt("Pomodoro {done} · Round {round}/{rounds}", fmt::arg("done", p.completed),
+                        fmt::arg("round", p.completed % total + 1), fmt::arg("rounds", total));
 }
 
 void apply_durations(Pomodoro& p, Configs& configs, Activity edited, const PomodoroConfig& durations) {

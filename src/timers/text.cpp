@@ -15,13 +15,16 @@ std::string format_short(std::uint32_t secs) {
     const std::uint32_t s = secs % 60;
     // Each combination whole, so that a language may join its units its own way.
     // TRANSLATORS: durations with abbreviated units: hours, minutes, seconds.
-    if (h > 0 && m > 0 && s > 0) return i18n::tr_fmt("{} h {} min {} s", h, m, s);
-    if (h > 0 && m > 0) return i18n::tr_fmt("{} h {} min", h, m);
-    if (h > 0 && s > 0) return i18n::tr_fmt("{} h {} s", h, s);
-    if (h > 0) return i18n::tr_fmt("{} h", h);
-    if (m > 0 && s > 0) return i18n::tr_fmt("{} min {} s", m, s);
-    if (m > 0) return i18n::tr_fmt("{} min", m);
-    if (s > 0) return i18n::tr_fmt("{} s", s);
+    const auto hours = fmt::arg("h", h);
+    const auto minutes = fmt::arg("min", m);
+    const auto seconds = fmt::arg("s", s);
+    if (h > 0 && m > 0 && s > 0) return i18n::tr_fmt("{h} h {min} min {s} s", hours, minutes, seconds);
+    if (h > 0 && m > 0) return i18n::tr_fmt("{h} h {min} min", hours, minutes);
+    if (h > 0 && s > 0) return i18n::tr_fmt("{h} h {s} s", hours, seconds);
+    if (h > 0) return i18n::tr_fmt("{h} h", hours);
+    if (m > 0 && s > 0) return i18n::tr_fmt("{min} min {s} s", minutes, seconds);
+    if (m > 0) return i18n::tr_fmt("{min} min", minutes);
+    if (s > 0) return i18n::tr_fmt("{s} s", seconds);
     return {};
 }
 
