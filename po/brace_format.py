@@ -5,7 +5,7 @@ English ones. (xgettext gives C++ sources no such flag of its own.)"""
 import re
 import sys
 
-PLACEHOLDER = re.compile(r"(?<!\{)\{[0-9]*(:[^{}]*)?\}(?!\})")
+PLACEHOLDER = re.compile(r"(?<!\{)\{[A-Za-z_0-9]*(:[^{}]*)?\}(?!\})")
 
 
 def texts(block):
