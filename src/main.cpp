@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "desktop/instance_door.h"
 #include "i18n/messages.h"
+#include "i18n/text.h"
 #include "launch/arguments.h"
 #include "settings/instance_lock.h"
 #include "settings/storage.h"
@@ -22,7 +23,7 @@ constexpr std::chrono::milliseconds kAnswerWait{2000};
 int ask_the_running_one(const std::filesystem::path& document, const launch::Arguments& arguments) {
     const desktop::Knock knock = arguments.background ? desktop::Knock::Check : desktop::Knock::Show;
     if (desktop::knock(settings::InstanceLock::name_for(document), knock, kAnswerWait)) return 0;
-    std::fputs("Error: Vesperly is already running with this settings.json\n", stderr);
+    std::fprintf(stderr, "%s\n", i18n::tr_fmt("Error: {}", _("Vesperly is already running with this settings.json")).c_str());
     return 1;
 }
 
@@ -34,11 +35,11 @@ int main(int argc, char** argv) {
     const std::optional<launch::Arguments> arguments =
         launch::parse_arguments(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
     if (!arguments) {
-        std::fprintf(stderr, "%s\n", launch::kUsage);
+        std::fprintf(stderr, "%s\n", i18n::tr_fmt("usage: {}", launch::kSynopsis).c_str());
         return 2;
     }
     if (arguments->help) {
-        std::printf("%s\n", launch::kUsage);
+        std::printf("%s\n", i18n::tr_fmt("usage: {}", launch::kSynopsis).c_str());
         return 0;
     }
 
@@ -49,13 +50,15 @@ int main(int argc, char** argv) {
     if (path) lock.emplace(*path);
     if (lock && lock->state() == settings::InstanceLock::State::Taken) return ask_the_running_one(*path, *arguments);
     if (lock && lock->state() == settings::InstanceLock::State::Unusable) {
-        std::fprintf(stderr, "Vesperly cannot tell whether another one runs with this settings.json (%s)\n",
-                     std::strerror(lock->error()));
+        std::fprintf(stderr, "%s\n",
+                     i18n::tr_fmt("Vesperly cannot tell whether another one runs with this settings.json ({})",
+                                  std::strerror(lock->error()))
+                         .c_str());
     }
 
     const app::Start start{arguments->background, lock ? lock->listening_fd() : -1};
     if (const auto failure = app::run_program(app::WindowOptions{}, start)) {
-        std::fprintf(stderr, "Error: %s\n", failure->c_str());
+        std::fprintf(stderr, "%s\n", i18n::tr_fmt("Error: {}", *failure).c_str());
         return 1;
     }
     return 0;

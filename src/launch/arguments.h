@@ -12,8 +12,8 @@ struct Arguments {
     bool help = false;        // --help: the usage line, and nothing else
 };
 
-// The one-line usage message.
-inline constexpr const char* kUsage = "usage: vesperly [--background]";
+// The one-line usage message: "usage: " (in the user's language) and this.
+inline constexpr const char* kSynopsis = "vesperly [--background]";
 
 // The arguments after the program's name; nullopt for anything unknown.
 std::optional<Arguments> parse_arguments(std::span<const char* const> arguments);
