@@ -117,12 +117,13 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
                   faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
     }
     const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
+    const ImVec2 at(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f);
     p.PushClipRect(rect.Min, rect.Max, true);
-    p.AddText(f.font, f.size, ImVec2(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f), color,
-              shown.data(), shown.data() + shown.size());
+    p.AddText(f.font, f.size, at, color, shown.data(), shown.data() + shown.size());
     p.PopClipRect();
     if (focused) focus_outline(rect, style.radius);
-    record(visible, rect, style.enabled, style.selected, focused);
+    record(visible, rect, style.enabled, style.selected, focused,
+           {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min, rect.Max});
     return clicked;
 }
 
@@ -144,13 +145,15 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
         ImGui::RenderCheckMark(&p, ImVec2(box_min.x + pad, box_min.y + pad), state_stroke(hovered, held),
                                kCheckboxInner);
     }
+    Recorder::Caption drawn_caption;
     if (!caption.empty()) {
         const ImVec2 text = measure(f, shown);
-        p.AddText(f.font, f.size, ImVec2(box_max.x + kCheckboxGap, rect.GetCenter().y - text.y * 0.5f),
-                  rgb(palette::kText), shown.data(), shown.data() + shown.size());
+        const ImVec2 at(box_max.x + kCheckboxGap, rect.GetCenter().y - text.y * 0.5f);
+        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size());
+        drawn_caption = {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min, rect.Max};
     }
     if (focused) focus_outline(caption.empty() ? ImRect(box_min, box_max) : rect);
-    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused, drawn_caption);
     return clicked;
 }
 
@@ -160,15 +163,18 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
     if (clicked) value = !value;
     ImDrawList& p = painter();
+    // The track at the right end of the item, the knob at its on (right) or off (left) end.
+    const float half = kSwitchHeight * 0.5f;
+    Recorder::Caption drawn_caption;
     if (!caption.empty()) {
         const Font f = fonts_.get(Family::Proportional, kBodySize);
         const std::string_view shown = drawn(f, caption);
         const ImVec2 text = measure(f, shown);
-        p.AddText(f.font, f.size, ImVec2(rect.Min.x, rect.GetCenter().y - text.y * 0.5f), rgb(palette::kText),
-                  shown.data(), shown.data() + shown.size());
+        const ImVec2 at(rect.Min.x, rect.GetCenter().y - text.y * 0.5f);
+        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size());
+        drawn_caption = {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min,
+                         ImVec2(rect.Max.x - kSwitchWidth - kCheckboxGap, rect.Max.y)};
     }
-    // The track at the right end of the item, the knob at its on (right) or off (left) end.
-    const float half = kSwitchHeight * 0.5f;
     const ImVec2 track_min(rect.Max.x - kSwitchWidth, rect.GetCenter().y - half);
     const ImVec2 track_max(rect.Max.x, rect.GetCenter().y + half);
     p.AddRectFilled(track_min, track_max, value ? rgb(palette::kAccent) : state_fill(hovered, held), half);
@@ -181,7 +187,7 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const ImVec2 centre(value ? track_max.x - half : track_min.x + half, rect.GetCenter().y);
     p.AddCircleFilled(centre, knob, value ? rgb(palette::kText) : state_stroke(hovered, held), 24);
     if (focused) focus_outline(caption.empty() ? ImRect(track_min, track_max) : rect, caption.empty() ? half : kCornerRadius);
-    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused, drawn_caption);
     return clicked;
 }
 

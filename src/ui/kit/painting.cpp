@@ -23,7 +23,7 @@ void Ui::label(std::string_view text, const TextStyle& style) {
     const std::string_view shown = drawn(f, text);
     const ImRect rect = next(measure_line(f, shown, style.tabular));
     draw_line(f, rect.Min, style.color, shown, style.tabular);
-    if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
+    record_text(text, rect);
 }
 
 void Ui::label_wrapped(std::string_view text, const TextStyle& style) {

@@ -84,7 +84,7 @@ void Ui::label_fit(std::string_view text, const TextStyle& style, float width) {
     const FittedLine line = fit_line(f, text, w, style.tabular);
     const ImRect rect = next(line.size);
     draw_line(f, rect.Min, style.color, line.shown, style.tabular);
-    if (recorder_ != nullptr) recorder_->add_text(line.text, rect.Min, rect.Max);
+    record_text(line.text, rect);
     if (line.cut && hovering(rect)) tooltip(text);
 }
 

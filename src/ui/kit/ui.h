@@ -273,7 +273,12 @@ private:
                               FieldColours colours);
     // Asks for the frame in which the caret of the field being edited next blinks (text_input.cpp).
     void keep_caret_blinking(ImGuiID id);
-    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
+    // Notes an item for a test that asks (see Recorder), with its caption as drawn.
+    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false,
+                const Recorder::Caption& drawn = {});
+    void record_text(std::string_view text, const ImRect& rect);
+    // The bounds of the current layout: what it gives the items placed in it.
+    ImRect layout_room() const;
     // Keyboard focus (keyboard.cpp).
     enum class FocusKind : unsigned char { Item, TextField, CloseButton };
     struct Focusable {
