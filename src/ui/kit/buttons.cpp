@@ -130,8 +130,13 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
 bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
     const Font f = fonts_.get(Family::Proportional, kBodySize);
     const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
-    const float text_width = caption.empty() ? 0.0f : kCheckboxGap + measure(f, shown).x;
-    const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width), kInteractiveHeight));
+    // A caption longer than the space left goes on over more lines.
+    const float room = std::max(available().x - kCheckboxSize - kCheckboxGap, 1.0f);
+    const float wrap = !caption.empty() && measure(f, shown).x > room ? room : 0.0f;
+    const ImVec2 text = caption.empty() ? ImVec2(0.0f, 0.0f) : measure(f, shown, wrap);
+    const float text_width = caption.empty() ? 0.0f : kCheckboxGap + text.x;
+    const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width),
+                                    std::max(kInteractiveHeight, text.y + 2.0f * kCaptionMargin)));
     const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
     if (clicked) value = !value;
     const ImVec2 box_min(rect.Min.x, rect.GetCenter().y - kCheckboxSize * 0.5f);
@@ -147,9 +152,8 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
     }
     Recorder::Caption drawn_caption;
     if (!caption.empty()) {
-        const ImVec2 text = measure(f, shown);
         const ImVec2 at(box_max.x + kCheckboxGap, rect.GetCenter().y - text.y * 0.5f);
-        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size());
+        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size(), wrap);
         drawn_caption = {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min, rect.Max};
     }
     if (focused) focus_outline(caption.empty() ? ImRect(box_min, box_max) : rect);
@@ -159,7 +163,13 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
 
 bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const float width = caption.empty() ? kSwitchWidth : std::max(available().x, kSwitchWidth);
-    const ImRect rect = next(ImVec2(width, kInteractiveHeight));
+    // The caption has the row less the switch; a longer one goes on over more lines.
+    const Font f = fonts_.get(Family::Proportional, kBodySize);
+    const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
+    const float room = std::max(width - kSwitchWidth - kCheckboxGap, 1.0f);
+    const float wrap = !caption.empty() && measure(f, shown).x > room ? room : 0.0f;
+    const ImVec2 text = caption.empty() ? ImVec2(0.0f, 0.0f) : measure(f, shown, wrap);
+    const ImRect rect = next(ImVec2(width, std::max(kInteractiveHeight, text.y + 2.0f * kCaptionMargin)));
     const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
     if (clicked) value = !value;
     ImDrawList& p = painter();
@@ -167,11 +177,8 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const float half = kSwitchHeight * 0.5f;
     Recorder::Caption drawn_caption;
     if (!caption.empty()) {
-        const Font f = fonts_.get(Family::Proportional, kBodySize);
-        const std::string_view shown = drawn(f, caption);
-        const ImVec2 text = measure(f, shown);
         const ImVec2 at(rect.Min.x, rect.GetCenter().y - text.y * 0.5f);
-        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size());
+        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size(), wrap);
         drawn_caption = {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min,
                          ImVec2(rect.Max.x - kSwitchWidth - kCheckboxGap, rect.Max.y)};
     }

@@ -18,6 +18,7 @@ inline constexpr float kCornerRadius = 8.0f;
 inline constexpr float kCheckboxSize = 28.0f;
 inline constexpr float kCheckboxInner = 22.0f;
 inline constexpr float kCheckboxGap = 8.0f;  // between the box and its caption
+inline constexpr float kCaptionMargin = 6.0f;  // above and below a caption of several lines
 inline constexpr float kSwitchWidth = 44.0f;
 inline constexpr float kSwitchHeight = 24.0f;
 inline constexpr float kSliderWidth = 100.0f;
