@@ -85,7 +85,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
     return events;
 }
 
-void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
+void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, clocks::WallTime wall) {
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
     keep_history(app, events, wall);

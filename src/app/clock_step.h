@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/clock_events.h"
-#include "app/desktop.h"
 #include "clocks/wall_time.h"
+#include "host/desktop.h"
 
 namespace record {
 class VesperlyApp;
@@ -18,7 +18,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 // needs no GUI: the clocks, the changes they made marked for the autosave, the phase that ran out
 // kept in the focus history, their sounds and notifications, and the sound's upkeep (the device
 // watch, the music, the alarm's voice).
-void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall);
+void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, clocks::WallTime wall);
 
 // The autosave's least spacing between two writes, seconds.
 inline constexpr double kAutosaveSpacing = 5.0;

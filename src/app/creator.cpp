@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell.h"
+#include "app/creator.h"
 #include "audio/outputs.h"
 #include "history/history.h"
 #include "history/store.h"

@@ -70,7 +70,7 @@ void shade(Picture& picture, std::uint8_t alpha) {
     for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) scale_colour(&picture.rgba[i], keep);
 }
 
-ImTextureID scene_texture(ImGuiStorage& storage, app::Platform& platform, pomodoro::SceneId scene,
+ImTextureID scene_texture(ImGuiStorage& storage, host::Platform& platform, pomodoro::SceneId scene,
                           std::span<const unsigned char> png) {
     const ImGuiID texture_key = storage_key(scene, "scene texture");
     if (void* texture = storage.GetVoidPtr(texture_key); texture != nullptr) return texture;

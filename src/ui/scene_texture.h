@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "app/platform.h"
+#include "host/platform.h"
 #include "pomodoro/records.h"
 
 namespace ui::scene {
@@ -34,7 +34,7 @@ void shade(Picture& picture, std::uint8_t alpha);
 // by a fill over the picture in every frame, created on the first call for that scene and kept in
 // `storage` for the rest of the run. A picture that cannot be decoded is tried once and then drawn
 // as nothing: the result is null.
-ImTextureID scene_texture(ImGuiStorage& storage, app::Platform& platform, pomodoro::SceneId scene,
+ImTextureID scene_texture(ImGuiStorage& storage, host::Platform& platform, pomodoro::SceneId scene,
                           std::span<const unsigned char> png);
 
 }  // namespace ui::scene

@@ -36,12 +36,12 @@ bool is_stopwatch_tab(std::uint64_t tab) {
 void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
     if (ui.typing()) return;
     const bool ringing = alarms::any_ringing(app.alarm_watch);
-    for (const app::KeyPress& press : ui.platform().key_presses()) {
+    for (const host::KeyPress& press : ui.platform().key_presses()) {
         const bool plain = !press.ctrl && !press.alt && !press.shift;
         const bool ctrl = press.ctrl && !press.alt && !press.shift;
         const bool alt = press.alt && !press.ctrl && !press.shift;
         switch (press.key) {
-            case app::Key::Space:
+            case host::Key::Space:
                 // Space activates the item with the keyboard focus instead, when there is one.
                 if (!plain || ringing || ui.activating()) break;
                 if (app.active_tab == record::kPomodoroTab) {
@@ -49,24 +49,24 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
                 }
                 if (is_stopwatch_tab(app.active_tab)) clocks::toggle_stopwatch(app.stopwatch);
                 break;
-            case app::Key::L:
+            case host::Key::L:
                 if (plain && is_stopwatch_tab(app.active_tab) && clocks::lap_enabled(app.stopwatch)) {
                     clocks::take_lap(app.stopwatch);
                 }
                 break;
-            case app::Key::R:
+            case host::Key::R:
                 if (plain && is_stopwatch_tab(app.active_tab)) clocks::reset_stopwatch(app.stopwatch);
                 break;
-            case app::Key::N:
+            case host::Key::N:
                 if (ctrl && add_button_shown(app)) open_add_dialog(app);
                 break;
-            case app::Key::Escape:
+            case host::Key::Escape:
                 if (plain && !ringing) close_top_dialog(app);
                 break;
-            case app::Key::Digit1: if (alt) app.active_tab = record::kPomodoroTab; break;
-            case app::Key::Digit2: if (alt) app.active_tab = record::kTimersTab; break;
-            case app::Key::Digit3: if (alt) app.active_tab = record::kAlarmsTab; break;
-            case app::Key::Digit4: if (alt) app.active_tab = record::kStopwatchTab; break;
+            case host::Key::Digit1: if (alt) app.active_tab = record::kPomodoroTab; break;
+            case host::Key::Digit2: if (alt) app.active_tab = record::kTimersTab; break;
+            case host::Key::Digit3: if (alt) app.active_tab = record::kAlarmsTab; break;
+            case host::Key::Digit4: if (alt) app.active_tab = record::kStopwatchTab; break;
         }
     }
 }

@@ -184,7 +184,7 @@ TEST(AlarmsView, LabelsAreTypedInTheEditorAndShownAfterTheDays) {
     s.active_tab = 2;
     Harness h(s);
     h.frame();
-    h.press(app::Key::N, {.ctrl = true});
+    h.press(host::Key::N, {.ctrl = true});
     h.type("  Wake up ");
     h.click("Add");
     ASSERT_EQ(h.app().alarms.size(), 1u);

@@ -157,7 +157,7 @@ TEST(Background, TheClockJumpingOverAnAlarmSaysItWasMissedAndDoesNotRingIt) {
     h.frame(3000.0);
     EXPECT_FALSE(h.has("Stop"));
     ASSERT_EQ(h.platform().notices.size(), 1u);
-    EXPECT_EQ(h.platform().notices[0].kind, app::Notice::Kind::MissedAlarm);
+    EXPECT_EQ(h.platform().notices[0].kind, host::Notice::Kind::MissedAlarm);
     EXPECT_EQ(h.platform().notices[0].summary, "Missed alarm 07:30");
     h.frame(1.0);
     EXPECT_EQ(h.platform().notices.size(), 1u) << "said once";
@@ -174,7 +174,7 @@ TEST(Background, APhaseThatEndsNotifies) {
         Harness h(s);
         for (int i = 0; i < 3; ++i) h.frame(1.0);
         ASSERT_EQ(h.platform().notices.size(), 1u) << summary;
-        EXPECT_EQ(h.platform().notices[0].kind, app::Notice::Kind::PhaseEnded);
+        EXPECT_EQ(h.platform().notices[0].kind, host::Notice::Kind::PhaseEnded);
         EXPECT_EQ(h.platform().notices[0].summary, summary);
     }
 }

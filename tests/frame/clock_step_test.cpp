@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "app/clock_step.h"
-#include "app/desktop.h"
 #include "clocks/wall_time.h"
+#include "host/desktop.h"
 #include "record/record.h"
 #include "recording_outputs.h"
 
 namespace {
 
-class RecordingDesktop final : public app::Desktop {
+class RecordingDesktop final : public host::Desktop {
 public:
     std::vector<std::string> summaries;
     int attention_requests = 0;
-    void notify(const app::Notice& notice) override { summaries.push_back(notice.summary); }
+    void notify(const host::Notice& notice) override { summaries.push_back(notice.summary); }
     void request_attention() override { ++attention_requests; }
 };
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using app::Key;
+using host::Key;
 using testing_support::Harness;
 using testing_support::Mods;
 

@@ -213,7 +213,7 @@ TEST(HistoryWindow, AsksForASummaryOnlyWhenSomethingChanged) {
     EXPECT_EQ(scratch.wake_ups.load(), 3);
 
     // Closed, the window asks for nothing, not even when a phase is kept; opened again, once.
-    h.press(app::Key::Escape);
+    h.press(host::Key::Escape);
     ASSERT_EQ(h.app().open_dialog, record::kNoDialog);
     h.app().history->refresh(h.platform().wall_time());  // as a summary still on its way at the close
     h.click("Skip");  // the break, never started: nothing to keep
@@ -259,9 +259,9 @@ TEST(HistoryWindow, WithoutAHistoryTheWindowSaysItIsOff) {
     EXPECT_EQ(h.app().pomodoro.phase, Phase::ShortBreak);
 }
 
-class QuietDesktop final : public app::Desktop {
+class QuietDesktop final : public host::Desktop {
 public:
-    void notify(const app::Notice&) override {}
+    void notify(const host::Notice&) override {}
     void request_attention() override {}
 };
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-using app::Key;
+using host::Key;
 using testing_support::Harness;
 using testing_support::Mods;
 using State = pomodoro::PomodoroState;

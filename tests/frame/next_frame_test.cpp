@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/picture_memory.h"
 #include "harness.h"
+#include "redraw/picture_memory.h"
 
 using testing_support::Harness;
 using testing_support::one_timer_and_alarm_on;
@@ -45,7 +45,7 @@ public:
 
 private:
     Harness& h_;
-    app::PictureMemory memory_;
+    redraw::PictureMemory memory_;
     bool changed_ = false;
 };
 

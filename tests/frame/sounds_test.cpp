@@ -104,8 +104,8 @@ TEST(Sounds, TimersThatFinishTogetherPlayOneChime) {
     h.frame(1.0);
     EXPECT_EQ(started(h), (Names{"timer end"}));
     EXPECT_EQ(h.platform().notifications.size(), 2u);
-    for (const app::Notice& n : h.platform().notices) {
-        EXPECT_EQ(n.kind, app::Notice::Kind::TimerFinished) << "the desktop gives it a Restart button by this";
+    for (const host::Notice& n : h.platform().notices) {
+        EXPECT_EQ(n.kind, host::Notice::Kind::TimerFinished) << "the desktop gives it a Restart button by this";
     }
     EXPECT_EQ(h.platform().notices[1].subject, 2u);
 }

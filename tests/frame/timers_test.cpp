@@ -5,8 +5,8 @@
 
 #include "harness.h"
 #include "model/timer.h"
-#include "ui/timer_editor.h"
 #include "ui/kit/recorder.h"
+#include "ui/timer_editor.h"
 #include "ui/timers.h"
 
 namespace {
@@ -484,7 +484,7 @@ TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
     for (std::uint64_t i = 0; i < 12; ++i) timers.push_back(make_timer(i + 1, "t" + std::to_string(i), TimerState::Idle));
     Harness h(timers_tab(std::move(timers)));
     settle(h);
-    h.press(app::Key::N, {.ctrl = true});
+    h.press(host::Key::N, {.ctrl = true});
     h.type("Tea");
     EXPECT_EQ(h.app().new_timer_label, "Tea") << "the label field has the keyboard at once";
     h.press_enter();
@@ -527,7 +527,7 @@ TEST(TimerLabels, TheLabelFieldTakesAtMostFourThousandCharacters) {
     Harness h(timers_tab());
     h.app().new_timer_label = std::string(3990, 'a');
     h.frame();
-    h.press(app::Key::N, {.ctrl = true});
+    h.press(host::Key::N, {.ctrl = true});
     h.press(ImGuiKey_End);
     h.type("0123456789ABCDEF");
     EXPECT_EQ(h.app().new_timer_label.size(), 4000u);

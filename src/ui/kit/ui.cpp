@@ -10,7 +10,7 @@ Scope::~Scope() {
     if (ui_ != nullptr) ui_->end_scope();
 }
 
-Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder, TextBridge* text)
+Ui::Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder, TextBridge* text)
     : fonts_(fonts), platform_(platform), recorder_(recorder), text_(text) {
     ImGuiContext& g = *GImGui;
     // The program has no menus, and Alt is for its shortcuts: ImGui's press and release of Alt,

@@ -10,7 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/platform.h"
+#include "host/platform.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
 #include "ui/kit/style.h"
@@ -50,12 +50,12 @@ struct Response {
 class Ui {
 public:
     // `text` brings the typed text ImGui cannot take (see TextBridge).
-    Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
+    Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
 
-    app::Platform& platform() { return platform_; }
+    host::Platform& platform() { return platform_; }
     const Fonts& fonts() const { return fonts_; }
     // Input time of this frame, seconds.
     double time() const { return platform_.input_time(); }
@@ -299,7 +299,7 @@ private:
     static constexpr float kHuge = 1.0e7f;  // an extent without limit
 
     Fonts& fonts_;
-    app::Platform& platform_;
+    host::Platform& platform_;
     Recorder* recorder_;
     TextBridge* text_;
     std::vector<Layout> stack_;

@@ -1,4 +1,4 @@
-#include "app/shell_scale.h"
+#include "shell/shell_scale.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -73,4 +73,4 @@ float x11_desktop_scale() {
 
 int to_pixels(int points, float scale) { return static_cast<int>(std::lround(static_cast<double>(points) * scale)); }
 
-}  // namespace app
+}  // namespace shell

@@ -8,15 +8,15 @@
 
 #include <SDL.h>
 
-#include "app/picture_memory.h"
-#include "app/pointer_shapes.h"
-#include "app/sdl_platform.h"
-#include "app/sdl_window.h"
+#include "redraw/picture_memory.h"
+#include "shell/pointer_shapes.h"
+#include "shell/sdl_platform.h"
+#include "shell/sdl_window.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/typing.h"
 #include "ui/kit/ui.h"
 
-namespace app {
+namespace shell {
 
 // The window's loop: wait for the next frame's moment or for input, hand the input over, run the
 // frame cycle, put its picture on screen or skip it when it is the one already there, until the
@@ -78,7 +78,7 @@ private:
     ui::kit::Fonts& fonts_;
     ui::kit::TextBridge& text_;
     PointerShapes pointer_;
-    PictureMemory on_screen_;
+    redraw::PictureMemory on_screen_;
     Clock::duration frame_period_;
     Clock::time_point next_tick_;
     Clock::time_point last_frame_;
@@ -92,4 +92,4 @@ private:
     std::optional<SDL_Event> held_release_;
 };
 
-}  // namespace app
+}  // namespace shell

@@ -9,17 +9,17 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#include "app/platform.h"
 #include "app/program_clock.h"
+#include "host/platform.h"
 
-namespace app {
+namespace shell {
 
 // The real window's side of the frame cycle: the program's clocks read once a frame, the repaint
 // request, links, the window's attention, the shortcut keys of the frame and the textures made on
 // the GPU. Notifications go to the program's desktop, which outlives the window.
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public host::Platform {
 public:
-    SdlPlatform(SDL_Window* window, ProgramClock& clock, Desktop& desktop);
+    SdlPlatform(SDL_Window* window, app::ProgramClock& clock, host::Desktop& desktop);
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override;
@@ -30,7 +30,7 @@ public:
     // The earliest input time a frame was asked for, if any.
     std::optional<double> frame_requested_at() const { return frame_at_; }
     // Shortcut keys: those pressed before a frame are its key presses.
-    void add_key(const KeyPress& press) { keys_.push_back(press); }
+    void add_key(const host::KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
 
     double input_time() const override { return clock_.now(); }
@@ -41,19 +41,19 @@ public:
     }
     void open_url(const std::string& address) override;
     void request_attention() override;
-    void notify(const Notice& notice) override { desktop_.notify(notice); }
-    std::span<const KeyPress> key_presses() const override { return keys_; }
+    void notify(const host::Notice& notice) override { desktop_.notify(notice); }
+    std::span<const host::KeyPress> key_presses() const override { return keys_; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override;
     ImDrawCallback opaque_drawing() const override;
 
 private:
     SDL_Window* window_;
-    ProgramClock& clock_;
-    Desktop& desktop_;
+    app::ProgramClock& clock_;
+    host::Desktop& desktop_;
     bool repaint_ = true;
     std::optional<double> frame_at_;
     std::vector<GLuint> textures_;
-    std::vector<KeyPress> keys_;
+    std::vector<host::KeyPress> keys_;
 };
 
-}  // namespace app
+}  // namespace shell

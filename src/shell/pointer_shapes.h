@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
-namespace app {
+namespace shell {
 
 // The pointer's shape as the toolkit asks for it. The toolkit's own backend sets the shape in
 // every frame, and each time that is a request to the display server; here it is set only when it
@@ -24,4 +24,4 @@ private:
     ImGuiMouseCursor shown_ = ImGuiMouseCursor_COUNT + 1;  // nothing set yet
 };
 
-}  // namespace app
+}  // namespace shell

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace app {
+namespace shell {
 
 // The X server went away (the session ended, the display was closed): Xlib's own handler ends the
 // program from whichever thread noticed, running the exit handlers, and another thread may do the
@@ -9,4 +9,4 @@ namespace app {
 // notices, with status 1 as before.
 void end_when_the_display_is_lost();
 
-}  // namespace app
+}  // namespace shell

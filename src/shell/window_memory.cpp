@@ -1,4 +1,4 @@
-#include "app/window_memory.h"
+#include "shell/window_memory.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -70,4 +70,4 @@ void WindowMemory::release() const {
     });
 }
 
-}  // namespace app
+}  // namespace shell

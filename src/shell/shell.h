@@ -1,20 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include <imgui.h>
-
-#include "diagnostics/failure_log.h"
-#include "ui/kit/fonts.h"
-
-namespace record {
-class VesperlyApp;
-}
-
-namespace app {
+namespace shell {
 
 // The native window the program asks for.
 struct WindowOptions {
@@ -34,20 +23,10 @@ struct Start {
     int listening_fd = -1;    // the instance lock's socket: later starts ask through it
 };
 
-// Loads the settings and builds the application record, with its sound on the system's devices and
-// its focus history beside the settings document, whose thread calls `wake` (from that thread) when
-// a result for the History window is ready. Failures that lose the user's work are told to
-// `failures`.
-std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures, std::function<void()> wake);
-
-// Registers the program's fonts in a window's atlas at the pixels a point takes, and applies the
-// theme.
-ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point);
-
 // The program's life: the record, the desktop side and the window (from the start unless in the
 // background), until a quit: Ctrl+Q, the tray's "Quit", SIGTERM or SIGHUP, or a close of the window
 // with nothing pending. Returns the description of the failure when the first window could not be
 // made.
 std::optional<std::string> run_program(const WindowOptions& options, const Start& start);
 
-}  // namespace app
+}  // namespace shell

@@ -1,10 +1,10 @@
-#include "app/sdl_platform.h"
+#include "shell/sdl_platform.h"
 
 #include <cstdint>
 
-namespace app {
+namespace shell {
 
-SdlPlatform::SdlPlatform(SDL_Window* window, ProgramClock& clock, Desktop& desktop)
+SdlPlatform::SdlPlatform(SDL_Window* window, app::ProgramClock& clock, host::Desktop& desktop)
     : window_(window), clock_(clock), desktop_(desktop) {}
 
 SdlPlatform::~SdlPlatform() {
@@ -41,4 +41,4 @@ ImDrawCallback SdlPlatform::opaque_drawing() const {
     return [](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); };
 }
 
-}  // namespace app
+}  // namespace shell

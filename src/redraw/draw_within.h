@@ -6,9 +6,9 @@
 
 #include <imgui.h>
 
-#include "app/damage.h"
+#include "redraw/damage.h"
 
-namespace app {
+namespace redraw {
 
 // Narrows a frame's draw data to a few rectangles that do not overlap, for as long as it lives:
 // each draw command becomes one piece per rectangle it reaches, clipped to that rectangle and
@@ -44,4 +44,4 @@ private:
     int count_;
 };
 
-}  // namespace app
+}  // namespace redraw

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-namespace app {
+namespace redraw {
 
 // A rectangle of whole framebuffer pixels, rows counted from the top: columns x0 .. x1 - 1 and
 // rows y0 .. y1 - 1.
@@ -85,4 +85,4 @@ ImVec4 clip_for_box(const PixelRect& box, const Framebuffer& fb);
 // inside), with one pixel more on each side for the rounding of any renderer.
 PixelRect triangle_box(const ImVec2& a, const ImVec2& b, const ImVec2& c, const Framebuffer& fb);
 
-}  // namespace app
+}  // namespace redraw

@@ -1,4 +1,4 @@
-#include "app/sdl_window.h"
+#include "shell/sdl_window.h"
 
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -11,12 +11,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/display_loss.h"
-#include "app/presenter.h"
-#include "app/shell_scale.h"
+#include "shell/display_loss.h"
+#include "shell/presenter.h"
+#include "shell/shell_scale.h"
 #include "ui/kit/style.h"
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -296,7 +296,7 @@ bool SdlWindow::hidden() const {
     return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-void SdlWindow::present(ImDrawData& draw, const Damage& damage) { parts_->presenter->present(draw, damage); }
+void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) { parts_->presenter->present(draw, damage); }
 
 void SdlWindow::upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -318,4 +318,4 @@ void SdlWindow::upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change)
     }
 }
 
-}  // namespace app
+}  // namespace shell

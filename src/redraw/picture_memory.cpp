@@ -1,10 +1,10 @@
-#include "app/picture_memory.h"
+#include "redraw/picture_memory.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-namespace app {
+namespace redraw {
 
 namespace {
 
@@ -137,4 +137,4 @@ void PictureMemory::compare(const List& before, const List& after, const Framebu
     }
 }
 
-}  // namespace app
+}  // namespace redraw

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-namespace app {
+namespace shell {
 
 // What a closed window leaves behind in memory. The program's own (the toolkit, its fonts and
 // textures) goes with the window; but the libraries its OpenGL driver loaded stay mapped (a
@@ -22,4 +22,4 @@ private:
     std::set<std::string> before_;
 };
 
-}  // namespace app
+}  // namespace shell

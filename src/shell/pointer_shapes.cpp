@@ -1,9 +1,9 @@
-#include "app/pointer_shapes.h"
+#include "shell/pointer_shapes.h"
 
 #include <cstddef>
 #include <utility>
 
-namespace app {
+namespace shell {
 
 PointerShapes::PointerShapes() {
     const std::array<std::pair<ImGuiMouseCursor, SDL_SystemCursor>, 9> shapes{{
@@ -38,4 +38,4 @@ void PointerShapes::show(ImGuiMouseCursor wanted) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-}  // namespace app
+}  // namespace shell

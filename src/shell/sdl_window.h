@@ -6,11 +6,11 @@
 #include <SDL.h>
 #include <imgui.h>
 
-#include "app/damage.h"
-#include "app/shell.h"
+#include "redraw/damage.h"
+#include "shell/shell.h"
 #include "ui/kit/fonts.h"
 
-namespace app {
+namespace shell {
 
 // The native window: SDL for video only, the window on X11 or Wayland at the desktop's scale, its
 // OpenGL context with vertical sync where the driver has it, and the GUI toolkit started on both.
@@ -39,7 +39,7 @@ public:
     // Minimised or hidden: nothing drawn there is seen.
     bool hidden() const;
     // Draws what `damage` covers of the frame's picture and puts it on screen (see Presenter).
-    void present(ImDrawData& draw, const Damage& damage);
+    void present(ImDrawData& draw, const redraw::Damage& damage);
     // Uploads the glyphs the fonts added to the atlas, the changed area or the whole texture.
     void upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change);
 
@@ -55,4 +55,4 @@ struct SdlWindow::Opened {
     std::string failure;
 };
 
-}  // namespace app
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "app/presenter.h"
+#include "shell/presenter.h"
 
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -13,7 +13,7 @@
 #include <GL/glx.h>
 #include <GL/glxext.h>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -32,7 +32,7 @@ bool has_extension(const char* list, std::string_view name) {
 struct GlBox {
     int x, y, width, height;
 };
-GlBox gl_box(const PixelRect& r, int height) { return {r.x0, height - r.y1, r.x1 - r.x0, r.y1 - r.y0}; }
+GlBox gl_box(const redraw::PixelRect& r, int height) { return {r.x0, height - r.y1, r.x1 - r.x0, r.y1 - r.y0}; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void Presenter::use_glx() {
         };
     } else if (has_extension(extensions, "GLX_MESA_copy_sub_buffer") && copy != nullptr) {
         way_ = Way::CopyRects;
-        copy_to_screen_ = [display, drawable, copy](const PixelRect& r, int height) {
+        copy_to_screen_ = [display, drawable, copy](const redraw::PixelRect& r, int height) {
             const GlBox box = gl_box(r, height);
             copy(display, drawable, box.x, box.y, box.width, box.height);
         };
@@ -78,25 +78,25 @@ void Presenter::use_egl() {
     };
 }
 
-void Presenter::present(ImDrawData& draw_data, const Damage& damage) {
-    const Framebuffer fb = Framebuffer::of(draw_data);
+void Presenter::present(ImDrawData& draw_data, const redraw::Damage& damage) {
+    const redraw::Framebuffer fb = redraw::Framebuffer::of(draw_data);
     if (fb.width <= 0 || fb.height <= 0) return;
-    const Damage redraw = redraw_for(shown_any_ ? damage : Damage::everything());
+    const redraw::Damage redraw = redraw_for(shown_any_ ? damage : redraw::Damage::everything());
     draw(draw_data, redraw, fb);
     show(redraw, fb);
     shown_any_ = true;
 }
 
-Damage Presenter::redraw_for(const Damage& damage) {
+redraw::Damage Presenter::redraw_for(const redraw::Damage& damage) {
     switch (way_) {
-        case Way::Whole: return Damage::everything();
+        case Way::Whole: return redraw::Damage::everything();
         case Way::CopyRects: return damage;
         case Way::BufferAge: break;
     }
     return shown_.redraw(damage, buffer_age_());
 }
 
-void Presenter::draw(ImDrawData& draw_data, const Damage& redraw, const Framebuffer& fb) {
+void Presenter::draw(ImDrawData& draw_data, const redraw::Damage& redraw, const redraw::Framebuffer& fb) {
     glViewport(0, 0, fb.width, fb.height);
     const ImVec4 backdrop = ImGui::ColorConvertU32ToFloat4(ui::kit::rgb(ui::kit::kBackdrop));
     glClearColor(backdrop.x, backdrop.y, backdrop.z, backdrop.w);
@@ -107,21 +107,21 @@ void Presenter::draw(ImDrawData& draw_data, const Damage& redraw, const Framebuf
         return;
     }
     glEnable(GL_SCISSOR_TEST);
-    for (const PixelRect& r : redraw.rects()) {
+    for (const redraw::PixelRect& r : redraw.rects()) {
         const GlBox box = gl_box(r, fb.height);
         glScissor(box.x, box.y, box.width, box.height);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    const DrawWithin within(draw_data, redraw.rects(), scratch_);
+    const redraw::DrawWithin within(draw_data, redraw.rects(), scratch_);
     ImGui_ImplOpenGL3_RenderDrawData(&draw_data);
 }
 
-void Presenter::show(const Damage& redraw, const Framebuffer& fb) {
+void Presenter::show(const redraw::Damage& redraw, const redraw::Framebuffer& fb) {
     if (way_ == Way::CopyRects && !redraw.whole()) {
-        for (const PixelRect& r : redraw.rects()) copy_to_screen_(r, fb.height);
+        for (const redraw::PixelRect& r : redraw.rects()) copy_to_screen_(r, fb.height);
         return;
     }
     SDL_GL_SwapWindow(window_);
 }
 
-}  // namespace app
+}  // namespace shell

@@ -5,10 +5,10 @@
 #include <SDL.h>
 #include <imgui.h>
 
-#include "app/damage.h"
-#include "app/draw_within.h"
+#include "redraw/damage.h"
+#include "redraw/draw_within.h"
 
-namespace app {
+namespace shell {
 
 // Puts frames on the window, redrawing only their damaged rectangles where the window's OpenGL
 // context lets the rest of the picture on screen stay:
@@ -28,7 +28,7 @@ public:
     Presenter& operator=(const Presenter&) = delete;
 
     // Draws what `damage` covers of the frame (everything, for the first frame) and shows it.
-    void present(ImDrawData& draw, const Damage& damage);
+    void present(ImDrawData& draw, const redraw::Damage& damage);
 
 private:
     enum class Way { Whole, BufferAge, CopyRects };
@@ -37,17 +37,17 @@ private:
     void use_glx();
     void use_egl();
     // What the back buffer must have drawn so that, once shown, the whole window shows the frame.
-    Damage redraw_for(const Damage& damage);
-    void draw(ImDrawData& draw, const Damage& redraw, const Framebuffer& fb);
-    void show(const Damage& redraw, const Framebuffer& fb);
+    redraw::Damage redraw_for(const redraw::Damage& damage);
+    void draw(ImDrawData& draw, const redraw::Damage& redraw, const redraw::Framebuffer& fb);
+    void show(const redraw::Damage& redraw, const redraw::Framebuffer& fb);
 
     SDL_Window* window_;
     Way way_ = Way::Whole;
     bool shown_any_ = false;
     std::function<int()> buffer_age_;                                  // BufferAge
-    std::function<void(const PixelRect&, int height)> copy_to_screen_;  // CopyRects
-    ShownDamage shown_;                                                 // BufferAge
-    DrawWithin::Scratch scratch_;
+    std::function<void(const redraw::PixelRect&, int height)> copy_to_screen_;  // CopyRects
+    redraw::ShownDamage shown_;                                                 // BufferAge
+    redraw::DrawWithin::Scratch scratch_;
 };
 
-}  // namespace app
+}  // namespace shell

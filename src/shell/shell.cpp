@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "shell/shell.h"
 
 #include <SDL.h>
 #include <malloc.h>
@@ -17,15 +17,12 @@
 
 #include "alarms/bell.h"
 #include "app/clock_step.h"
+#include "app/creator.h"
 #include "app/desktop_side.h"
-#include "app/event_loop.h"
 #include "app/frame.h"
 #include "app/next_change.h"
 #include "app/pending.h"
 #include "app/program_clock.h"
-#include "app/sdl_platform.h"
-#include "app/sdl_window.h"
-#include "app/window_memory.h"
 #include "audio/audio.h"
 #include "desktop/autostart.h"
 #include "desktop/bus.h"
@@ -35,9 +32,13 @@
 #include "record/focus_history.h"
 #include "record/record.h"
 #include "settings/file_handle.h"
+#include "shell/event_loop.h"
+#include "shell/sdl_platform.h"
+#include "shell/sdl_window.h"
+#include "shell/window_memory.h"
 #include "ui/kit/typing.h"
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -150,10 +151,10 @@ private:
     WindowMemory window_memory_;   // before any window
     diagnostics::FailureLog failures_;
     WindowOptions options_;
-    ProgramClock clock_;
+    app::ProgramClock clock_;
     Waker waker_;  // before the record: its history's thread wakes the loop until the record goes
     std::unique_ptr<record::VesperlyApp> app_;
-    std::optional<DesktopSide> desktop_;
+    std::optional<app::DesktopSide> desktop_;
     std::optional<desktop::InstanceDoor> door_;
     std::optional<desktop::FdWatch> watch_;
     desktop::Autostart autostart_{desktop::Autostart::entry_path()};
@@ -169,7 +170,7 @@ Program::Program(const WindowOptions& options, const Start& start) : options_(op
         options_.keep_off_session_bus = true;
         failures_.failed("no notifications or tray icon", "the session bus does not answer");
     }
-    app_ = make_record(failures_, [this] { waker_.wake(); });
+    app_ = app::make_record(failures_, [this] { waker_.wake(); });
     desktop_.emplace(std::move(bus), failures_, clock_);
     door_.emplace(start.listening_fd, [this] { waker_.wake(); });
     watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
@@ -188,7 +189,7 @@ std::optional<std::string> Program::run(bool background) {
     while (!quit_) {
         if (window_) {
             const EventLoop::End end = run_window();
-            if (end == EventLoop::End::Quit || quit_ || on_close(*app_) == OnClose::Quit) break;
+            if (end == EventLoop::End::Quit || quit_ || app::on_close(*app_) == app::OnClose::Quit) break;
             keep_running_after_close();
         } else {
             run_windowless();
@@ -213,7 +214,7 @@ std::optional<std::string> Program::open_window() {
     SdlWindow& window = *session->window;
     session->platform.emplace(window.sdl(), clock_, *desktop_);
     // Fonts are baked at the pixels a point takes, so text stays sharp.
-    session->fonts.emplace(add_fonts(*ImGui::GetIO().Fonts, window.pixels_per_point()));
+    session->fonts.emplace(app::add_fonts(*ImGui::GetIO().Fonts, window.pixels_per_point()));
     session->text.emplace(*session->fonts, read_clipboard, write_clipboard);
     session->text->install(ImGui::GetIO());
     session->loop.emplace(window, *session->platform, *session->fonts, *session->text);
@@ -241,7 +242,7 @@ EventLoop::End Program::run_window() {
         take_outside();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
-        frame(*app_, ui);
+        app::frame(*app_, ui);
         change_start_at_login();
     });
 }
@@ -267,11 +268,11 @@ void Program::change_start_at_login() {
 // it, the first time a notification says that the program goes on, and the window goes.
 void Program::keep_running_after_close() {
     if (!app_->background_notice_shown && desktop_->connected()) {
-        desktop_->notify({Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
+        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
         app_->background_notice_shown = true;
     }
     app_->save_now = true;
-    autosave(*app_, clock_.now());
+    app::autosave(*app_, clock_.now());
     close_window();
 }
 
@@ -284,8 +285,8 @@ void Program::run_windowless() {
         clock_.read();
         take_outside();
         if (quit_) return;
-        clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
-        autosave(*app_, clock_.now());
+        app::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
+        app::autosave(*app_, clock_.now());
         app_->audio->close_when_silent();
         const bool ringing = !alarms::ringing(app_->alarm_watch).empty();
         if (show_ || (ringing && !window_failed_)) {
@@ -299,14 +300,14 @@ void Program::run_windowless() {
 // Nothing pending, no notification whose buttons may still be pressed, no sound still sounding:
 // nothing is left for a program with no window to do.
 bool Program::stays_without_window() const {
-    return pending(*app_) || desktop_->awaits_answer() || app_->audio->has_output();
+    return app::pending(*app_) || desktop_->awaits_answer() || app_->audio->has_output();
 }
 
 // Sleeps until the clocks change something, or until something comes (a signal, a later start of
 // the program, the desktop). A sound still sounding is looked at again a second later, so that the
 // output closes once it is silent.
 void Program::wait_for_next_change() {
-    std::optional<double> seconds = next_change(*app_, clock_.now(), clock_.wall());
+    std::optional<double> seconds = app::next_change(*app_, clock_.now(), clock_.wall());
     if (app_->audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
     // Just after the moment, not just before it: a step a hair early would change nothing.
     const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;
@@ -320,7 +321,7 @@ void Program::take_outside() {
     for (const desktop::Knock knock : door_->take_knocks()) {
         if (knock == desktop::Knock::Show) show_ = true;
     }
-    const DesktopSide::Requests asked = desktop_->take(*app_, clock_);
+    const app::DesktopSide::Requests asked = desktop_->take(*app_, clock_);
     show_ = show_ || asked.show;
     quit_ = quit_ || asked.quit;
     watch_->rearm();
@@ -333,4 +334,4 @@ std::optional<std::string> run_program(const WindowOptions& options, const Start
     return program.run(start.background);
 }
 
-}  // namespace app
+}  // namespace shell

@@ -1,9 +1,9 @@
-#include "app/display_loss.h"
+#include "shell/display_loss.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -13,4 +13,4 @@ int display_lost(Display*) { _exit(1); }
 
 void end_when_the_display_is_lost() { XSetIOErrorHandler(&display_lost); }
 
-}  // namespace app
+}  // namespace shell

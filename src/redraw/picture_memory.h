@@ -5,9 +5,9 @@
 
 #include <imgui.h>
 
-#include "app/damage.h"
+#include "redraw/damage.h"
 
-namespace app {
+namespace redraw {
 
 // The picture last put on screen, remembered as the draw data that made it: every vertex, index,
 // texture, clip rectangle and callback, the display size and the framebuffer scale. Two frames
@@ -69,4 +69,4 @@ private:
     bool known_ = false;
 };
 
-}  // namespace app
+}  // namespace redraw

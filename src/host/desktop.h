@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace app {
+namespace host {
 
 // A desktop notification, with what it is about: the desktop gives it the buttons that fit (an
 // alarm's "Snooze" and "Stop", a finished timer's "Restart") and hands a press back by subject.
@@ -33,4 +33,4 @@ public:
     virtual void request_attention() = 0;
 };
 
-}  // namespace app
+}  // namespace host

@@ -1,8 +1,8 @@
-#include "app/draw_within.h"
+#include "redraw/draw_within.h"
 
 #include <algorithm>
 
-namespace app {
+namespace redraw {
 
 DrawWithin::DrawWithin(ImDrawData& draw, std::span<const PixelRect> rects, Scratch& scratch)
     : draw_(draw), rects_(rects), scratch_(scratch), lists_(draw.CmdLists), count_(draw.CmdListsCount) {
@@ -70,4 +70,4 @@ void DrawWithin::narrow(const ImDrawList& list, const Framebuffer& fb, ImVector<
     }
 }
 
-}  // namespace app
+}  // namespace redraw

@@ -1,4 +1,4 @@
-#include "app/event_loop.h"
+#include "shell/event_loop.h"
 
 #include <backends/imgui_impl_sdl.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <optional>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -57,23 +57,23 @@ int whole_frames_after(const SDL_Event& event) {
 }
 
 // A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
-std::optional<KeyPress> shortcut_key(const SDL_Event& event) {
+std::optional<host::KeyPress> shortcut_key(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
-    std::optional<Key> key;
+    std::optional<host::Key> key;
     switch (event.key.keysym.sym) {
-        case SDLK_SPACE: key = Key::Space; break;
-        case SDLK_ESCAPE: key = Key::Escape; break;
-        case SDLK_l: key = Key::L; break;
-        case SDLK_n: key = Key::N; break;
-        case SDLK_r: key = Key::R; break;
-        case SDLK_1: key = Key::Digit1; break;
-        case SDLK_2: key = Key::Digit2; break;
-        case SDLK_3: key = Key::Digit3; break;
-        case SDLK_4: key = Key::Digit4; break;
+        case SDLK_SPACE: key = host::Key::Space; break;
+        case SDLK_ESCAPE: key = host::Key::Escape; break;
+        case SDLK_l: key = host::Key::L; break;
+        case SDLK_n: key = host::Key::N; break;
+        case SDLK_r: key = host::Key::R; break;
+        case SDLK_1: key = host::Key::Digit1; break;
+        case SDLK_2: key = host::Key::Digit2; break;
+        case SDLK_3: key = host::Key::Digit3; break;
+        case SDLK_4: key = host::Key::Digit4; break;
         default: return std::nullopt;
     }
     const Uint16 mod = event.key.keysym.mod;
-    return KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+    return host::KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
 }
 
 // Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
@@ -223,10 +223,10 @@ void EventLoop::present_or_skip() {
         on_screen_.forget();
         return;
     }
-    Damage damage = on_screen_.replace(*ImGui::GetDrawData());
+    redraw::Damage damage = on_screen_.replace(*ImGui::GetDrawData());
     picture_changed_ = !damage.none();
     if (whole_frames_ > 0) {
-        damage = Damage::everything();
+        damage = redraw::Damage::everything();
         --whole_frames_;
     }
     if (damage.none()) return;
@@ -253,4 +253,4 @@ void EventLoop::advance_tick(bool on_tick) {
     if (next_tick_ < last_frame_) next_tick_ = last_frame_ + frame_period_;
 }
 
-}  // namespace app
+}  // namespace shell

@@ -6,10 +6,10 @@
 
 #include <imgui.h>
 
-#include "app/desktop.h"
 #include "clocks/wall_time.h"
+#include "host/desktop.h"
 
-namespace app {
+namespace host {
 
 // The keys of the program's shortcuts, as the keyboard layout names them (the key that types "l"
 // is L wherever it sits).
@@ -50,4 +50,4 @@ public:
     virtual ImDrawCallback opaque_drawing() const { return nullptr; }
 };
 
-}  // namespace app
+}  // namespace host

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace app {
+namespace shell {
 
 // The desktop's scale on X11, read once at start-up: GDK_SCALE when it holds a number, otherwise
 // Xft.dpi from the X server's resource database (96 dots per inch is 1), otherwise 1. Scales
@@ -12,4 +12,4 @@ float x11_desktop_scale();
 // A size in points as whole pixels at `scale`.
 int to_pixels(int points, float scale);
 
-}  // namespace app
+}  // namespace shell

@@ -1,10 +1,10 @@
-#include "app/damage.h"
+#include "redraw/damage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace app {
+namespace redraw {
 
 namespace {
 
@@ -148,4 +148,4 @@ PixelRect triangle_box(const ImVec2& a, const ImVec2& b, const ImVec2& c, const 
     return intersection(box, fb.all());
 }
 
-}  // namespace app
+}  // namespace redraw
