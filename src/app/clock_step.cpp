@@ -8,11 +8,11 @@
 #include "alarms/bell.h"
 #include "app/alerts.h"
 #include "audio/audio.h"
-#include "clocks/clock_step.h"
-#include "clocks/stopwatch.h"
+#include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
 #include "record/focus_history.h"
 #include "record/record.h"
+#include "stopwatch/stopwatch.h"
 #include "timers/count_down.h"
 
 namespace app {
@@ -80,7 +80,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
     events.whole_seconds = step.whole;
     count_down_timers(app, step.whole, events);
     advance_pomodoro(app, step.whole, events);
-    clocks::advance_stopwatch(app.stopwatch, step.dt);
+    stopwatch::advance_stopwatch(app.stopwatch, step.dt);
     ring_alarms(app, now, wall, events);
     return events;
 }

@@ -7,7 +7,7 @@
 #include "alarms/rule.h"
 #include "app/clock_step.h"
 #include "audio/audio.h"
-#include "clocks/clock_step.h"
+#include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
 #include "record/record.h"
 

@@ -8,15 +8,15 @@
 
 #include "alarms/bell.h"
 #include "audio/level.h"
-#include "clocks/stopwatch.h"
-#include "clocks/undo.h"
 #include "history/phase_tracker.h"
+#include "lists/undo.h"
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "record/drafts.h"
 #include "record/history_window.h"
 #include "record/screen.h"
 #include "settings/settings.h"
+#include "stopwatch/stopwatch.h"
 
 namespace audio {
 class Audio;
@@ -92,7 +92,7 @@ public:
     HistoryWindow history_window;
 
     // Stopwatch (not persisted).
-    clocks::Stopwatch stopwatch;
+    stopwatch::Stopwatch stopwatch;
 
     // Alarms as they ring (not persisted): the last wall-clock reading, the days already rung,
     // the alarms ringing or snoozed.
@@ -123,8 +123,8 @@ public:
     std::optional<std::uint64_t> focus_timer;
     std::optional<std::uint64_t> focus_alarm;
     // The timer and the alarm deleted last, for "Undo" while their bar shows.
-    std::optional<clocks::Deleted<model::Timer>> deleted_timer;
-    std::optional<clocks::Deleted<model::Alarm>> deleted_alarm;
+    std::optional<lists::Deleted<model::Timer>> deleted_timer;
+    std::optional<lists::Deleted<model::Alarm>> deleted_alarm;
     float scene_tap_time = -10.0f;
 
 private:

@@ -28,10 +28,10 @@
 #include "desktop/bus.h"
 #include "desktop/fd_watch.h"
 #include "desktop/instance_door.h"
+#include "io/file_handle.h"
 #include "launch/quit_signals.h"
 #include "record/focus_history.h"
 #include "record/record.h"
-#include "settings/file_handle.h"
 #include "shell/event_loop.h"
 #include "shell/sdl_platform.h"
 #include "shell/sdl_window.h"
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    settings::FileHandle fd_;
+    io::FileHandle fd_;
     std::mutex mutex_;
     std::uint32_t event_type_ = 0;
 };

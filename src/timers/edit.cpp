@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "clocks/label.h"
+#include "lists/label.h"
 #include "timers/text.h"
 
 namespace timers {
@@ -11,7 +11,7 @@ namespace timers {
 namespace {
 
 void relabel(model::Timer& timer, const TimerChange& change, std::uint32_t old_total) {
-    const std::optional<std::string> edited = clocks::edited_label(change.label, change.label_at_open);
+    const std::optional<std::string> edited = lists::edited_label(change.label, change.label_at_open);
     if (!edited) {
         if (timer.label == format_short(old_total)) timer.label = format_short(change.total_secs);
         return;

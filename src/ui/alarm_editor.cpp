@@ -5,7 +5,7 @@
 #include <string>
 
 #include "alarms/edit.h"
-#include "clocks/label.h"
+#include "lists/label.h"
 #include "record/record.h"
 #include "timers/text_fold.h"
 #include "ui/widgets/dialog_buttons.h"
@@ -95,7 +95,7 @@ void open_new_alarm(record::VesperlyApp& app) {
 void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm) {
     record::AlarmDraft& d = app.alarm_draft;
     d.id = alarm.id;
-    d.label = clocks::label_for_field(alarm.label);
+    d.label = lists::label_for_field(alarm.label);
     d.label_at_open = d.label;
     // The wheels show 0..23 and 0..59; a stored value out of range starts them at its remainder.
     d.hour = alarm.hour % 24;

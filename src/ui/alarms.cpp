@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
-#include "clocks/undo.h"
 #include "clocks/wall_time.h"
+#include "lists/undo.h"
 #include "model/alarm.h"
 #include "record/record.h"
 #include "ui/alarm_editor.h"
@@ -142,7 +142,7 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     ui.redraw_at(app.deleted_alarm->until);
     if (!widgets::undo_bar(ui, "Alarm deleted")) return;
-    clocks::undo_delete(app.alarms, *app.deleted_alarm);
+    lists::undo_delete(app.alarms, *app.deleted_alarm);
     app.focus_alarm = app.deleted_alarm->item.id;
     app.deleted_alarm.reset();
     app.save_now = true;
@@ -164,7 +164,7 @@ void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     if (undo) undo_delete(app, ui);
     if (list.edited && *list.edited < app.alarms.size()) open_alarm_edit(app, app.alarms[*list.edited]);
     if (list.removed && *list.removed < app.alarms.size()) {
-        app.deleted_alarm = clocks::delete_at(app.alarms, *list.removed, ui.time());
+        app.deleted_alarm = lists::delete_at(app.alarms, *list.removed, ui.time());
     }
     if (app.alarm_editor != record::Editor::None) show_alarm_editor(app, ui);
 }

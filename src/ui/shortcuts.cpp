@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "alarms/bell.h"
-#include "clocks/stopwatch.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
+#include "stopwatch/stopwatch.h"
 #include "ui/add_button.h"
 
 namespace ui {
@@ -47,15 +47,15 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
                 if (app.active_tab == record::kPomodoroTab) {
                     record::act(app, {record::CycleAction::Kind::StartPause}, ui.platform().wall_time());
                 }
-                if (is_stopwatch_tab(app.active_tab)) clocks::toggle_stopwatch(app.stopwatch);
+                if (is_stopwatch_tab(app.active_tab)) stopwatch::toggle_stopwatch(app.stopwatch);
                 break;
             case host::Key::L:
-                if (plain && is_stopwatch_tab(app.active_tab) && clocks::lap_enabled(app.stopwatch)) {
-                    clocks::take_lap(app.stopwatch);
+                if (plain && is_stopwatch_tab(app.active_tab) && stopwatch::lap_enabled(app.stopwatch)) {
+                    stopwatch::take_lap(app.stopwatch);
                 }
                 break;
             case host::Key::R:
-                if (plain && is_stopwatch_tab(app.active_tab)) clocks::reset_stopwatch(app.stopwatch);
+                if (plain && is_stopwatch_tab(app.active_tab)) stopwatch::reset_stopwatch(app.stopwatch);
                 break;
             case host::Key::N:
                 if (ctrl && add_button_shown(app)) open_add_dialog(app);

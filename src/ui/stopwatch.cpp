@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "clocks/stopwatch.h"
 #include "record/record.h"
+#include "stopwatch/stopwatch.h"
 
 namespace ui {
 
@@ -34,33 +34,33 @@ void lap_row(kit::Ui& ui, std::size_t index, const model::Lap& lap) {
     auto row = ui.row();
     ui.label(fmt::format("#{}", index + 1), digits(14.0f, kit::palette::kSecondary));
     auto right = ui.right_to_left();
-    ui.label("total " + clocks::stopwatch_text(lap.elapsed_secs), digits(13.0f, kit::palette::kSecondary));
+    ui.label("total " + stopwatch::stopwatch_text(lap.elapsed_secs), digits(13.0f, kit::palette::kSecondary));
     ui.space(12.0f);
-    ui.label("+" + clocks::stopwatch_text(lap.split_secs), digits(15.0f, kit::palette::kAccent));
+    ui.label("+" + stopwatch::stopwatch_text(lap.split_secs), digits(15.0f, kit::palette::kAccent));
 }
 
-void buttons(clocks::Stopwatch& sw, kit::Ui& ui) {
+void buttons(stopwatch::Stopwatch& sw, kit::Ui& ui) {
     auto row = ui.row({kit::kInteractiveHeight, 0.0f});
     const float width = std::max((ui.available().x - 2.0f * kButtonGap) / 3.0f, 0.0f);
     kit::ButtonStyle exact;
     exact.size = ImVec2(width, kButtonHeight);
     // One identity for both captions, so the keyboard focus stays on the button as it flips.
     if (ui.button(sw.stopwatch_running ? "Pause###start_pause" : "Start###start_pause", exact)) {
-        clocks::toggle_stopwatch(sw);
+        stopwatch::toggle_stopwatch(sw);
     }
     ui.space(kButtonGap);
     kit::ButtonStyle lap;
     lap.min_size = ImVec2(width, kButtonHeight);
-    lap.enabled = clocks::lap_enabled(sw);
-    if (ui.button("Lap", lap) && clocks::lap_enabled(sw)) clocks::take_lap(sw);
+    lap.enabled = stopwatch::lap_enabled(sw);
+    if (ui.button("Lap", lap) && stopwatch::lap_enabled(sw)) stopwatch::take_lap(sw);
     ui.space(kButtonGap);
-    if (ui.button("Reset", exact)) clocks::reset_stopwatch(sw);
+    if (ui.button("Reset", exact)) stopwatch::reset_stopwatch(sw);
 }
 
 // The laps, newest on top, in a list that alone scrolls: the time and the buttons above keep
 // their places however many laps there are. Only the rows on screen are built. The buttons are
 // above, so no click of this frame changes the list while its rows are drawn.
-void laps(const clocks::Stopwatch& sw, kit::Ui& ui) {
+void laps(const stopwatch::Stopwatch& sw, kit::Ui& ui) {
     if (sw.laps.empty()) return;
     ui.label("Laps", {15.0f, kit::rgb(kit::palette::kSecondary)});
     ui.space(6.0f);
@@ -77,11 +77,11 @@ void laps(const clocks::Stopwatch& sw, kit::Ui& ui) {
 }  // namespace
 
 void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
-    clocks::Stopwatch& sw = app.stopwatch;
+    stopwatch::Stopwatch& sw = app.stopwatch;
     ui.space(std::min(0.1f * ui.available().y, 120.0f));
     {
         auto column = ui.column(kit::Align::Center);
-        ui.label(clocks::stopwatch_text(sw.stopwatch_elapsed), digits(kTimeSize, kit::palette::kText));
+        ui.label(stopwatch::stopwatch_text(sw.stopwatch_elapsed), digits(kTimeSize, kit::palette::kText));
     }
     ui.space(28.0f);
     buttons(sw, ui);

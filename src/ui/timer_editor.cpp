@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "clocks/label.h"
+#include "lists/label.h"
 #include "record/record.h"
 #include "timers/edit.h"
 #include "timers/text.h"
@@ -95,7 +95,7 @@ void open_new_timer(record::VesperlyApp& app) {
 void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer) {
     record::TimerDraft& d = app.timer_draft;
     d.id = timer.id;
-    d.label = clocks::label_for_field(timer.label);
+    d.label = lists::label_for_field(timer.label);
     d.label_at_open = d.label;
     d.hours = std::min<std::uint32_t>(timer.total_secs / 3600, 23);
     d.minutes = timer.total_secs / 3600 > 23 ? 59 : timer.total_secs / 60 % 60;

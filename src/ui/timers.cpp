@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "clocks/undo.h"
+#include "lists/undo.h"
 #include "record/record.h"
 #include "timers/actions.h"
 #include "timers/list.h"
@@ -111,7 +111,7 @@ void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
     ui.redraw_at(app.deleted_timer->until);
     if (!widgets::undo_bar(ui, "Timer deleted")) return;
-    clocks::undo_delete(app.timers, *app.deleted_timer);
+    lists::undo_delete(app.timers, *app.deleted_timer);
     app.focus_timer = app.deleted_timer->item.id;
     app.deleted_timer.reset();
     app.save_now = true;
@@ -196,7 +196,7 @@ void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     if (undo) undo_delete(app, ui);
     if (list.edited && *list.edited < app.timers.size()) open_timer_edit(app, app.timers[*list.edited]);
     if (list.removed && *list.removed < app.timers.size()) {
-        app.deleted_timer = clocks::delete_at(app.timers, *list.removed, ui.time());
+        app.deleted_timer = lists::delete_at(app.timers, *list.removed, ui.time());
         app.save_now = true;
     }
     if (app.timer_editor != record::Editor::None) show_timer_editor(app, ui);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "clocks/stopwatch.h"
 #include "harness.h"
 #include "redraw/picture_memory.h"
+#include "stopwatch/stopwatch.h"
 
 using testing_support::Harness;
 using testing_support::one_timer_and_alarm_on;
@@ -148,7 +148,7 @@ TEST(Present, WhatChangedIsWhereItChanged) {
     h.frame();
     for (int i = 0; i < 20; ++i) {
         h.frame();
-        const auto* time = h.items().find_text(clocks::stopwatch_text(h.app().stopwatch.stopwatch_elapsed));
+        const auto* time = h.items().find_text(stopwatch::stopwatch_text(h.app().stopwatch.stopwatch_elapsed));
         ASSERT_NE(time, nullptr);
         // The time is centred: its glyphs move as their widths change, within the line it takes.
         const redraw::PixelRect line = pixels(ImVec2(0.0f, time->min.y), ImVec2(420.0f, time->max.y), 2);

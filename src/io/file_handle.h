@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-namespace settings {
+namespace io {
 
 // Owns one open file descriptor.
 class FileHandle {
@@ -41,4 +41,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace settings
+}  // namespace io

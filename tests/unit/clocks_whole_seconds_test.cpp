@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "clocks/clock_step.h"
+#include "clocks/whole_seconds.h"
 #include "model/timer.h"
 #include "timers/count_down.h"
 

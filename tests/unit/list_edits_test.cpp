@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "alarms/edit.h"
-#include "clocks/label.h"
-#include "clocks/undo.h"
+#include "lists/label.h"
+#include "lists/undo.h"
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "timers/edit.h"
@@ -60,9 +60,9 @@ TEST(TimerEdit, TheNewTotalAndTheStateFollowTheRestartBox) {
 
 TEST(TimerEdit, LabelsStayWholeUnlessTheirFieldChanged) {
     // A label longer than the field takes stays whole while its field is left as it opened.
-    const std::string huge(3 * clocks::kLabelCharacters, 'x');
-    const std::string field = clocks::label_for_field(huge);
-    EXPECT_EQ(field.size(), clocks::kLabelCharacters);
+    const std::string huge(3 * lists::kLabelCharacters, 'x');
+    const std::string field = lists::label_for_field(huge);
+    EXPECT_EQ(field.size(), lists::kLabelCharacters);
     model::Timer t = timer(TimerState::Idle, 600, 600, huge);
     ASSERT_TRUE(timers::edit_timer(t, {field, field, 60, false}));
     EXPECT_EQ(t.label, huge);
@@ -84,12 +84,12 @@ TEST(TimerEdit, LabelsStayWholeUnlessTheirFieldChanged) {
 
 TEST(LabelField, TakesAFewThousandCharactersAndNeverSplitsOne) {
     std::string text;
-    for (std::size_t i = 0; i < clocks::kLabelCharacters + 10; ++i) text += "\u00E9";  // two bytes each
-    const std::string field = clocks::label_for_field(text);
-    EXPECT_EQ(field.size(), 2 * clocks::kLabelCharacters);
-    EXPECT_EQ(clocks::label_for_field("Tea"), "Tea");
-    EXPECT_FALSE(clocks::edited_label("Tea", "Tea").has_value());
-    EXPECT_EQ(clocks::edited_label(" Tea \t", "Tee"), "Tea");
+    for (std::size_t i = 0; i < lists::kLabelCharacters + 10; ++i) text += "\u00E9";  // two bytes each
+    const std::string field = lists::label_for_field(text);
+    EXPECT_EQ(field.size(), 2 * lists::kLabelCharacters);
+    EXPECT_EQ(lists::label_for_field("Tea"), "Tea");
+    EXPECT_FALSE(lists::edited_label("Tea", "Tea").has_value());
+    EXPECT_EQ(lists::edited_label(" Tea \t", "Tee"), "Tea");
 }
 
 TEST(AlarmEdit, NewTimeOrDaysMayRingAgainTodayTheSwitchAndIdStay) {
@@ -114,16 +114,16 @@ TEST(AlarmEdit, NewTimeOrDaysMayRingAgainTodayTheSwitchAndIdStay) {
 
 TEST(Undo, ADeletedItemComesBackWhereItStood) {
     std::vector<int> list{1, 2, 3, 4};
-    const clocks::Deleted<int> second = clocks::delete_at(list, 1, 100.0);
+    const lists::Deleted<int> second = lists::delete_at(list, 1, 100.0);
     EXPECT_EQ(list, (std::vector<int>{1, 3, 4}));
-    EXPECT_DOUBLE_EQ(second.until, 100.0 + clocks::kUndoSecs);
-    clocks::undo_delete(list, second);
+    EXPECT_DOUBLE_EQ(second.until, 100.0 + lists::kUndoSecs);
+    lists::undo_delete(list, second);
     EXPECT_EQ(list, (std::vector<int>{1, 2, 3, 4}));
     // Where the list has grown shorter meanwhile, at its end.
-    const clocks::Deleted<int> last = clocks::delete_at(list, 3, 0.0);
+    const lists::Deleted<int> last = lists::delete_at(list, 3, 0.0);
     list.erase(list.begin());
     list.erase(list.begin());
-    clocks::undo_delete(list, last);
+    lists::undo_delete(list, last);
     EXPECT_EQ(list, (std::vector<int>{3, 4}));
 }
 

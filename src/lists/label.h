@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace clocks {
+namespace lists {
 
 // The longest label the timer and alarm editors take, in characters (code points): a few
 // thousand, far more than a card shows. A longer label (from a hand-edited document) stays whole
@@ -20,4 +20,4 @@ std::string label_for_field(std::string_view label);
 // (possibly empty).
 std::optional<std::string> edited_label(std::string_view field, std::string_view at_open);
 
-}  // namespace clocks
+}  // namespace lists

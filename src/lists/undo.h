@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace clocks {
+namespace lists {
 
 // An item deleted from a list, kept for a while so that it can come back as it was.
 template <typename Item>
@@ -33,4 +33,4 @@ void undo_delete(std::vector<Item>& list, const Deleted<Item>& deleted) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), deleted.item);
 }
 
-}  // namespace clocks
+}  // namespace lists

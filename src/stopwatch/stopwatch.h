@@ -5,7 +5,7 @@
 
 #include "model/lap.h"
 
-namespace clocks {
+namespace stopwatch {
 
 // The stopwatch; lives for the run of the program only.
 struct Stopwatch {
@@ -28,4 +28,4 @@ void reset_stopwatch(Stopwatch& sw);
 // "MM:SS.hh" with minutes growing past 59 and hundredths truncated.
 std::string stopwatch_text(double secs);
 
-}  // namespace clocks
+}  // namespace stopwatch

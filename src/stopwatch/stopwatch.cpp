@@ -1,4 +1,4 @@
-#include "clocks/stopwatch.h"
+#include "stopwatch/stopwatch.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace clocks {
+namespace stopwatch {
 
 void advance_stopwatch(Stopwatch& sw, double dt) {
     if (!sw.stopwatch_running) return;
@@ -52,4 +52,4 @@ std::string stopwatch_text(double secs) {
     return fmt::format("{:02}:{:02}.{:02}", minutes, seconds, hundredths);
 }
 
-}  // namespace clocks
+}  // namespace stopwatch

@@ -1,4 +1,4 @@
-#include "clocks/clock_step.h"
+#include "clocks/whole_seconds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "clocks/label.h"
+#include "lists/label.h"
 
 #include <unicode/utf8.h>
 
@@ -7,7 +7,7 @@
 
 #include "timers/text_fold.h"
 
-namespace clocks {
+namespace lists {
 
 std::string label_for_field(std::string_view label) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(label.data());
@@ -22,4 +22,4 @@ std::optional<std::string> edited_label(std::string_view field, std::string_view
     return std::string(timers::trim_white(field));
 }
 
-}  // namespace clocks
+}  // namespace lists
