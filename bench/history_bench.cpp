@@ -21,10 +21,10 @@
 #include "history/history.h"
 #include "history/locale_time.h"
 #include "history/store.h"
-#include "history/summary.h"
 #include "history/sum_history.h"
+#include "history/summary.h"
 #include "theme/visuals.h"
-#include "ui/history.h"
+#include "ui/chrome/history_view.h"
 #include "ui/kit/ui.h"
 
 namespace {

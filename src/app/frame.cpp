@@ -9,13 +9,13 @@
 #include "labels/labels.h"
 #include "record/record.h"
 #include "theme/visuals.h"
-#include "ui/alarm_ring.h"
-#include "ui/content.h"
-#include "ui/credits.h"
-#include "ui/history_window.h"
-#include "ui/nav.h"
-#include "ui/shortcuts.h"
-#include "ui/top_bar.h"
+#include "ui/alarms/alarm_ring.h"
+#include "ui/chrome/content.h"
+#include "ui/chrome/credits.h"
+#include "ui/chrome/history_window.h"
+#include "ui/chrome/nav.h"
+#include "ui/chrome/shortcuts.h"
+#include "ui/chrome/top_bar.h"
 
 namespace app {
 

@@ -9,9 +9,9 @@
 #include "audio/audio.h"
 #include "harness.h"
 #include "ui/kit/color.h"
-#include "ui/scene.h"
-#include "ui/scene_animation.h"
-#include "ui/scene_texture.h"
+#include "ui/pomodoro/scene.h"
+#include "ui/pomodoro/scene_animation.h"
+#include "ui/pomodoro/scene_texture.h"
 
 using testing_support::Harness;
 using pomodoro::SceneId;

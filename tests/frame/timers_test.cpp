@@ -6,8 +6,8 @@
 #include "harness.h"
 #include "model/timer.h"
 #include "ui/kit/recorder.h"
-#include "ui/timer_editor.h"
-#include "ui/timers.h"
+#include "ui/timers/timer_editor.h"
+#include "ui/timers/timers.h"
 
 namespace {
 

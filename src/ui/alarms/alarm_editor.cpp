@@ -1,4 +1,4 @@
-#include "ui/alarm_editor.h"
+#include "ui/alarms/alarm_editor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "ui/content.h"
+#include "ui/chrome/content.h"
 
 #include "record/record.h"
-#include "ui/alarms.h"
-#include "ui/chrome.h"
-#include "ui/pomodoro.h"
-#include "ui/stopwatch.h"
-#include "ui/timers.h"
+#include "ui/alarms/alarms.h"
+#include "ui/chrome/bars.h"
+#include "ui/pomodoro/pomodoro.h"
+#include "ui/stopwatch/stopwatch.h"
+#include "ui/timers/timers.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "ui/add_button.h"
+#include "ui/chrome/add_button.h"
 
 #include "alarms/bell.h"
 #include "record/record.h"
-#include "ui/alarm_editor.h"
-#include "ui/timer_editor.h"
+#include "ui/alarms/alarm_editor.h"
+#include "ui/timers/timer_editor.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/scene_animation.h"
+#include "ui/pomodoro/scene_animation.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "ui/scene.h"
+#include "ui/pomodoro/scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "pomodoro/engine.h"
 #include "record/record.h"
 #include "timers/text.h"
-#include "ui/pomodoro_controls.h"
-#include "ui/scene_animation.h"
-#include "ui/scene_texture.h"
+#include "ui/pomodoro/controls.h"
+#include "ui/pomodoro/scene_animation.h"
+#include "ui/pomodoro/scene_texture.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/stopwatch.h"
+#include "ui/stopwatch/stopwatch.h"
 
 #include <algorithm>
 

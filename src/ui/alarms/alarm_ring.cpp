@@ -1,4 +1,4 @@
-#include "ui/alarm_ring.h"
+#include "ui/alarms/alarm_ring.h"
 
 #include <string>
 #include <vector>

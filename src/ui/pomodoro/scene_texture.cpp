@@ -1,4 +1,4 @@
-#include "ui/scene_texture.h"
+#include "ui/pomodoro/scene_texture.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "ui/credits_content.h"
+#include "ui/chrome/credits_content.h"
 
 namespace ui::credits {
 

@@ -1,4 +1,4 @@
-#include "ui/timers.h"
+#include "ui/timers/timers.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "timers/list.h"
 #include "timers/text.h"
 #include "timers/text_fold.h"
-#include "ui/timer_editor.h"
+#include "ui/timers/timer_editor.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/undo_bar.h"
 

@@ -1,4 +1,4 @@
-#include "ui/pomodoro_controls.h"
+#include "ui/pomodoro/controls.h"
 
 #include "record/cycle_actions.h"
 #include "record/record.h"

@@ -1,10 +1,10 @@
-#include "ui/top_bar.h"
+#include "ui/chrome/top_bar.h"
 
 #include <fmt/format.h>
 
 #include "record/record.h"
-#include "ui/add_button.h"
-#include "ui/chrome.h"
+#include "ui/chrome/add_button.h"
+#include "ui/chrome/bars.h"
 
 namespace ui {
 

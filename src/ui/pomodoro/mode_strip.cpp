@@ -1,4 +1,4 @@
-#include "ui/mode_strip.h"
+#include "ui/pomodoro/mode_strip.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ui/alarms.h"
+#include "ui/alarms/alarms.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "lists/undo.h"
 #include "model/alarm.h"
 #include "record/record.h"
-#include "ui/alarm_editor.h"
+#include "ui/alarms/alarm_editor.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/undo_bar.h"
 

@@ -1,4 +1,4 @@
-#include "ui/timer_editor.h"
+#include "ui/timers/timer_editor.h"
 
 #include <algorithm>
 #include <chrono>

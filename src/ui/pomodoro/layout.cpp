@@ -1,4 +1,4 @@
-#include "ui/pomodoro_layout.h"
+#include "ui/pomodoro/layout.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 
 #include "pomodoro/engine.h"
 #include "record/record.h"
-#include "ui/mode_strip.h"
-#include "ui/pomodoro_controls.h"
-#include "ui/scene.h"
+#include "ui/pomodoro/controls.h"
+#include "ui/pomodoro/mode_strip.h"
+#include "ui/pomodoro/scene.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "ui/nav.h"
+#include "ui/chrome/nav.h"
 
 #include "record/record.h"
-#include "ui/chrome.h"
-#include "ui/nav_icons.h"
+#include "ui/chrome/bars.h"
+#include "ui/chrome/nav_icons.h"
 
 namespace ui {
 

@@ -1,9 +1,9 @@
-#include "ui/history_window.h"
+#include "ui/chrome/history_window.h"
 
 #include "history/history.h"
 #include "record/focus_history.h"
 #include "record/record.h"
-#include "ui/history.h"
+#include "ui/chrome/history_view.h"
 
 namespace ui {
 

@@ -1,8 +1,8 @@
-#include "ui/pomodoro.h"
+#include "ui/pomodoro/pomodoro.h"
 
 #include "record/record.h"
-#include "ui/pomodoro_layout.h"
-#include "ui/pomodoro_settings.h"
+#include "ui/pomodoro/layout.h"
+#include "ui/pomodoro/settings_window.h"
 
 namespace ui {
 

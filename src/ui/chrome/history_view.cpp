@@ -1,11 +1,11 @@
-#include "ui/history.h"
+#include "ui/chrome/history_view.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
 
-#include "ui/activity_colours.h"
+#include "ui/pomodoro/activity_colours.h"
 
 namespace ui {
 

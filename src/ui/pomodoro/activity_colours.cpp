@@ -1,4 +1,4 @@
-#include "ui/activity_colours.h"
+#include "ui/pomodoro/activity_colours.h"
 
 #include <array>
 

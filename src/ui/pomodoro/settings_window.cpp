@@ -1,4 +1,4 @@
-#include "ui/pomodoro_settings.h"
+#include "ui/pomodoro/settings_window.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "ui/credits.h"
+#include "ui/chrome/credits.h"
 
 #include <algorithm>
 #include <string>
 
 #include "record/record.h"
-#include "ui/credits_content.h"
+#include "ui/chrome/credits_content.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/shortcuts.h"
+#include "ui/chrome/shortcuts.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include "record/cycle_actions.h"
 #include "record/record.h"
 #include "stopwatch/stopwatch.h"
-#include "ui/add_button.h"
+#include "ui/chrome/add_button.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/nav_icons.h"
+#include "ui/chrome/nav_icons.h"
 
 namespace ui::nav {
 
