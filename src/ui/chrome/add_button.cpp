@@ -2,8 +2,7 @@
 
 #include "alarms/bell.h"
 #include "record/record.h"
-#include "ui/alarms/alarm_editor.h"
-#include "ui/timers/timer_editor.h"
+#include "ui/chrome/tabs.h"
 
 namespace ui {
 
@@ -16,19 +15,12 @@ constexpr float kAddButtonSize = 44.0f;
 bool add_button_shown(const record::VesperlyApp& app) {
     // The Credits window shows on every tab; the Settings window only on the Pomodoro tab.
     const bool covered = app.open_dialog == record::kCreditsDialog || alarms::any_ringing(app.alarm_watch);
-    switch (app.active_tab) {
-        case record::kTimersTab: return !covered && app.timer_editor == record::Editor::None;
-        case record::kAlarmsTab: return !covered && app.alarm_editor == record::Editor::None;
-        default: return false;
-    }
+    const TabEditor* editor = shown_tab(app.active_tab).editor;
+    return editor != nullptr && !covered && !editor->shown(app);
 }
 
 void open_add_dialog(record::VesperlyApp& app) {
-    if (app.active_tab == record::kTimersTab) {
-        open_new_timer(app);
-    } else if (app.active_tab == record::kAlarmsTab) {
-        open_new_alarm(app);
-    }
+    if (const TabEditor* editor = shown_tab(app.active_tab).editor) editor->open_new(app);
 }
 
 void show_add_button(record::VesperlyApp& app, kit::Ui& ui) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "labels/labels.h"
 #include "ui/kit/ui.h"
 
 namespace record {
@@ -10,6 +9,6 @@ class VesperlyApp;
 namespace ui {
 
 // The central panel: the active tab's view.
-void show_content(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
+void show_content(record::VesperlyApp& app, kit::Ui& ui);
 
 }  // namespace ui

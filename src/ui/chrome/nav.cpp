@@ -2,32 +2,17 @@
 
 #include "record/record.h"
 #include "ui/chrome/bars.h"
-#include "ui/chrome/nav_icons.h"
+#include "ui/chrome/tabs.h"
 
 namespace ui {
 
 namespace {
 
-using IconFn = void (*)(ImDrawList&, kit::Color, float, float, float);
-
-struct TabEntry {
-    const std::string labels::Labels::*caption;
-    std::uint64_t value;
-    IconFn icon;
-};
-
-constexpr TabEntry kTabs[] = {
-    {&labels::Labels::pomodoro, record::kPomodoroTab, nav::icon_pomodoro},
-    {&labels::Labels::timers, record::kTimersTab, nav::icon_timer},
-    {&labels::Labels::alarms, record::kAlarmsTab, nav::icon_alarm},
-    {&labels::Labels::stopwatch, record::kStopwatchTab, nav::icon_stopwatch},
-};
-
 constexpr kit::Color kHighlight = IM_COL32(0x7C, 0x6C, 0xF0, 30);  // the accent at alpha 30
 
 }  // namespace
 
-void show_nav(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
+void show_nav(record::VesperlyApp& app, kit::Ui& ui) {
     const ImVec2 screen = ui.screen_size();
     kit::FrameStyle frame;
     frame.fill = kit::rgb(kit::palette::kSunken);
@@ -39,8 +24,8 @@ void show_nav(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& label
 
     const float tab_width = 0.25f * ui.available().x;
     auto row = ui.row({48.0f, 0.0f});
-    for (const TabEntry& tab : kTabs) {
-        const std::string& caption = labels.*tab.caption;
+    for (const TabEntry& tab : tabs()) {
+        const char* caption = tab.caption;
         const ImRect rect = ui.allocate(ImVec2(tab_width, 48.0f));
         const bool selected = tab.value == app.active_tab;
         const kit::Response response = ui.interact(rect, caption);

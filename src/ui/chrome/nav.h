@@ -1,6 +1,5 @@
 #pragma once
 
-#include "labels/labels.h"
 #include "ui/kit/ui.h"
 
 namespace record {
@@ -10,6 +9,6 @@ class VesperlyApp;
 namespace ui {
 
 // The bottom panel: four icon tabs that switch active_tab.
-void show_nav(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
+void show_nav(record::VesperlyApp& app, kit::Ui& ui);
 
 }  // namespace ui

@@ -1,34 +1,41 @@
 #include "ui/chrome/shortcuts.h"
 
-#include <cstdint>
-
 #include "alarms/bell.h"
-#include "record/cycle_actions.h"
 #include "record/record.h"
-#include "stopwatch/stopwatch.h"
 #include "ui/chrome/add_button.h"
+#include "ui/chrome/tabs.h"
 
 namespace ui {
 
 namespace {
 
+bool is_dialog_of(const TabEntry& tab, std::uint8_t dialog) {
+    for (const TabDialog& d : tab.dialogs) {
+        if (d.dialog == dialog) return true;
+    }
+    return false;
+}
+
 // Closes the dialog on top, as its close button does: the Credits window (on every tab), else
-// the Settings or History window on the Pomodoro tab or the editor of the tab shown.
+// a dialog of the tab shown (the Pomodoro tab's Settings or History window) or its editor.
 void close_top_dialog(record::VesperlyApp& app) {
-    const bool pomodoro_dialog = app.open_dialog == record::kSettingsDialog || app.open_dialog == record::kHistoryDialog;
-    if (app.open_dialog == record::kCreditsDialog) {
+    const TabEntry& tab = shown_tab(app.active_tab);
+    if (app.open_dialog == record::kCreditsDialog || is_dialog_of(tab, app.open_dialog)) {
         app.open_dialog = record::kNoDialog;
-    } else if (app.active_tab == record::kPomodoroTab && pomodoro_dialog) {
-        app.open_dialog = record::kNoDialog;
-    } else if (app.active_tab == record::kTimersTab) {
-        app.timer_editor = record::Editor::None;
-    } else if (app.active_tab == record::kAlarmsTab) {
-        app.alarm_editor = record::Editor::None;
+    } else if (tab.editor != nullptr) {
+        tab.editor->close(app);
     }
 }
 
-bool is_stopwatch_tab(std::uint64_t tab) {
-    return tab != record::kPomodoroTab && tab != record::kTimersTab && tab != record::kAlarmsTab;
+void apply_tab_key(record::VesperlyApp& app, kit::Ui& ui, host::Key key) {
+    const TabEntry& tab = shown_tab(app.active_tab);
+    if (tab.plain_key != nullptr) tab.plain_key(app, ui, key);
+}
+
+void show_tab_of(record::VesperlyApp& app, host::Key key) {
+    for (const TabEntry& tab : tabs()) {
+        if (tab.key == key) app.active_tab = tab.value;
+    }
 }
 
 }  // namespace
@@ -43,19 +50,11 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
         switch (press.key) {
             case host::Key::Space:
                 // Space activates the item with the keyboard focus instead, when there is one.
-                if (!plain || ringing || ui.activating()) break;
-                if (app.active_tab == record::kPomodoroTab) {
-                    record::act(app, {record::CycleAction::Kind::StartPause}, ui.platform().wall_time());
-                }
-                if (is_stopwatch_tab(app.active_tab)) stopwatch::toggle_stopwatch(app.stopwatch);
+                if (plain && !ringing && !ui.activating()) apply_tab_key(app, ui, press.key);
                 break;
             case host::Key::L:
-                if (plain && is_stopwatch_tab(app.active_tab) && stopwatch::lap_enabled(app.stopwatch)) {
-                    stopwatch::take_lap(app.stopwatch);
-                }
-                break;
             case host::Key::R:
-                if (plain && is_stopwatch_tab(app.active_tab)) stopwatch::reset_stopwatch(app.stopwatch);
+                if (plain) apply_tab_key(app, ui, press.key);
                 break;
             case host::Key::N:
                 if (ctrl && add_button_shown(app)) open_add_dialog(app);
@@ -63,10 +62,12 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
             case host::Key::Escape:
                 if (plain && !ringing) close_top_dialog(app);
                 break;
-            case host::Key::Digit1: if (alt) app.active_tab = record::kPomodoroTab; break;
-            case host::Key::Digit2: if (alt) app.active_tab = record::kTimersTab; break;
-            case host::Key::Digit3: if (alt) app.active_tab = record::kAlarmsTab; break;
-            case host::Key::Digit4: if (alt) app.active_tab = record::kStopwatchTab; break;
+            case host::Key::Digit1:
+            case host::Key::Digit2:
+            case host::Key::Digit3:
+            case host::Key::Digit4:
+                if (alt) show_tab_of(app, press.key);
+                break;
         }
     }
 }

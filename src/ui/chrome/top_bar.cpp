@@ -1,25 +1,13 @@
 #include "ui/chrome/top_bar.h"
 
-#include <fmt/format.h>
-
 #include "record/record.h"
 #include "ui/chrome/add_button.h"
 #include "ui/chrome/bars.h"
+#include "ui/chrome/tabs.h"
 
 namespace ui {
 
-namespace {
-const std::string& title(const labels::Labels& labels, std::uint64_t tab) {
-    switch (tab) {
-        case record::kPomodoroTab: return labels.pomodoro;
-        case record::kTimersTab: return labels.timers;
-        case record::kAlarmsTab: return labels.alarms;
-        default: return labels.stopwatch;
-    }
-}
-}  // namespace
-
-void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels) {
+void show_top_bar(record::VesperlyApp& app, kit::Ui& ui) {
     const ImVec2 screen = ui.screen_size();
     kit::FrameStyle frame;
     frame.fill = kit::rgb(kit::palette::kBackground);
@@ -29,12 +17,12 @@ void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& l
     // none of them, so that Space does not press what the previous tab had focused.
     auto tab = ui.push_id(static_cast<int>(app.active_tab & 0xFFFF));
     auto row = ui.row();
-    ui.label(title(labels, app.active_tab), {20.0f, kit::rgb(kit::palette::kText)});
+    const TabEntry& shown = shown_tab(app.active_tab);
+    ui.label(shown.caption, {20.0f, kit::rgb(kit::palette::kText)});
 
     auto right = ui.right_to_left();
-    if (ui.landscape() && app.active_tab == record::kPomodoroTab) {
-        ui.label(fmt::format("\u00B7 {} \u00B7", pomodoro::display_name(app.pomodoro.phase)),
-                 {15.0f, kit::rgb(kit::palette::kSecondary)});
+    if (ui.landscape() && shown.status != nullptr) {
+        ui.label(shown.status(app), {15.0f, kit::rgb(kit::palette::kSecondary)});
         ui.space(10.0f);
     }
     kit::ButtonStyle link;
@@ -43,9 +31,8 @@ void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& l
     link.text_color = kit::rgb(kit::palette::kSecondary);
     link.frameless = true;
     if (ui.button("Credits", link)) app.open_dialog = record::kCreditsDialog;
-    if (app.active_tab == record::kPomodoroTab) {
-        if (ui.button("Settings", link)) app.open_dialog = record::kSettingsDialog;
-        if (ui.button("History", link)) app.open_dialog = record::kHistoryDialog;
+    for (const TabDialog& dialog : shown.dialogs) {
+        if (ui.button(dialog.caption, link)) app.open_dialog = dialog.dialog;
     }
     ui.space(6.0f);
     show_add_button(app, ui);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "labels/labels.h"
 #include "ui/kit/ui.h"
 
 namespace record {
@@ -11,6 +10,6 @@ namespace ui {
 
 // The top panel: the active tab's title, the Credits button, and on the Pomodoro tab the Settings
 // and History buttons.
-void show_top_bar(record::VesperlyApp& app, kit::Ui& ui, const labels::Labels& labels);
+void show_top_bar(record::VesperlyApp& app, kit::Ui& ui);
 
 }  // namespace ui

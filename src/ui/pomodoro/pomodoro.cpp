@@ -1,5 +1,8 @@
 #include "ui/pomodoro/pomodoro.h"
 
+#include <fmt/format.h>
+
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "ui/pomodoro/layout.h"
 #include "ui/pomodoro/settings_window.h"
@@ -25,6 +28,14 @@ void show_pomodoro_tab(record::VesperlyApp& app, kit::Ui& ui) {
         }
         if (!open) app.open_dialog = record::kNoDialog;
     }
+}
+
+std::string pomodoro_status(const record::VesperlyApp& app) {
+    return fmt::format("\u00B7 {} \u00B7", pomodoro::display_name(app.pomodoro.phase));
+}
+
+void apply_pomodoro_key(record::VesperlyApp& app, kit::Ui& ui, host::Key key) {
+    if (key == host::Key::Space) record::act(app, {record::CycleAction::Kind::StartPause}, ui.platform().wall_time());
 }
 
 }  // namespace ui

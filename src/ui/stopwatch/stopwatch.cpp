@@ -90,4 +90,16 @@ void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
     laps(sw, ui);
 }
 
+void apply_stopwatch_key(record::VesperlyApp& app, kit::Ui&, host::Key key) {
+    stopwatch::Stopwatch& sw = app.stopwatch;
+    switch (key) {
+        case host::Key::Space: stopwatch::toggle_stopwatch(sw); break;
+        case host::Key::L:
+            if (stopwatch::lap_enabled(sw)) stopwatch::take_lap(sw);
+            break;
+        case host::Key::R: stopwatch::reset_stopwatch(sw); break;
+        default: break;
+    }
+}
+
 }  // namespace ui
