@@ -4,6 +4,19 @@
 
 namespace alarms {
 
+model::Alarm make_alarm(std::string_view label, std::uint32_t hour, std::uint32_t minute, model::Days days,
+                        std::uint64_t& next_id) {
+    model::Alarm alarm;
+    alarm.id = next_id++;
+    alarm.hour = hour;
+    alarm.minute = minute;
+    alarm.days = days;
+    alarm.enabled = true;
+    alarm.label = lists::trimmed_label(label);
+    alarm.vibrate = true;
+    return alarm;
+}
+
 void edit_alarm(model::Alarm& alarm, const AlarmChange& change, RungDays& rung) {
     if (auto label = lists::edited_label(change.label, change.label_at_open)) alarm.label = std::move(*label);
     if (alarm.hour != change.hour || alarm.minute != change.minute || alarm.days != change.days) rung.erase(alarm.id);

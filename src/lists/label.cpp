@@ -17,9 +17,11 @@ std::string label_for_field(std::string_view label) {
     return std::string(label.substr(0, static_cast<std::size_t>(end)));
 }
 
+std::string trimmed_label(std::string_view field) { return std::string(timers::trim_white(field)); }
+
 std::optional<std::string> edited_label(std::string_view field, std::string_view at_open) {
     if (field == at_open) return std::nullopt;
-    return std::string(timers::trim_white(field));
+    return trimmed_label(field);
 }
 
 }  // namespace lists

@@ -103,19 +103,13 @@ public:
     model::TimerFilter timer_filter = model::TimerFilter::All;
     float timer_row_height = 248.0f;  // the tallest timer card of the frame before
     float alarm_row_height = 80.0f;  // the tallest alarm card of the frame before
-    // The editors of the Timers and the Alarms tab: New timer / New alarm with the new_ fields,
-    // Edit timer / Edit alarm with the drafts.
+    // The editors of the Timers and the Alarms tab: New timer / New alarm with the new_ drafts,
+    // Edit timer / Edit alarm with the others.
     Editor timer_editor = Editor::None;
     Editor alarm_editor = Editor::None;
-    std::string new_timer_label;
-    std::uint32_t new_timer_hours = 0;
-    std::uint32_t new_timer_minutes = 5;
-    std::uint32_t new_timer_seconds = 0;
+    TimerDraft new_timer;
     TimerDraft timer_draft;
-    std::string new_alarm_label;
-    std::uint32_t new_alarm_hour = 7;
-    std::uint32_t new_alarm_minute = 30;
-    model::Days new_alarm_days{};
+    AlarmDraft new_alarm;
     AlarmDraft alarm_draft;
     // The keyboard goes to an editor's first field when it opens, and to the card of the timer or
     // alarm (by id) just added or saved when that is next drawn.

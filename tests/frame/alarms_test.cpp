@@ -97,8 +97,8 @@ TEST(AlarmsView, AddingTakesWheelsAndDaysThenClearsOnlyTheDays) {
 
     // Reopened: the wheels keep 08:30, the days are cleared.
     open_editor(h);
-    EXPECT_EQ(h.app().new_alarm_hour, 8u);
-    EXPECT_EQ(h.app().new_alarm_minute, 30u);
+    EXPECT_EQ(h.app().new_alarm.hour, 8u);
+    EXPECT_EQ(h.app().new_alarm.minute, 30u);
     for (const char* day : {"Mon", "Sat", "Sun"}) EXPECT_FALSE(h.item(day)->selected) << day;
     h.click("Add");
     ASSERT_EQ(h.app().alarms.size(), 2u);
@@ -116,7 +116,7 @@ TEST(AlarmsView, CancelKeepsTheChosenDaysAndCreatesNothing) {
     h.click("Cancel");
     EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
     EXPECT_TRUE(h.app().alarms.empty());
-    EXPECT_EQ(h.app().new_alarm_days, (model::Days{false, false, true, false, false, false, false}));
+    EXPECT_EQ(h.app().new_alarm.days, (model::Days{false, false, true, false, false, false, false}));
 }
 
 TEST(AlarmsView, ToggleAndDeleteChangeTheListWithoutAnImmediateWrite) {
@@ -189,7 +189,7 @@ TEST(AlarmsView, LabelsAreTypedInTheEditorAndShownAfterTheDays) {
     h.click("Add");
     ASSERT_EQ(h.app().alarms.size(), 1u);
     EXPECT_EQ(h.app().alarms[0].label, "Wake up");
-    EXPECT_TRUE(h.app().new_alarm_label.empty());
+    EXPECT_TRUE(h.app().new_alarm.label.empty());
     settle(h);
     EXPECT_NE(h.items().find_text("Once \u00B7 Wake up"), nullptr);
 }

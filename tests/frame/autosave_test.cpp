@@ -100,12 +100,12 @@ TEST(Autosave, NothingElseIsWritten) {
         {"timer_search", [](record::VesperlyApp& a) { a.timer_search = "te"; }},
         {"timer_filter", [](record::VesperlyApp& a) { a.timer_filter = model::TimerFilter::Idle; }},
         {"new timer", [](record::VesperlyApp& a) {
-             a.new_timer_label = "Eggs";
-             a.new_timer_minutes = 7;
+             a.new_timer.label = "Eggs";
+             a.new_timer.minutes = 7;
          }},
         {"new alarm", [](record::VesperlyApp& a) {
-             a.new_alarm_hour = 6;
-             a.new_alarm_days[2] = true;
+             a.new_alarm.hour = 6;
+             a.new_alarm.days[2] = true;
          }},
         {"stopwatch", [](record::VesperlyApp& a) { a.stopwatch.stopwatch_running = true; }},
         {"scene_tap_time", [](record::VesperlyApp& a) { a.scene_tap_time = 3.0f; }},

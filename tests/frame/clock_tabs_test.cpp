@@ -130,7 +130,7 @@ TEST(Editors, TheDayRowIsWholeInTheSmallestWindow) {
         EXPECT_FLOAT_EQ(chip->visible_max().x, chip->max.x) << day << " is not cut off";
     }
     h.click("Sun");
-    EXPECT_TRUE(h.app().new_alarm_days[6]) << "Sunday can be chosen";
+    EXPECT_TRUE(h.app().new_alarm.days[6]) << "Sunday can be chosen";
     // Every control of both editors lies on the screen.
     for (const std::uint64_t tab : {record::kTimersTab, record::kAlarmsTab}) {
         Harness e(busy(tab), ImVec2(360.0f, 600.0f));

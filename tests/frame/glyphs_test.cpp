@@ -109,11 +109,11 @@ TEST(Glyphs, ACharacterTypedIntoTheSearchBoxIsDrawableByTheNextFrame) {
 TEST(Glyphs, EditingTextThatHoldsAnEmojiKeepsIt) {
     Harness h(timers_labelled({}));
     h.app().timer_editor = record::Editor::New;
-    h.app().new_timer_label = "Tea 🍵";
+    h.app().new_timer.label = "Tea 🍵";
     for (int i = 0; i < 3; ++i) h.frame();
     h.click("Label (optional)");
     h.type("!");
-    EXPECT_EQ(h.app().new_timer_label, "Tea 🍵!");
+    EXPECT_EQ(h.app().new_timer.label, "Tea 🍵!");
 }
 
 TEST(Glyphs, NewCharactersFillTheReservedAreaThenOverflowIntoARebuiltAtlas) {

@@ -387,12 +387,12 @@ TEST(KeyboardFocus, UpAndDownStepAFocusedWheel) {
     h.press(Key::N, {.ctrl = true});
     settle(h);
     ASSERT_TRUE(tab_to(h, "timer_h"));
-    EXPECT_EQ(h.app().new_timer_hours, 0u);
+    EXPECT_EQ(h.app().new_timer.hours, 0u);
     h.press(ImGuiKey_DownArrow);
-    EXPECT_EQ(h.app().new_timer_hours, 23u) << "Down steps back, with wrap-around";
+    EXPECT_EQ(h.app().new_timer.hours, 23u) << "Down steps back, with wrap-around";
     h.press(ImGuiKey_UpArrow);
     h.press(ImGuiKey_UpArrow);
-    EXPECT_EQ(h.app().new_timer_hours, 1u);
+    EXPECT_EQ(h.app().new_timer.hours, 1u);
     h.frame();
     EXPECT_EQ(focused(h), "timer_h") << "the keys stepped the wheel instead of moving the focus";
     // Right moves on to the minutes.
@@ -400,8 +400,8 @@ TEST(KeyboardFocus, UpAndDownStepAFocusedWheel) {
     h.frame();
     EXPECT_EQ(focused(h), "timer_m");
     h.press(ImGuiKey_UpArrow);
-    EXPECT_EQ(h.app().new_timer_minutes, 6u);
-    EXPECT_EQ(h.app().new_timer_hours, 1u);
+    EXPECT_EQ(h.app().new_timer.minutes, 6u);
+    EXPECT_EQ(h.app().new_timer.hours, 1u);
 }
 
 TEST(KeyboardFocus, RightAndLeftStepAFocusedSlider) {
@@ -428,9 +428,9 @@ TEST(KeyboardFocus, EnterOnTheCloseButtonClosesTheDialogAndTabIntoAFieldTypes) {
     ASSERT_TRUE(tab_to(h, "Label (optional)"));
     h.frame();
     h.type("Tea");
-    EXPECT_EQ(h.app().new_timer_label, "Tea") << "a field reached by Tab takes typing at once";
+    EXPECT_EQ(h.app().new_timer.label, "Tea") << "a field reached by Tab takes typing at once";
     ASSERT_TRUE(tab_to(h, "Close"));
-    EXPECT_EQ(h.app().new_timer_label, "Tea") << "Tab out of a field keeps its text";
+    EXPECT_EQ(h.app().new_timer.label, "Tea") << "Tab out of a field keeps its text";
     h.press(ImGuiKey_Enter);
     h.frame();
     EXPECT_EQ(h.app().timer_editor, record::Editor::None);
@@ -497,7 +497,7 @@ TEST(TypedText, EmojiTypedOrPastedIsStoredAsItself) {
     h.type("Tea ");
     h.clipboard = "🫖 pot";
     h.press(ImGuiKey_V, {.ctrl = true});
-    EXPECT_EQ(h.app().new_timer_label, "Tea 🫖 pot");
+    EXPECT_EQ(h.app().new_timer.label, "Tea 🫖 pot");
     // Copying gives the clipboard the real characters, not their stand-ins.
     h.press(ImGuiKey_A, {.ctrl = true});
     h.press(ImGuiKey_C, {.ctrl = true});

@@ -92,9 +92,9 @@ TEST(TimersView, CreateWithWheelsAndAddWritesAtOnceAndResetsTheEditor) {
     EXPECT_EQ(h.app().next_timer_id, 2u);
     ASSERT_EQ(h.writes().size(), 1u) << "written in the frame of the click";
     EXPECT_EQ(h.writes().back().timers.size(), 1u);
-    EXPECT_EQ(h.app().new_timer_hours, 0u);
-    EXPECT_EQ(h.app().new_timer_minutes, 5u);
-    EXPECT_EQ(h.app().new_timer_seconds, 0u);
+    EXPECT_EQ(h.app().new_timer.hours, 0u);
+    EXPECT_EQ(h.app().new_timer.minutes, 5u);
+    EXPECT_EQ(h.app().new_timer.seconds, 0u);
 }
 
 TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
@@ -107,18 +107,18 @@ TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
     ASSERT_EQ(h.app().timers.size(), 1u);
     EXPECT_EQ(h.app().timers[0].label, "Green tea") << "trimmed";
     EXPECT_EQ(h.app().timers[0].total_secs, 300u);
-    EXPECT_TRUE(h.app().new_timer_label.empty());
+    EXPECT_TRUE(h.app().new_timer.label.empty());
 }
 
 TEST(TimersView, ZeroDurationCreatesNothingAndKeepsTheLabel) {
     Harness h(timers_tab());
-    h.app().new_timer_minutes = 0;
-    h.app().new_timer_label = "nothing";
+    h.app().new_timer.minutes = 0;
+    h.app().new_timer.label = "nothing";
     open_editor(h);
     h.click("Add");
     EXPECT_EQ(h.app().timer_editor, record::Editor::None) << "Add still closes";
     EXPECT_TRUE(h.app().timers.empty());
-    EXPECT_EQ(h.app().new_timer_label, "nothing");
+    EXPECT_EQ(h.app().new_timer.label, "nothing");
     EXPECT_EQ(h.app().next_timer_id, 1u);
 }
 
@@ -135,10 +135,10 @@ TEST(TimersView, AddOperationDefaultsBlankLabelsToTheDuration) {
     };
     for (const Case& c : cases) {
         Harness h(timers_tab());
-        h.app().new_timer_label = c.label;
-        h.app().new_timer_hours = c.h;
-        h.app().new_timer_minutes = c.m;
-        h.app().new_timer_seconds = c.s;
+        h.app().new_timer.label = c.label;
+        h.app().new_timer.hours = c.h;
+        h.app().new_timer.minutes = c.m;
+        h.app().new_timer.seconds = c.s;
         ASSERT_TRUE(ui::add_timer(h.app(), 42));
         EXPECT_EQ(h.app().timers.back().label, c.expected);
         EXPECT_EQ(h.app().timers.back().created_at, 42);
@@ -372,7 +372,7 @@ TEST(TimerEdit, ClickingACardOpensItsEditorAndSaveKeepsIdPlaceAndState) {
 
 TEST(TimerEdit, TheNewTimerDraftSurvivesAnEdit) {
     Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle)}));
-    h.app().new_timer_label = "half typed";
+    h.app().new_timer.label = "half typed";
     settle(h);
     click_card_of(h, "Tea");
     h.click("Cancel");
@@ -380,7 +380,7 @@ TEST(TimerEdit, TheNewTimerDraftSurvivesAnEdit) {
     h.click("+");
     settle(h);
     EXPECT_TRUE(h.has("Add"));
-    EXPECT_EQ(h.app().new_timer_label, "half typed");
+    EXPECT_EQ(h.app().new_timer.label, "half typed");
 }
 
 TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
@@ -486,7 +486,7 @@ TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
     settle(h);
     h.press(host::Key::N, {.ctrl = true});
     h.type("Tea");
-    EXPECT_EQ(h.app().new_timer_label, "Tea") << "the label field has the keyboard at once";
+    EXPECT_EQ(h.app().new_timer.label, "Tea") << "the label field has the keyboard at once";
     h.press_enter();
     settle(h);
     ASSERT_EQ(h.app().timers.size(), 13u);
@@ -525,20 +525,20 @@ namespace {
 
 TEST(TimerLabels, TheLabelFieldTakesAtMostFourThousandCharacters) {
     Harness h(timers_tab());
-    h.app().new_timer_label = std::string(3990, 'a');
+    h.app().new_timer.label = std::string(3990, 'a');
     h.frame();
     h.press(host::Key::N, {.ctrl = true});
     h.press(ImGuiKey_End);
     h.type("0123456789ABCDEF");
-    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
-    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+    EXPECT_EQ(h.app().new_timer.label.size(), 4000u);
+    EXPECT_TRUE(h.app().new_timer.label.ends_with("a0123456789"));
     // A paste in the middle keeps what was there and takes what fits: nothing.
     h.press(ImGuiKey_Home);
     h.clipboard = "pasted";
     h.press(ImGuiKey_V, {.ctrl = true});
-    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
-    EXPECT_TRUE(h.app().new_timer_label.starts_with("aaa"));
-    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+    EXPECT_EQ(h.app().new_timer.label.size(), 4000u);
+    EXPECT_TRUE(h.app().new_timer.label.starts_with("aaa"));
+    EXPECT_TRUE(h.app().new_timer.label.ends_with("a0123456789"));
 }
 
 }  // namespace

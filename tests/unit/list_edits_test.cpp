@@ -1,6 +1,7 @@
 // Editing a timer or an alarm in place, and bringing a deleted one back.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,37 @@ model::Timer timer(TimerState state, std::uint32_t total, std::uint32_t remainin
     t.state = state;
     t.created_at = 1765699500;
     return t;
+}
+
+TEST(TimerMake, ANewTimerIsIdleAtItsTotalAndTakesTheNextId) {
+    std::uint64_t next_id = 41;
+    const std::optional<model::Timer> t = timers::make_timer(" Tea ", 90, 1765699500, next_id);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->id, 41u);
+    EXPECT_EQ(next_id, 42u);
+    EXPECT_EQ(t->label, "Tea");
+    EXPECT_EQ(t->total_secs, 90u);
+    EXPECT_EQ(t->remaining_secs, 90u);
+    EXPECT_EQ(t->state, TimerState::Idle);
+    EXPECT_EQ(t->created_at, 1765699500);
+    EXPECT_EQ(timers::make_timer("\t", timers::kNewTimerSecs, 0, next_id)->label, "5 min");
+
+    EXPECT_FALSE(timers::make_timer("Nothing", 0, 0, next_id).has_value());
+    EXPECT_EQ(next_id, 43u) << "a timer not made takes no id";
+}
+
+TEST(AlarmMake, ANewAlarmIsOnAndTakesTheNextId) {
+    std::uint64_t next_id = 7;
+    const model::Days weekend{false, false, false, false, false, true, true};
+    const model::Alarm a = alarms::make_alarm("  Gym\u3000", 6, 45, weekend, next_id);
+    EXPECT_EQ(a.id, 7u);
+    EXPECT_EQ(next_id, 8u);
+    EXPECT_EQ(a.label, "Gym");
+    EXPECT_EQ(a.hour, 6u);
+    EXPECT_EQ(a.minute, 45u);
+    EXPECT_EQ(a.days, weekend);
+    EXPECT_TRUE(a.enabled);
+    EXPECT_TRUE(a.vibrate);
 }
 
 TEST(TimerEdit, TheNewTotalAndTheStateFollowTheRestartBox) {

@@ -7,9 +7,7 @@
 #include "alarms/edit.h"
 #include "lists/label.h"
 #include "record/record.h"
-#include "timers/text_fold.h"
-#include "ui/widgets/dialog_buttons.h"
-#include "ui/widgets/label_field.h"
+#include "ui/widgets/editor_window.h"
 #include "ui/widgets/time_wheels.h"
 
 namespace ui {
@@ -41,48 +39,11 @@ void day_buttons(kit::Ui& ui, model::Days& days) {
     }
 }
 
-struct Fields {
-    std::string& label;
-    std::uint32_t& hour;
-    std::uint32_t& minute;
-    model::Days& days;
-};
-
-// What the window's close button, Cancel, and Add or Save (or Enter in the label field) asked for.
-struct Outcome {
-    bool open = true;
-    bool close = false;
-    bool confirm = false;
-};
-
-Outcome editor_window(record::VesperlyApp& app, kit::Ui& ui, const char* title, const char* confirm, Fields f) {
-    Outcome out;
-    auto window = ui.dialog(title, &out.open);
-    ui.min_content_width(kEditorWidth);
-    if (widgets::label_field(ui, "alarm_label", f.label, app.focus_editor)) out.confirm = out.close = true;
+// The wheels of the hour and the minute, and the days.
+void alarm_fields(kit::Ui& ui, record::AlarmDraft& d) {
+    widgets::time_wheels(ui, "alarm", d.hour, d.minute, nullptr);
     ui.space(8.0f);
-    widgets::time_wheels(ui, "alarm", f.hour, f.minute, nullptr);
-    ui.space(8.0f);
-    day_buttons(ui, f.days);
-    ui.space(12.0f);
-    const widgets::ButtonPair pair = widgets::button_pair(ui, "Cancel", confirm);
-    if (pair.left) out.close = true;
-    if (pair.right) out.confirm = out.close = true;
-    return out;
-}
-
-void new_alarm_window(record::VesperlyApp& app, kit::Ui& ui) {
-    const Outcome out = editor_window(app, ui, "New alarm", "Add",
-                                      {app.new_alarm_label, app.new_alarm_hour, app.new_alarm_minute, app.new_alarm_days});
-    if (out.confirm) add_alarm(app);
-    if (!out.open || out.close) app.alarm_editor = record::Editor::None;
-}
-
-void edit_alarm_window(record::VesperlyApp& app, kit::Ui& ui) {
-    record::AlarmDraft& d = app.alarm_draft;
-    const Outcome out = editor_window(app, ui, "Edit alarm", "Save", {d.label, d.hour, d.minute, d.days});
-    if (out.confirm) save_alarm_edit(app);
-    if (!out.open || out.close) app.alarm_editor = record::Editor::None;
+    day_buttons(ui, d.days);
 }
 
 }  // namespace
@@ -106,27 +67,25 @@ void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm) {
 }
 
 void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
-    switch (app.alarm_editor) {
-        case record::Editor::None: break;
-        case record::Editor::New: new_alarm_window(app, ui); break;
-        case record::Editor::Edit: edit_alarm_window(app, ui); break;
-    }
+    if (app.alarm_editor == record::Editor::None) return;
+    const bool adding = app.alarm_editor == record::Editor::New;
+    record::AlarmDraft& d = adding ? app.new_alarm : app.alarm_draft;
+    const widgets::EditorFrame frame{adding ? "New alarm" : "Edit alarm", adding ? "Add" : "Save", kEditorWidth,
+                                     "alarm_label"};
+    const widgets::EditorOutcome out =
+        widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { alarm_fields(ui, d); });
+    if (out.confirm && adding) add_alarm(app);
+    if (out.confirm && !adding) save_alarm_edit(app);
+    if (out.close) app.alarm_editor = record::Editor::None;
 }
 
 void add_alarm(record::VesperlyApp& app) {
-    model::Alarm alarm;
-    alarm.id = app.next_alarm_id;
-    alarm.hour = app.new_alarm_hour;
-    alarm.minute = app.new_alarm_minute;
-    alarm.days = app.new_alarm_days;
-    alarm.enabled = true;
-    alarm.label = std::string(timers::trim_white(app.new_alarm_label));
-    alarm.vibrate = true;
+    record::AlarmDraft& d = app.new_alarm;
+    model::Alarm alarm = alarms::make_alarm(d.label, d.hour, d.minute, d.days, app.next_alarm_id);
     app.focus_alarm = alarm.id;
     app.alarms.push_back(std::move(alarm));
-    ++app.next_alarm_id;
-    app.new_alarm_days = {};
-    app.new_alarm_label.clear();
+    d.days = {};
+    d.label.clear();
 }
 
 bool save_alarm_edit(record::VesperlyApp& app) {

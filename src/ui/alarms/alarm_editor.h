@@ -17,9 +17,8 @@ void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm);
 // The New alarm or Edit alarm window, while the Alarms tab's editor is open.
 void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui);
 
-// Appends an alarm made from the editor's fields (switched on, vibrate on, the label trimmed),
-// advances the id counter and clears the editor's label and days; the hour and minute stay for
-// the next alarm.
+// Appends an alarm made from the New alarm editor's fields (see alarms::make_alarm) and clears
+// their label and days; the hour and minute stay for the next alarm.
 void add_alarm(record::VesperlyApp& app);
 
 // Saves the Edit alarm window's fields into its alarm (see alarms::edit_alarm); false when the

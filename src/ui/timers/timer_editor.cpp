@@ -7,10 +7,7 @@
 #include "lists/label.h"
 #include "record/record.h"
 #include "timers/edit.h"
-#include "timers/text.h"
-#include "timers/text_fold.h"
-#include "ui/widgets/dialog_buttons.h"
-#include "ui/widgets/label_field.h"
+#include "ui/widgets/editor_window.h"
 #include "ui/widgets/time_wheels.h"
 
 namespace ui {
@@ -35,54 +32,12 @@ model::Timer* find_timer(record::VesperlyApp& app, std::uint64_t id) {
     return it == app.timers.end() ? nullptr : &*it;
 }
 
-struct Fields {
-    std::string& label;
-    std::uint32_t& hours;
-    std::uint32_t& minutes;
-    std::uint32_t& seconds;
-    bool* restart;  // only for a timer that has run
-};
-
-// What the window's close button, Cancel, and Add or Save (or Enter in the label field) asked for.
-struct Outcome {
-    bool open = true;
-    bool close = false;
-    bool confirm = false;
-};
-
-Outcome editor_window(record::VesperlyApp& app, kit::Ui& ui, const char* title, const char* confirm, Fields f) {
-    Outcome out;
-    auto window = ui.dialog(title, &out.open);
-    ui.min_content_width(kEditorWidth);
-    if (widgets::label_field(ui, "timer_label", f.label, app.focus_editor)) out.confirm = out.close = true;
-    ui.space(8.0f);
-    widgets::time_wheels(ui, "timer", f.hours, f.minutes, &f.seconds);
-    if (f.restart != nullptr) {
-        ui.space(4.0f);
-        ui.checkbox("timer_restart", *f.restart, "Restart");
-    }
-    ui.space(12.0f);
-    const widgets::ButtonPair pair = widgets::button_pair(ui, "Cancel", confirm);
-    if (pair.left) out.close = true;
-    if (pair.right) out.confirm = out.close = true;
-    return out;
-}
-
-void new_timer_window(record::VesperlyApp& app, kit::Ui& ui) {
-    const Outcome out = editor_window(app, ui, "New timer", "Add",
-                                      {app.new_timer_label, app.new_timer_hours, app.new_timer_minutes,
-                                       app.new_timer_seconds, nullptr});
-    if (out.confirm) add_timer(app, unix_now());
-    if (!out.open || out.close) app.timer_editor = record::Editor::None;
-}
-
-void edit_timer_window(record::VesperlyApp& app, kit::Ui& ui) {
-    record::TimerDraft& d = app.timer_draft;
-    // A timer that has run can start again from its new total, if the user asks.
-    const Outcome out = editor_window(app, ui, "Edit timer", "Save",
-                                      {d.label, d.hours, d.minutes, d.seconds, d.has_run ? &d.restart : nullptr});
-    if (out.confirm) save_timer_edit(app);
-    if (!out.open || out.close) app.timer_editor = record::Editor::None;
+// The wheels, and "Restart" for a timer that has run: it can start again from its new total.
+void timer_fields(kit::Ui& ui, record::TimerDraft& d) {
+    widgets::time_wheels(ui, "timer", d.hours, d.minutes, &d.seconds);
+    if (!d.has_run) return;
+    ui.space(4.0f);
+    ui.checkbox("timer_restart", d.restart, "Restart");
 }
 
 }  // namespace
@@ -108,32 +63,27 @@ void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer) {
 }
 
 void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
-    switch (app.timer_editor) {
-        case record::Editor::None: break;
-        case record::Editor::New: new_timer_window(app, ui); break;
-        case record::Editor::Edit: edit_timer_window(app, ui); break;
-    }
+    if (app.timer_editor == record::Editor::None) return;
+    const bool adding = app.timer_editor == record::Editor::New;
+    record::TimerDraft& d = adding ? app.new_timer : app.timer_draft;
+    const widgets::EditorFrame frame{adding ? "New timer" : "Edit timer", adding ? "Add" : "Save", kEditorWidth,
+                                     "timer_label"};
+    const widgets::EditorOutcome out =
+        widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(ui, d); });
+    if (out.confirm && adding) add_timer(app, unix_now());
+    if (out.confirm && !adding) save_timer_edit(app);
+    if (out.close) app.timer_editor = record::Editor::None;
 }
 
 bool add_timer(record::VesperlyApp& app, std::int64_t created_at) {
-    const std::uint32_t secs = total_of(app.new_timer_hours, app.new_timer_minutes, app.new_timer_seconds);
-    if (secs == 0) return false;
-    model::Timer timer;
-    timer.id = app.next_timer_id;
-    const std::string_view trimmed = timers::trim_white(app.new_timer_label);
-    timer.label = trimmed.empty() ? timers::format_short(secs) : std::string(trimmed);
-    timer.total_secs = secs;
-    timer.remaining_secs = secs;
-    timer.state = model::TimerState::Idle;
-    timer.created_at = created_at;
-    app.focus_timer = timer.id;
-    app.timers.push_back(std::move(timer));
-    ++app.next_timer_id;
+    const record::TimerDraft& d = app.new_timer;
+    std::optional<model::Timer> timer =
+        timers::make_timer(d.label, total_of(d.hours, d.minutes, d.seconds), created_at, app.next_timer_id);
+    if (!timer) return false;
+    app.focus_timer = timer->id;
+    app.timers.push_back(std::move(*timer));
     app.save_now = true;
-    app.new_timer_label.clear();
-    app.new_timer_hours = 0;
-    app.new_timer_minutes = 5;
-    app.new_timer_seconds = 0;
+    app.new_timer = {};
     return true;
 }
 

@@ -19,9 +19,10 @@ void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer);
 // The New timer or Edit timer window, while the Timers tab's editor is open.
 void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui);
 
-// Creates a timer from the New timer editor's fields, stamped `created_at` (Unix seconds). A zero
-// duration creates nothing and leaves the fields as they are; otherwise the fields return to an
-// empty label and 0:05:00. Returns true when a timer was added.
+// Adds a timer made from the New timer editor's fields (see timers::make_timer), stamped
+// `created_at` (Unix seconds). A zero duration adds nothing and leaves the fields as they are;
+// otherwise they return to an empty label and timers::kNewTimerSecs. Returns true when a timer
+// was added.
 bool add_timer(record::VesperlyApp& app, std::int64_t created_at);
 
 // Saves the Edit timer window's fields into its timer (see timers::edit_timer); false when the
