@@ -4,7 +4,7 @@
 
 #include "audio/tones.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -46,4 +46,4 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
     if (events.ringing_ended) audio.stop_alert();
 }
 
-}  // namespace app
+}  // namespace program

@@ -4,7 +4,7 @@
 #include "audio/audio.h"
 #include "host/desktop.h"
 
-namespace app {
+namespace program {
 
 // The levels the sounds of the clocks play at: the pomodoro's chimes at the sound's volume and
 // mute, alarms and finished timers at the alarm volume, which Mute leaves alone.
@@ -21,4 +21,4 @@ struct AlertLevels {
 // the last one ends.
 void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop);
 
-}  // namespace app
+}  // namespace program

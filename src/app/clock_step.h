@@ -8,7 +8,7 @@ namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // The clocks of one frame cycle: the timers, the pomodoro and the stopwatch by the input time
 // `now` (seconds), the alarms by the wall clock.
@@ -27,4 +27,4 @@ inline constexpr double kAutosaveSpacing = 5.0;
 // written one, at once when save_now is set, otherwise at most every kAutosaveSpacing seconds.
 void autosave(record::VesperlyApp& app, double now);
 
-}  // namespace app
+}  // namespace program

@@ -12,7 +12,7 @@ namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // Loads the settings and builds the application record, with its sound on the system's devices and
 // its focus history beside the settings document, whose thread calls `wake` (from that thread) when
@@ -24,4 +24,4 @@ std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failur
 // theme.
 ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point);
 
-}  // namespace app
+}  // namespace program

@@ -12,7 +12,7 @@
 #include "record/record.h"
 #include "timers/actions.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -133,19 +133,19 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
                         const std::string& action) {
     // As the ringing window's buttons do: every ringing alarm falls silent at once.
     if (about.kind == host::Notice::Kind::Alarm && action == "stop") {
-        alarms::stop_ringing(app.alarm_watch);
-        app.audio->stop_alert();
+        alarms::stop_ringing(app.run.alarm_watch);
+        app.services.audio->stop_alert();
     }
     if (about.kind == host::Notice::Kind::Alarm && action == "snooze") {
-        alarms::snooze_ringing(app.alarm_watch, clock.now(), clock.wall().local_secs);
-        app.audio->stop_alert();
+        alarms::snooze_ringing(app.run.alarm_watch, clock.now(), clock.wall().local_secs);
+        app.services.audio->stop_alert();
     }
     if (about.kind == host::Notice::Kind::TimerFinished && action == "restart") {
         const auto timer = std::find_if(app.timers.begin(), app.timers.end(),
                                         [&](const model::Timer& t) { return t.id == about.subject; });
         if (timer != app.timers.end() && timer->state == model::TimerState::Finished) {
             timers::start_or_pause(*timer);
-            app.save_now = true;
+            app.autosave.save_now = true;
         }
     }
 }
@@ -153,7 +153,7 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
 void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
     if (shown_.empty()) return;
-    const std::vector<const alarms::Ring*> ringing = alarms::ringing(app.alarm_watch);
+    const std::vector<const alarms::Ring*> ringing = alarms::ringing(app.run.alarm_watch);
     for (auto it = shown_.begin(); it != shown_.end();) {
         const host::Notice& notice = it->second.notice;
         const bool quiet = notice.kind == host::Notice::Kind::Alarm &&
@@ -180,4 +180,4 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     return {};
 }
 
-}  // namespace app
+}  // namespace program

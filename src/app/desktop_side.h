@@ -21,7 +21,7 @@ namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
@@ -79,4 +79,4 @@ private:
 // next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
-}  // namespace app
+}  // namespace program

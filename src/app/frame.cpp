@@ -16,7 +16,7 @@
 #include "ui/chrome/shortcuts.h"
 #include "ui/chrome/top_bar.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -46,4 +46,4 @@ void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     plan_next_frame(app, ui, now, wall);
 }
 
-}  // namespace app
+}  // namespace program

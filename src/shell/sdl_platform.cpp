@@ -4,7 +4,7 @@
 
 namespace shell {
 
-SdlPlatform::SdlPlatform(SDL_Window* window, app::ProgramClock& clock, host::Desktop& desktop)
+SdlPlatform::SdlPlatform(SDL_Window* window, program::ProgramClock& clock, host::Desktop& desktop)
     : window_(window), clock_(clock), desktop_(desktop) {}
 
 SdlPlatform::~SdlPlatform() {

@@ -19,7 +19,7 @@ namespace shell {
 // the GPU. Notifications go to the program's desktop, which outlives the window.
 class SdlPlatform final : public host::Platform {
 public:
-    SdlPlatform(SDL_Window* window, app::ProgramClock& clock, host::Desktop& desktop);
+    SdlPlatform(SDL_Window* window, program::ProgramClock& clock, host::Desktop& desktop);
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
     ~SdlPlatform() override;
@@ -48,7 +48,7 @@ public:
 
 private:
     SDL_Window* window_;
-    app::ProgramClock& clock_;
+    program::ProgramClock& clock_;
     host::Desktop& desktop_;
     bool repaint_ = true;
     std::optional<double> frame_at_;

@@ -151,10 +151,10 @@ private:
     WindowMemory window_memory_;   // before any window
     diagnostics::FailureLog failures_;
     WindowOptions options_;
-    app::ProgramClock clock_;
+    program::ProgramClock clock_;
     Waker waker_;  // before the record: its history's thread wakes the loop until the record goes
     std::unique_ptr<record::VesperlyApp> app_;
-    std::optional<app::DesktopSide> desktop_;
+    std::optional<program::DesktopSide> desktop_;
     std::optional<desktop::InstanceDoor> door_;
     std::optional<desktop::FdWatch> watch_;
     desktop::Autostart autostart_{desktop::Autostart::entry_path()};
@@ -170,7 +170,7 @@ Program::Program(const WindowOptions& options, const Start& start) : options_(op
         options_.keep_off_session_bus = true;
         failures_.failed("no notifications or tray icon", "the session bus does not answer");
     }
-    app_ = app::make_record(failures_, [this] { waker_.wake(); });
+    app_ = program::make_record(failures_, [this] { waker_.wake(); });
     desktop_.emplace(std::move(bus), failures_, clock_);
     door_.emplace(start.listening_fd, [this] { waker_.wake(); });
     watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
@@ -189,7 +189,7 @@ std::optional<std::string> Program::run(bool background) {
     while (!quit_) {
         if (window_) {
             const EventLoop::End end = run_window();
-            if (end == EventLoop::End::Quit || quit_ || app::on_close(*app_) == app::OnClose::Quit) break;
+            if (end == EventLoop::End::Quit || quit_ || program::on_close(*app_) == program::OnClose::Quit) break;
             keep_running_after_close();
         } else {
             run_windowless();
@@ -214,14 +214,14 @@ std::optional<std::string> Program::open_window() {
     SdlWindow& window = *session->window;
     session->platform.emplace(window.sdl(), clock_, *desktop_);
     // Fonts are baked at the pixels a point takes, so text stays sharp.
-    session->fonts.emplace(app::add_fonts(*ImGui::GetIO().Fonts, window.pixels_per_point()));
+    session->fonts.emplace(program::add_fonts(*ImGui::GetIO().Fonts, window.pixels_per_point()));
     session->text.emplace(*session->fonts, read_clipboard, write_clipboard);
     session->text->install(ImGui::GetIO());
     session->loop.emplace(window, *session->platform, *session->fonts, *session->text);
     window_ = std::move(session);
     const std::uint32_t wake_event = SDL_RegisterEvents(1);
     waker_.to_window(wake_event != static_cast<std::uint32_t>(-1) ? wake_event : 0);
-    app_->start_at_login = autostart_.enabled();
+    app_->run.start_at_login = autostart_.enabled();
     return std::nullopt;
 }
 
@@ -242,7 +242,7 @@ EventLoop::End Program::run_window() {
         take_outside();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
-        app::frame(*app_, ui);
+        program::frame(*app_, ui);
         change_start_at_login();
     });
 }
@@ -250,7 +250,7 @@ EventLoop::End Program::run_window() {
 // The settings window's "Start at login": the entry is written (starting this very program, in the
 // background) or removed, and the switch shows what came of it.
 void Program::change_start_at_login() {
-    const std::optional<bool> wanted = std::exchange(app_->start_at_login_wanted, std::nullopt);
+    const std::optional<bool> wanted = std::exchange(app_->run.start_at_login_wanted, std::nullopt);
     if (!wanted) return;
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -261,7 +261,7 @@ void Program::change_start_at_login() {
     } else {
         failures_.failed(what, error ? error.message() : autostart_.error());
     }
-    app_->start_at_login = autostart_.enabled();
+    app_->run.start_at_login = autostart_.enabled();
 }
 
 // The window closed with something pending: what the user did is saved as a close always saved
@@ -271,8 +271,8 @@ void Program::keep_running_after_close() {
         desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
         app_->background_notice_shown = true;
     }
-    app_->save_now = true;
-    app::autosave(*app_, clock_.now());
+    app_->autosave.save_now = true;
+    program::autosave(*app_, clock_.now());
     close_window();
 }
 
@@ -285,10 +285,10 @@ void Program::run_windowless() {
         clock_.read();
         take_outside();
         if (quit_) return;
-        app::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
-        app::autosave(*app_, clock_.now());
-        app_->audio->close_when_silent();
-        const bool ringing = !alarms::ringing(app_->alarm_watch).empty();
+        program::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
+        program::autosave(*app_, clock_.now());
+        app_->services.audio->close_when_silent();
+        const bool ringing = !alarms::ringing(app_->run.alarm_watch).empty();
         if (show_ || (ringing && !window_failed_)) {
             show_ = false;
             return;
@@ -300,15 +300,15 @@ void Program::run_windowless() {
 // Nothing pending, no notification whose buttons may still be pressed, no sound still sounding:
 // nothing is left for a program with no window to do.
 bool Program::stays_without_window() const {
-    return app::pending(*app_) || desktop_->awaits_answer() || app_->audio->has_output();
+    return program::pending(*app_) || desktop_->awaits_answer() || app_->services.audio->has_output();
 }
 
 // Sleeps until the clocks change something, or until something comes (a signal, a later start of
 // the program, the desktop). A sound still sounding is looked at again a second later, so that the
 // output closes once it is silent.
 void Program::wait_for_next_change() {
-    std::optional<double> seconds = app::next_change(*app_, clock_.now(), clock_.wall());
-    if (app_->audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
+    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall());
+    if (app_->services.audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
     // Just after the moment, not just before it: a step a hair early would change nothing.
     const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;
     pollfd woken{waker_.fd(), POLLIN, 0};
@@ -321,7 +321,7 @@ void Program::take_outside() {
     for (const desktop::Knock knock : door_->take_knocks()) {
         if (knock == desktop::Knock::Show) show_ = true;
     }
-    const app::DesktopSide::Requests asked = desktop_->take(*app_, clock_);
+    const program::DesktopSide::Requests asked = desktop_->take(*app_, clock_);
     show_ = show_ || asked.show;
     quit_ = quit_ || asked.quit;
     watch_->rearm();

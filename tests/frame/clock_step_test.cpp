@@ -40,8 +40,8 @@ TEST(ClockStep, RunsTheClocksAlertsAndAutosaveWithoutAnyGuiContext) {
 
     const clocks::WallTime wall = clocks::local_wall_time(1736164800);
     for (double now = 1.0; now <= 4.0; now += 1.0) {
-        app::clock_step(app, desktop, now, wall);
-        app::autosave(app, now);
+        program::clock_step(app, desktop, now, wall);
+        program::autosave(app, now);
     }
     EXPECT_EQ(app.timers[0].state, model::TimerState::Finished);
     EXPECT_EQ(app.pomodoro.remaining_secs, 97u);

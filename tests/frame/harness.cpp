@@ -78,7 +78,7 @@ void Harness::frame(double dt) {
     ImGui::NewFrame();
     {
         ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
-        app::frame(*app_, ui);
+        program::frame(*app_, ui);
     }
     ImGui::Render();
     if (after_frame) after_frame();

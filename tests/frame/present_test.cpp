@@ -148,7 +148,7 @@ TEST(Present, WhatChangedIsWhereItChanged) {
     h.frame();
     for (int i = 0; i < 20; ++i) {
         h.frame();
-        const auto* time = h.items().find_text(stopwatch::stopwatch_text(h.app().stopwatch.stopwatch_elapsed));
+        const auto* time = h.items().find_text(stopwatch::stopwatch_text(h.app().run.stopwatch.stopwatch_elapsed));
         ASSERT_NE(time, nullptr);
         // The time is centred: its glyphs move as their widths change, within the line it takes.
         const redraw::PixelRect line = pixels(ImVec2(0.0f, time->min.y), ImVec2(420.0f, time->max.y), 2);

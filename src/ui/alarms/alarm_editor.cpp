@@ -49,12 +49,12 @@ void alarm_fields(kit::Ui& ui, record::AlarmDraft& d) {
 }  // namespace
 
 void open_new_alarm(record::VesperlyApp& app) {
-    app.alarm_editor = record::Editor::New;
+    app.alarms_tab.alarm_editor = record::Editor::New;
     app.focus_editor = true;
 }
 
 void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm) {
-    record::AlarmDraft& d = app.alarm_draft;
+    record::AlarmDraft& d = app.alarms_tab.alarm_draft;
     d.id = alarm.id;
     d.label = lists::label_for_field(alarm.label);
     d.label_at_open = d.label;
@@ -62,38 +62,38 @@ void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm) {
     d.hour = alarm.hour % 24;
     d.minute = alarm.minute % 60;
     d.days = alarm.days;
-    app.alarm_editor = record::Editor::Edit;
+    app.alarms_tab.alarm_editor = record::Editor::Edit;
     app.focus_editor = true;
 }
 
 void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
-    if (app.alarm_editor == record::Editor::None) return;
-    const bool adding = app.alarm_editor == record::Editor::New;
-    record::AlarmDraft& d = adding ? app.new_alarm : app.alarm_draft;
+    if (app.alarms_tab.alarm_editor == record::Editor::None) return;
+    const bool adding = app.alarms_tab.alarm_editor == record::Editor::New;
+    record::AlarmDraft& d = adding ? app.alarms_tab.new_alarm : app.alarms_tab.alarm_draft;
     const widgets::EditorFrame frame{adding ? "New alarm" : "Edit alarm", adding ? "Add" : "Save", kEditorWidth,
                                      "alarm_label"};
     const widgets::EditorOutcome out =
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { alarm_fields(ui, d); });
     if (out.confirm && adding) add_alarm(app);
     if (out.confirm && !adding) save_alarm_edit(app);
-    if (out.close) app.alarm_editor = record::Editor::None;
+    if (out.close) app.alarms_tab.alarm_editor = record::Editor::None;
 }
 
 void add_alarm(record::VesperlyApp& app) {
-    record::AlarmDraft& d = app.new_alarm;
+    record::AlarmDraft& d = app.alarms_tab.new_alarm;
     model::Alarm alarm = alarms::make_alarm(d.label, d.hour, d.minute, d.days, app.next_alarm_id);
-    app.focus_alarm = alarm.id;
+    app.alarms_tab.focus_alarm = alarm.id;
     app.alarms.push_back(std::move(alarm));
     d.days = {};
     d.label.clear();
 }
 
 bool save_alarm_edit(record::VesperlyApp& app) {
-    const record::AlarmDraft& d = app.alarm_draft;
+    const record::AlarmDraft& d = app.alarms_tab.alarm_draft;
     model::Alarm* alarm = find_alarm(app, d.id);
     if (alarm == nullptr) return false;
-    alarms::edit_alarm(*alarm, {d.label, d.label_at_open, d.hour, d.minute, d.days}, app.alarm_watch.rung);
-    app.focus_alarm = alarm->id;
+    alarms::edit_alarm(*alarm, {d.label, d.label_at_open, d.hour, d.minute, d.days}, app.run.alarm_watch.rung);
+    app.alarms_tab.focus_alarm = alarm->id;
     return true;
 }
 

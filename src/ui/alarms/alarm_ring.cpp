@@ -54,8 +54,8 @@ void ringing_lines(kit::Ui& ui, const std::vector<const alarms::Ring*>& shown) {
 }  // namespace
 
 void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
-    if (!alarms::any_ringing(app.alarm_watch)) return;
-    const std::vector<const alarms::Ring*> shown = alarms::ringing(app.alarm_watch);
+    if (!alarms::any_ringing(app.run.alarm_watch)) return;
+    const std::vector<const alarms::Ring*> shown = alarms::ringing(app.run.alarm_watch);
     widgets::ButtonPair pressed;
     {
         auto window = ui.dialog("Alarm", nullptr);
@@ -70,11 +70,11 @@ void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
     }
     // Either way no alarm rings any more: the sound stops at once.
     if (pressed.right) {
-        alarms::stop_ringing(app.alarm_watch);
-        app.audio->stop_alert();
+        alarms::stop_ringing(app.run.alarm_watch);
+        app.services.audio->stop_alert();
     } else if (pressed.left) {
-        alarms::snooze_ringing(app.alarm_watch, ui.time(), ui.platform().wall_time().local_secs);
-        app.audio->stop_alert();
+        alarms::snooze_ringing(app.run.alarm_watch, ui.time(), ui.platform().wall_time().local_secs);
+        app.services.audio->stop_alert();
     }
 }
 

@@ -93,11 +93,11 @@ struct ListOutcome {
 };
 
 int row_to_reveal(record::VesperlyApp& app, std::size_t per_row) {
-    if (!app.focus_alarm) return -1;
+    if (!app.alarms_tab.focus_alarm) return -1;
     for (std::size_t k = 0; k < app.alarms.size(); ++k) {
-        if (app.alarms[k].id == *app.focus_alarm) return static_cast<int>(k / per_row);
+        if (app.alarms[k].id == *app.alarms_tab.focus_alarm) return static_cast<int>(k / per_row);
     }
-    app.focus_alarm.reset();
+    app.alarms_tab.focus_alarm.reset();
     return -1;
 }
 
@@ -114,38 +114,38 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
     style.reveal = row_to_reveal(app, per_row);
     float tallest = 0.0f;
     auto list = ui.scroll_area("##alarm_list", height);
-    ui.virtual_rows(rows, app.alarm_row_height, [&](int r) {
+    ui.virtual_rows(rows, app.alarms_tab.alarm_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
         const std::size_t first = static_cast<std::size_t>(r) * per_row;
         for (std::size_t k = first; k < first + per_row && k < count; ++k) {
             if (k > first) ui.space(widgets::kCardGap);
             model::Alarm& alarm = app.alarms[k];
-            const bool focus = app.focus_alarm == alarm.id;
-            if (focus) app.focus_alarm.reset();
+            const bool focus = app.alarms_tab.focus_alarm == alarm.id;
+            if (focus) app.alarms_tab.focus_alarm.reset();
             auto id = ui.push_id(static_cast<int>(k));
-            const AlarmOutcome outcome = alarm_card(ui, app.alarm_watch, alarm, width, focus);
+            const AlarmOutcome outcome = alarm_card(ui, app.run.alarm_watch, alarm, width, focus);
             tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.removed) out.removed = k;
             if (outcome.edit) out.edited = k;
         }
     }, style);
-    if (tallest > 0.0f) app.alarm_row_height = tallest;
+    if (tallest > 0.0f) app.alarms_tab.alarm_row_height = tallest;
     return out;
 }
 
 bool undo_shown(record::VesperlyApp& app, double now) {
-    if (app.deleted_alarm && now >= app.deleted_alarm->until) app.deleted_alarm.reset();
-    return app.deleted_alarm.has_value();
+    if (app.alarms_tab.deleted_alarm && now >= app.alarms_tab.deleted_alarm->until) app.alarms_tab.deleted_alarm.reset();
+    return app.alarms_tab.deleted_alarm.has_value();
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    ui.redraw_at(app.deleted_alarm->until);
+    ui.redraw_at(app.alarms_tab.deleted_alarm->until);
     if (!widgets::undo_bar(ui, "Alarm deleted")) return;
-    lists::undo_delete(app.alarms, *app.deleted_alarm);
-    app.focus_alarm = app.deleted_alarm->item.id;
-    app.deleted_alarm.reset();
-    app.save_now = true;
+    lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
+    app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
+    app.alarms_tab.deleted_alarm.reset();
+    app.autosave.save_now = true;
 }
 
 }  // namespace
@@ -164,9 +164,9 @@ void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     if (undo) undo_delete(app, ui);
     if (list.edited && *list.edited < app.alarms.size()) open_alarm_edit(app, app.alarms[*list.edited]);
     if (list.removed && *list.removed < app.alarms.size()) {
-        app.deleted_alarm = lists::delete_at(app.alarms, *list.removed, ui.time());
+        app.alarms_tab.deleted_alarm = lists::delete_at(app.alarms, *list.removed, ui.time());
     }
-    if (app.alarm_editor != record::Editor::None) show_alarm_editor(app, ui);
+    if (app.alarms_tab.alarm_editor != record::Editor::None) show_alarm_editor(app, ui);
 }
 
 }  // namespace ui

@@ -14,7 +14,7 @@ constexpr float kAddButtonSize = 44.0f;
 
 bool add_button_shown(const record::VesperlyApp& app) {
     // The Credits window shows on every tab; the Settings window only on the Pomodoro tab.
-    const bool covered = app.open_dialog == record::kCreditsDialog || alarms::any_ringing(app.alarm_watch);
+    const bool covered = app.open_dialog == record::kCreditsDialog || alarms::any_ringing(app.run.alarm_watch);
     const TabEditor* editor = shown_tab(app.active_tab).editor;
     return editor != nullptr && !covered && !editor->shown(app);
 }

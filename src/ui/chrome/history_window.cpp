@@ -31,7 +31,7 @@ void show_history_window(record::VesperlyApp& app, kit::Ui& ui) {
         actions = show_history(ui, w.summary, w.exported, view);
     }
     w.picked_day = view.picked_day;
-    if (actions.export_csv && app.history) app.history->export_csv(now);
+    if (actions.export_csv && app.services.history) app.services.history->export_csv(now);
     if (!open) app.open_dialog = record::kNoDialog;
 }
 

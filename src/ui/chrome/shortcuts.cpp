@@ -42,7 +42,7 @@ void show_tab_of(record::VesperlyApp& app, host::Key key) {
 
 void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
     if (ui.typing()) return;
-    const bool ringing = alarms::any_ringing(app.alarm_watch);
+    const bool ringing = alarms::any_ringing(app.run.alarm_watch);
     for (const host::KeyPress& press : ui.platform().key_presses()) {
         const bool plain = !press.ctrl && !press.alt && !press.shift;
         const bool ctrl = press.ctrl && !press.alt && !press.shift;

@@ -17,14 +17,14 @@ namespace {
 
 constexpr TabEditor kTimerEditor{
     open_new_timer,
-    [](const record::VesperlyApp& app) { return app.timer_editor != record::Editor::None; },
-    [](record::VesperlyApp& app) { app.timer_editor = record::Editor::None; },
+    [](const record::VesperlyApp& app) { return app.timers_tab.timer_editor != record::Editor::None; },
+    [](record::VesperlyApp& app) { app.timers_tab.timer_editor = record::Editor::None; },
 };
 
 constexpr TabEditor kAlarmEditor{
     open_new_alarm,
-    [](const record::VesperlyApp& app) { return app.alarm_editor != record::Editor::None; },
-    [](record::VesperlyApp& app) { app.alarm_editor = record::Editor::None; },
+    [](const record::VesperlyApp& app) { return app.alarms_tab.alarm_editor != record::Editor::None; },
+    [](record::VesperlyApp& app) { app.alarms_tab.alarm_editor = record::Editor::None; },
 };
 
 constexpr TabDialog kPomodoroDialogs[] = {

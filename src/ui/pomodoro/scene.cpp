@@ -132,7 +132,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
         ui.animate();
     }
 
-    if (const auto pulse = tap_pulse(in.t, app.scene_tap_time, w)) {
+    if (const auto pulse = tap_pulse(in.t, app.pomodoro_tab.scene_tap_time, w)) {
         painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);
     }
 
@@ -140,8 +140,8 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
                     kit::rgb(kit::palette::kBorder), kRadius, 0, 1.0f);
 
     if (response.clicked) {
-        app.scene_tap_time = in.t;
-        app.audio->play_click(p.activity, app.sound_level());
+        app.pomodoro_tab.scene_tap_time = in.t;
+        app.services.audio->play_click(p.activity, app.sound_level());
     }
 
     const float radius = ring_radius(w, h);

@@ -140,7 +140,7 @@ Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, con
     e.muted = app.audio_muted;
     e.alarm_volume = app.alarm_volume;
     e.run_in_background = app.run_in_background;
-    e.start_at_login = app.start_at_login;
+    e.start_at_login = app.run.start_at_login;
     return e;
 }
 
@@ -167,7 +167,7 @@ void apply(record::VesperlyApp& app, const Edits& e, clocks::WallTime now) {
     app.audio_muted = e.muted;
     app.alarm_volume = clamp_volume(e.alarm_volume);
     app.run_in_background = e.run_in_background;
-    if (e.start_at_login != app.start_at_login) app.start_at_login_wanted = e.start_at_login;
+    if (e.start_at_login != app.run.start_at_login) app.run.start_at_login_wanted = e.start_at_login;
 }
 
 }  // namespace settings_window

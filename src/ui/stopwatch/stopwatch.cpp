@@ -77,7 +77,7 @@ void laps(const stopwatch::Stopwatch& sw, kit::Ui& ui) {
 }  // namespace
 
 void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
-    stopwatch::Stopwatch& sw = app.stopwatch;
+    stopwatch::Stopwatch& sw = app.run.stopwatch;
     ui.space(std::min(0.1f * ui.available().y, 120.0f));
     {
         auto column = ui.column(kit::Align::Center);
@@ -91,7 +91,7 @@ void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
 }
 
 void apply_stopwatch_key(record::VesperlyApp& app, kit::Ui&, host::Key key) {
-    stopwatch::Stopwatch& sw = app.stopwatch;
+    stopwatch::Stopwatch& sw = app.run.stopwatch;
     switch (key) {
         case host::Key::Space: stopwatch::toggle_stopwatch(sw); break;
         case host::Key::L:

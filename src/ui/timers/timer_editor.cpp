@@ -43,12 +43,12 @@ void timer_fields(kit::Ui& ui, record::TimerDraft& d) {
 }  // namespace
 
 void open_new_timer(record::VesperlyApp& app) {
-    app.timer_editor = record::Editor::New;
+    app.timers_tab.timer_editor = record::Editor::New;
     app.focus_editor = true;
 }
 
 void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer) {
-    record::TimerDraft& d = app.timer_draft;
+    record::TimerDraft& d = app.timers_tab.timer_draft;
     d.id = timer.id;
     d.label = lists::label_for_field(timer.label);
     d.label_at_open = d.label;
@@ -58,37 +58,37 @@ void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer) {
     d.shown_total = total_of(d.hours, d.minutes, d.seconds);
     d.has_run = timer.state != model::TimerState::Idle;
     d.restart = false;
-    app.timer_editor = record::Editor::Edit;
+    app.timers_tab.timer_editor = record::Editor::Edit;
     app.focus_editor = true;
 }
 
 void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
-    if (app.timer_editor == record::Editor::None) return;
-    const bool adding = app.timer_editor == record::Editor::New;
-    record::TimerDraft& d = adding ? app.new_timer : app.timer_draft;
+    if (app.timers_tab.timer_editor == record::Editor::None) return;
+    const bool adding = app.timers_tab.timer_editor == record::Editor::New;
+    record::TimerDraft& d = adding ? app.timers_tab.new_timer : app.timers_tab.timer_draft;
     const widgets::EditorFrame frame{adding ? "New timer" : "Edit timer", adding ? "Add" : "Save", kEditorWidth,
                                      "timer_label"};
     const widgets::EditorOutcome out =
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(ui, d); });
     if (out.confirm && adding) add_timer(app, unix_now());
     if (out.confirm && !adding) save_timer_edit(app);
-    if (out.close) app.timer_editor = record::Editor::None;
+    if (out.close) app.timers_tab.timer_editor = record::Editor::None;
 }
 
 bool add_timer(record::VesperlyApp& app, std::int64_t created_at) {
-    const record::TimerDraft& d = app.new_timer;
+    const record::TimerDraft& d = app.timers_tab.new_timer;
     std::optional<model::Timer> timer =
         timers::make_timer(d.label, total_of(d.hours, d.minutes, d.seconds), created_at, app.next_timer_id);
     if (!timer) return false;
-    app.focus_timer = timer->id;
+    app.timers_tab.focus_timer = timer->id;
     app.timers.push_back(std::move(*timer));
-    app.save_now = true;
-    app.new_timer = {};
+    app.autosave.save_now = true;
+    app.timers_tab.new_timer = {};
     return true;
 }
 
 bool save_timer_edit(record::VesperlyApp& app) {
-    const record::TimerDraft& d = app.timer_draft;
+    const record::TimerDraft& d = app.timers_tab.timer_draft;
     model::Timer* timer = find_timer(app, d.id);
     if (timer == nullptr) return false;
     // Wheels left as they opened keep a duration longer than they can show.
@@ -96,8 +96,8 @@ bool save_timer_edit(record::VesperlyApp& app) {
     const std::uint32_t total = wheels == d.shown_total && timer->total_secs > 0 ? timer->total_secs : wheels;
     const timers::TimerChange change{d.label, d.label_at_open, total, d.restart};
     if (!timers::edit_timer(*timer, change)) return false;
-    app.focus_timer = timer->id;
-    app.save_now = true;
+    app.timers_tab.focus_timer = timer->id;
+    app.autosave.save_now = true;
     return true;
 }
 

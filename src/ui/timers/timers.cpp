@@ -45,11 +45,11 @@ struct ListOutcome {
 
 // The row of the card to bring into view and focus (after Add or Save), if it is listed.
 int row_to_reveal(record::VesperlyApp& app, const std::vector<std::size_t>& visible, std::size_t per_row) {
-    if (!app.focus_timer) return -1;
+    if (!app.timers_tab.focus_timer) return -1;
     for (std::size_t k = 0; k < visible.size(); ++k) {
-        if (app.timers[visible[k]].id == *app.focus_timer) return static_cast<int>(k / per_row);
+        if (app.timers[visible[k]].id == *app.timers_tab.focus_timer) return static_cast<int>(k / per_row);
     }
-    app.focus_timer.reset();  // filtered out: nothing to focus
+    app.timers_tab.focus_timer.reset();  // filtered out: nothing to focus
     return -1;
 }
 
@@ -62,7 +62,7 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
     style.reveal = row_to_reveal(app, visible, per_row);
     float tallest = 0.0f;
     auto list = ui.scroll_area("##timer_list", height);
-    ui.virtual_rows(rows, app.timer_row_height, [&](int r) {
+    ui.virtual_rows(rows, app.timers_tab.timer_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
         const std::size_t first = static_cast<std::size_t>(r) * per_row;
@@ -70,24 +70,24 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
             if (k > first) ui.space(widgets::kCardGap);
             const std::size_t position = visible[k];
             model::Timer& timer = app.timers[position];
-            const bool focus = app.focus_timer == timer.id;
-            if (focus) app.focus_timer.reset();
+            const bool focus = app.timers_tab.focus_timer == timer.id;
+            if (focus) app.timers_tab.focus_timer.reset();
             auto id = ui.push_id(static_cast<int>(position));
             const CardOutcome outcome = timer_card(ui, timer, width, focus);
             tallest = std::max(tallest, ui.last_rect().GetHeight());
-            if (outcome.changed) app.save_now = true;
+            if (outcome.changed) app.autosave.save_now = true;
             if (outcome.deleted) out.removed = position;
             if (outcome.edit) out.edited = position;
         }
     }, style);
     // Rows are as high as the cards built in this frame: a list that fits shows no scroll bar.
-    if (tallest > 0.0f) app.timer_row_height = tallest;
+    if (tallest > 0.0f) app.timers_tab.timer_row_height = tallest;
     return out;
 }
 
 void search_and_filters(record::VesperlyApp& app, kit::Ui& ui) {
-    const bool controls = !app.timers.empty() || app.timer_filter != model::TimerFilter::All ||
-                          !timers::trim_white(app.timer_search).empty();
+    const bool controls = !app.timers.empty() || app.timers_tab.timer_filter != model::TimerFilter::All ||
+                          !timers::trim_white(app.timers_tab.timer_search).empty();
     // The search box and the filter row are one item of the tab even while they are hidden,
     // so what follows keeps the item spacing below them.
     auto column = ui.column();
@@ -96,25 +96,25 @@ void search_and_filters(record::VesperlyApp& app, kit::Ui& ui) {
     search.text_size = 15.0f;
     search.fill = kit::rgb(kit::palette::kCard);
     search.padding = ImVec2(12.0f, 8.0f);
-    ui.text_field("timer_search", app.timer_search, "Search timers", search);
+    ui.text_field("timer_search", app.timers_tab.timer_search, "Search timers", search);
     ui.space(6.0f);
     show_timer_controls(app, ui);
 }
 
 // The deleted timer's bar, while it can come back; true while it shows.
 bool undo_shown(record::VesperlyApp& app, double now) {
-    if (app.deleted_timer && now >= app.deleted_timer->until) app.deleted_timer.reset();
-    return app.deleted_timer.has_value();
+    if (app.timers_tab.deleted_timer && now >= app.timers_tab.deleted_timer->until) app.timers_tab.deleted_timer.reset();
+    return app.timers_tab.deleted_timer.has_value();
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
-    ui.redraw_at(app.deleted_timer->until);
+    ui.redraw_at(app.timers_tab.deleted_timer->until);
     if (!widgets::undo_bar(ui, "Timer deleted")) return;
-    lists::undo_delete(app.timers, *app.deleted_timer);
-    app.focus_timer = app.deleted_timer->item.id;
-    app.deleted_timer.reset();
-    app.save_now = true;
+    lists::undo_delete(app.timers, *app.timers_tab.deleted_timer);
+    app.timers_tab.focus_timer = app.timers_tab.deleted_timer->item.id;
+    app.timers_tab.deleted_timer.reset();
+    app.autosave.save_now = true;
 }
 
 }  // namespace
@@ -124,8 +124,8 @@ void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
     for (const FilterButton& entry : kFilters) {
         kit::ButtonStyle style;
         style.text_size = kFilterTextSize;
-        style.selected = app.timer_filter == entry.filter;
-        if (ui.button(entry.caption, style)) app.timer_filter = entry.filter;
+        style.selected = app.timers_tab.timer_filter == entry.filter;
+        if (ui.button(entry.caption, style)) app.timers_tab.timer_filter = entry.filter;
     }
 }
 
@@ -186,7 +186,8 @@ void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.timers.empty()) {
         widgets::empty_state(ui, "No timers yet", "Tap the + button to create one");
     } else {
-        const std::vector<std::size_t> visible = timers::visible_timers(app.timers, app.timer_filter, app.timer_search);
+        const record::TimersTab& tab = app.timers_tab;
+        const std::vector<std::size_t> visible = timers::visible_timers(app.timers, tab.timer_filter, tab.timer_search);
         if (visible.empty()) {
             widgets::empty_state(ui, "No timers match", "Adjust the search or filter");
         } else {
@@ -196,10 +197,10 @@ void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     if (undo) undo_delete(app, ui);
     if (list.edited && *list.edited < app.timers.size()) open_timer_edit(app, app.timers[*list.edited]);
     if (list.removed && *list.removed < app.timers.size()) {
-        app.deleted_timer = lists::delete_at(app.timers, *list.removed, ui.time());
-        app.save_now = true;
+        app.timers_tab.deleted_timer = lists::delete_at(app.timers, *list.removed, ui.time());
+        app.autosave.save_now = true;
     }
-    if (app.timer_editor != record::Editor::None) show_timer_editor(app, ui);
+    if (app.timers_tab.timer_editor != record::Editor::None) show_timer_editor(app, ui);
 }
 
 }  // namespace ui
