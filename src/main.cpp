@@ -5,13 +5,13 @@
 #include <optional>
 #include <span>
 
-#include "app/shell.h"
 #include "desktop/instance_door.h"
 #include "i18n/messages.h"
 #include "i18n/text.h"
 #include "launch/arguments.h"
 #include "settings/instance_lock.h"
 #include "settings/storage.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
                          .c_str());
     }
 
-    const app::Start start{arguments->background, lock ? lock->listening_fd() : -1};
-    if (const auto failure = app::run_program(app::WindowOptions{}, start)) {
+    const shell::Start start{arguments->background, lock ? lock->listening_fd() : -1};
+    if (const auto failure = shell::run_program(shell::WindowOptions{}, start)) {
         std::fprintf(stderr, "%s\n", i18n::tr_fmt("Error: {}", *failure).c_str());
         return 1;
     }

@@ -20,14 +20,14 @@
 
 #include "history/csv.h"
 #include "i18n/text.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace history {
 
 namespace {
 
 namespace fs = std::filesystem;
-using settings::FileHandle;
+using io::FileHandle;
 
 constexpr std::size_t kFlushAt = 64 * 1024;
 
