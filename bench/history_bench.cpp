@@ -137,7 +137,7 @@ public:
             ui::kit::Ui ui(testing_support::Harness::fonts(), platform_);
             { auto back = ui.panel("##back", ImRect(0.0f, 0.0f, 420.0f, 820.0f), ui::kit::FrameStyle{}); }
             if (with_history) {
-                auto window = ui.dialog("History", &open_);
+                auto window = ui.dialog("History", "History", &open_);
                 ui::show_history(ui, summary_, exported_, view_);
             }
         }

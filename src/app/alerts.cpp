@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "audio/tones.h"
+#include "i18n/text.h"
 
 namespace program {
 
@@ -14,18 +15,21 @@ audio::Tone chime_tone(pomodoro::Chime chime) {
 
 // A work phase ends in a break; a break ends back at work.
 const char* phase_summary(pomodoro::Chime chime) {
-    return chime == pomodoro::Chime::WorkEnd ? "Break time" : "Back to Work";
+    return chime == pomodoro::Chime::WorkEnd ? _("Break time") : _("Back to Work");
 }
 
 std::string timer_summary(const std::string& label) {
-    return label.empty() ? std::string("Timer finished") : fmt::format("Timer finished: {}", label);
+    return label.empty() ? std::string(_("Timer finished")) : i18n::tr_fmt("Timer finished: {}", label);
 }
 
-std::string alarm_time(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+std::string alarm_time(const alarms::Ring& ring, const i18n::ClockFormat& clock) {
+    return clock.time_of_day(static_cast<int>(ring.hour), static_cast<int>(ring.minute));
+}
 
 }  // namespace
 
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop) {
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
+                  const i18n::ClockFormat& clock) {
     if (events.phase_end) {
         audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), levels.pomodoro);
         desktop.notify({host::Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), "", 0});
@@ -35,11 +39,12 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
         desktop.notify({host::Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
     }
     for (const alarms::Ring& ring : events.rings_started) {
-        desktop.notify({host::Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+        // TRANSLATORS: a notification's title: the alarm's time of day.
+        desktop.notify({host::Notice::Kind::Alarm, i18n::tr_fmt("Alarm {}", alarm_time(ring, clock)), ring.label, ring.alarm_id});
     }
     for (const alarms::Ring& ring : events.rings_missed) {
-        desktop.notify(
-            {host::Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+        desktop.notify({host::Notice::Kind::MissedAlarm, i18n::tr_fmt("Missed alarm {}", alarm_time(ring, clock)),
+                        ring.label, ring.alarm_id});
     }
     if (!events.rings_started.empty()) desktop.request_attention();
     if (events.ringing_began) audio.start_alert(audio::synthesize(audio::Tone::Alarm), levels.alarm);

@@ -89,7 +89,7 @@ void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, cl
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
     keep_history(app, events, wall);
-    raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop);
+    raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop, app.run.clock_format);
     keep_sound_up(app, now);
 }
 

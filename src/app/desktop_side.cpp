@@ -8,7 +8,9 @@
 #include "alarms/bell.h"
 #include "audio/audio.h"
 #include "desktop/notifications.h"
+#include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
+#include "i18n/text.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -20,10 +22,10 @@ desktop::Notification notification_for(const host::Notice& notice) {
     desktop::Notification n{notice.summary, notice.body, {}, desktop::Urgency::Normal};
     switch (notice.kind) {
         case host::Notice::Kind::Alarm:
-            n.actions = {{"snooze", "Snooze"}, {"stop", "Stop"}};
+            n.actions = {{"snooze", _("Snooze")}, {"stop", _("Stop")}};
             n.urgency = desktop::Urgency::Critical;
             break;
-        case host::Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
+        case host::Notice::Kind::TimerFinished: n.actions = {{"restart", _("Restart")}}; break;
         case host::Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
         case host::Notice::Kind::MissedAlarm: break;
@@ -35,7 +37,16 @@ bool has_actions(host::Notice::Kind kind) {
     return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
 }
 
-std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
+std::string minutes_left(std::uint32_t secs) {
+    return i18n::tr_plural((secs + 59) / 60, "{n} min left", "{n} min left");
+}
+
+// "Tea, 5 min left".
+std::string with_time_left(std::string_view what, std::uint32_t secs) {
+    // TRANSLATORS: the tray's tooltip: what runs (a timer's label, a pomodoro phase), and the
+    // minutes it has left ("5 min left").
+    return i18n::tr_fmt("{label}, {left}", fmt::arg("label", what), fmt::arg("left", minutes_left(secs)));
+}
 
 // The enabled alarm that is due next, if any.
 const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall) {
@@ -66,16 +77,21 @@ const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// The desktop's choice of 12 or 24 hours (GNOME's; the settings portal hands it on).
+const desktop::SettingKey kClockFormat{"org.gnome.desktop.interface", "clock-format"};
+
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
     : clock_(clock), bus_(std::move(bus.bus)) {
     if (!bus_) return;
     notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
     tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
+    settings_ = std::make_unique<desktop::SettingsPortal>(*bus_, std::vector<desktop::SettingKey>{kClockFormat});
     bus_->process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item and the notifications' slots go before the bus they are on.
+    // The tray item's, the notifications' and the portal's slots go before the bus they are on.
+    settings_.reset();
     tray_.reset();
     notifications_.reset();
 }
@@ -99,6 +115,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     if (!bus_) return requests;
     if (!bus_->process()) {
         // The session bus is gone (the session is ending): the desktop side ends with it.
+        settings_.reset();
         tray_.reset();
         notifications_.reset();
         bus_.reset();
@@ -119,6 +136,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
     close_quiet_alarms(app);
+    follow_settings(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
@@ -150,6 +168,15 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
     }
 }
 
+void DesktopSide::follow_settings(record::VesperlyApp& app) {
+    for (const desktop::SettingKey& key : settings_->take_changes()) {
+        if (key == kClockFormat) {
+            const std::optional<std::string> format = settings_->text(kClockFormat);
+            app.run.clock_format.set_desktop_hour_cycle(format ? i18n::hour_cycle_named(*format) : std::nullopt);
+        }
+    }
+}
+
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
 void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
     if (shown_.empty()) return;
@@ -171,12 +198,14 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) {
     for (const model::Timer& t : app.timers) {
         if (t.state != model::TimerState::Running) continue;
-        return fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs));
+        return with_time_left(t.label.empty() ? std::string_view(_("Timer")) : std::string_view(t.label), t.remaining_secs);
     }
     if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
-        return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));
+        return with_time_left(pomodoro::display_name(app.pomodoro.phase), app.pomodoro.remaining_secs);
     }
-    if (const model::Alarm* a = next_alarm(app.alarms, wall)) return fmt::format("Next alarm {:02}:{:02}", a->hour, a->minute);
+    if (const model::Alarm* a = next_alarm(app.alarms, wall)) {
+        return i18n::tr_fmt("Next alarm {}", app.run.clock_format.time_of_day(static_cast<int>(a->hour), static_cast<int>(a->minute)));
+    }
     return {};
 }
 

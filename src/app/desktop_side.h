@@ -14,6 +14,7 @@
 
 namespace desktop {
 class Notifications;
+class SettingsPortal;
 class StatusItem;
 }  // namespace desktop
 
@@ -24,9 +25,9 @@ class VesperlyApp;
 namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
-// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
-// tray item. Without a session bus that answers, notifications and the tray are off and nothing is
-// said about it.
+// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
+// item, and the desktop's settings the program follows (12 or 24 hours). Without a session bus
+// that answers, notifications and the tray are off and nothing is said about it.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -53,14 +54,15 @@ public:
     bool awaits_answer() const;
     // Takes what came from the desktop: the buttons pressed on notifications are applied to the
     // record at once (an alarm snoozed or stopped, a timer restarted); the tray's requests are
-    // returned. Also takes away the notifications of alarms that no longer ring, and keeps the
-    // tray's tooltip up to date.
+    // returned. Also takes away the notifications of alarms that no longer ring, keeps the tray's
+    // tooltip up to date, and hands the desktop's settings that changed to the record.
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
+    void follow_settings(record::VesperlyApp& app);
 
     struct Shown {
         host::Notice notice;
@@ -71,6 +73,7 @@ private:
     std::optional<desktop::Bus> bus_;
     std::unique_ptr<desktop::Notifications> notifications_;
     std::unique_ptr<desktop::StatusItem> tray_;
+    std::unique_ptr<desktop::SettingsPortal> settings_;
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };

@@ -24,6 +24,7 @@
 #include "app/pending.h"
 #include "app/program_clock.h"
 #include "audio/audio.h"
+#include "i18n/text.h"
 #include "desktop/autostart.h"
 #include "desktop/bus.h"
 #include "desktop/fd_watch.h"
@@ -121,10 +122,11 @@ struct WindowSession {
 std::string keeps_running_body(const record::VesperlyApp& app) {
     const bool timer_runs = std::any_of(app.timers.begin(), app.timers.end(),
                                         [](const model::Timer& t) { return t.state == model::TimerState::Running; });
-    const char* reason = timer_runs ? "Your timer keeps counting"
-                         : app.pomodoro.state == pomodoro::PomodoroState::Running ? "Your pomodoro keeps going"
-                                                                                  : "Your alarms ring as set";
-    return std::string(reason) + " with the window closed. Open Vesperly to show it again; Ctrl+Q quits.";
+    if (timer_runs) return _("Your timer keeps counting with the window closed. Open Vesperly to show it again; Ctrl+Q quits.");
+    if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
+        return _("Your pomodoro keeps going with the window closed. Open Vesperly to show it again; Ctrl+Q quits.");
+    }
+    return _("Your alarms ring as set with the window closed. Open Vesperly to show it again; Ctrl+Q quits.");
 }
 
 class Program {
@@ -268,7 +270,7 @@ void Program::change_start_at_login() {
 // it, the first time a notification says that the program goes on, and the window goes.
 void Program::keep_running_after_close() {
     if (!app_->background_notice_shown && desktop_->connected()) {
-        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
+        desktop_->notify({host::Notice::Kind::KeepsRunning, _("Vesperly keeps running"), keeps_running_body(*app_), 0});
         app_->background_notice_shown = true;
     }
     app_->autosave.save_now = true;

@@ -47,9 +47,4 @@ std::string created_text(std::int64_t created_at, const i18n::ClockFormat& clock
     return i18n::tr_fmt("Created {}", clock.date_and_time(created_at));
 }
 
-std::string created_text(std::int64_t created_at) {
-    static const i18n::ClockFormat c(i18n::LocaleTime("C"));
-    return created_text(created_at, c);
-}
-
 }  // namespace timers

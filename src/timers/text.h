@@ -23,7 +23,5 @@ float timer_progress(const model::Timer& timer);
 // "Created " followed by the local date and time as `clock` writes it, e.g. "Created 14.12.2025,
 // 09:05"; just "Created " when no calendar date can be formed from the value.
 std::string created_text(std::int64_t created_at, const i18n::ClockFormat& clock);
-// The same in the C locale's conventions.
-std::string created_text(std::int64_t created_at);
 
 }  // namespace timers

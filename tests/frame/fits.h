@@ -26,9 +26,14 @@ inline std::vector<std::string> overflows(const ui::kit::Recorder& recorded, ImV
     std::vector<std::string> found;
     for (const auto& item : recorded.items()) {
         const bool has_text = item.text_max.x > item.text_min.x;
-        if (has_text && !within_x(item.text_min, item.text_max, item.text_room_min.x, item.text_room_max.x)) {
-            found.push_back(fmt::format("the caption \"{}\" is {:.1f} wide in {:.1f}", item.caption,
-                                        item.text_max.x - item.text_min.x, item.text_room_max.x - item.text_room_min.x));
+        const bool caption_fits = within_x(item.text_min, item.text_max, item.text_room_min.x, item.text_room_max.x) &&
+                                  item.text_min.y >= item.text_room_min.y - kFitSlack &&
+                                  item.text_max.y <= item.text_room_max.y + kFitSlack;
+        if (has_text && !caption_fits) {
+            found.push_back(fmt::format("the caption \"{}\" is {:.1f} × {:.1f} in {:.1f} × {:.1f}", item.caption,
+                                        item.text_max.x - item.text_min.x, item.text_max.y - item.text_min.y,
+                                        item.text_room_max.x - item.text_room_min.x,
+                                        item.text_room_max.y - item.text_room_min.y));
         }
         if (!within_x(item.min, item.max, item.room_min.x, item.room_max.x)) {
             found.push_back(fmt::format("the item \"{}\" spans {:.1f}..{:.1f}, its room {:.1f}..{:.1f}", item.caption,

@@ -59,7 +59,7 @@ public:
         {
             kit::Ui ui(Harness::fonts(), platform, &items);
             { auto back = ui.panel("##back", ImRect(ImVec2(0.0f, 0.0f), size_), kit::FrameStyle{}); }
-            auto window = ui.dialog("History", &open);
+            auto window = ui.dialog("History", "History", &open);
             actions = ui::show_history(ui, summary, exported, view);
         }
         ImGui::Render();

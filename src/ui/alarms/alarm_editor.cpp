@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alarms/edit.h"
+#include "i18n/text.h"
 #include "lists/label.h"
 #include "record/record.h"
 #include "ui/widgets/editor_window.h"
@@ -35,7 +36,8 @@ void day_buttons(kit::Ui& ui, model::Days& days) {
         style.selectable = true;
         style.selected = days[d];
         if (!days[d]) style.text_color = kit::rgb(kit::palette::kSecondary);
-        if (ui.button(model::day_name(d), style)) days[d] = !days[d];
+        auto id = ui.push_id(static_cast<int>(d));
+        if (ui.button("day", model::day_name(d), style)) days[d] = !days[d];
     }
 }
 
@@ -70,8 +72,8 @@ void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.alarms_tab.alarm_editor == record::Editor::None) return;
     const bool adding = app.alarms_tab.alarm_editor == record::Editor::New;
     record::AlarmDraft& d = adding ? app.alarms_tab.new_alarm : app.alarms_tab.alarm_draft;
-    const widgets::EditorFrame frame{adding ? "New alarm" : "Edit alarm", adding ? "Add" : "Save", kEditorWidth,
-                                     "alarm_label"};
+    const widgets::EditorFrame frame{adding ? N_("New alarm") : N_("Edit alarm"), adding ? N_("Add") : N_("Save"),
+                                     kEditorWidth, "alarm_label"};
     const widgets::EditorOutcome out =
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { alarm_fields(ui, d); });
     if (out.confirm && adding) add_alarm(app);

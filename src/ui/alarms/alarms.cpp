@@ -8,10 +8,13 @@
 
 #include "alarms/bell.h"
 #include "clocks/wall_time.h"
+#include "i18n/clock_format.h"
+#include "i18n/text.h"
 #include "lists/undo.h"
 #include "model/alarm.h"
 #include "record/record.h"
 #include "ui/alarms/alarm_editor.h"
+#include "ui/widgets/button_row.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/undo_bar.h"
 
@@ -42,19 +45,27 @@ std::string summary_line(const model::Alarm& alarm) {
 }
 
 // A snoozed alarm says until when, and its snooze can be cancelled.
-void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
+void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm, const i18n::ClockFormat& clock) {
     const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
     if (snooze == nullptr) return;
     const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
+    // TRANSLATORS: on a snoozed alarm's card: the time of day it rings again.
+    const std::string until = i18n::tr_fmt("Snoozed until {}", clock.time_of_day(static_cast<int>(time_of_day / 3600),
+                                                                                  static_cast<int>(time_of_day % 3600 / 60)));
+    const kit::TextStyle text{kSummarySize, kit::rgb(kit::palette::kAccent)};
+    // Beside each other, or the button on a row of its own where both do not fit in one.
+    const bool one_row = ui.text_size(until, kSummarySize).x + kit::kItemSpacing +
+                             widgets::caption_width(ui, _("Cancel snooze"), kSummarySize) <=
+                         ui.available().x;
+    if (!one_row) ui.label_fit(until, text);
     bool cancel = false;
     {
         auto row = ui.row();
-        ui.label(fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60),
-                 {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        if (one_row) ui.label(until, text);
         auto right = ui.right_to_left();
         kit::ButtonStyle style;
         style.text_size = kSummarySize;
-        cancel = ui.button("Cancel snooze", style);
+        cancel = ui.button("Cancel snooze", _("Cancel snooze"), style);
     }
     if (cancel) alarms::cancel_snooze(watch, alarm.id);
 }
@@ -62,7 +73,8 @@ void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& ala
 // One card: the time and the days (with the label) at the left, the switch and the delete button
 // at the right; below them, while the alarm is snoozed, until when. On or off, cards have the
 // same height, so that two columns stay level.
-AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width, bool focus) {
+AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, const i18n::ClockFormat& clock, model::Alarm& alarm,
+                        float width, bool focus) {
     AlarmOutcome out;
     auto card = ui.frame(widgets::card_frame(), width);
     {
@@ -72,7 +84,8 @@ AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& al
         {
             auto column = ui.column();
             const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
-            ui.label(fmt::format("{:02}:{:02}", alarm.hour, alarm.minute), {kTimeSize, kit::rgb(colour)});
+            ui.label(clock.time_of_day(static_cast<int>(alarm.hour), static_cast<int>(alarm.minute)),
+                     {kTimeSize, kit::rgb(colour)});
             ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
         }
         if (focus) ui.focus_next();
@@ -83,7 +96,7 @@ AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& al
         out.removed = ui.button("X", close);
         ui.toggle("alarm_on", alarm.enabled);
     }
-    snooze_line(ui, watch, alarm);
+    snooze_line(ui, watch, alarm, clock);
     return out;
 }
 
@@ -124,7 +137,7 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
             const bool focus = app.alarms_tab.focus_alarm == alarm.id;
             if (focus) app.alarms_tab.focus_alarm.reset();
             auto id = ui.push_id(static_cast<int>(k));
-            const AlarmOutcome outcome = alarm_card(ui, app.run.alarm_watch, alarm, width, focus);
+            const AlarmOutcome outcome = alarm_card(ui, app.run.alarm_watch, app.run.clock_format, alarm, width, focus);
             tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.removed) out.removed = k;
             if (outcome.edit) out.edited = k;
@@ -141,7 +154,7 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     ui.redraw_at(app.alarms_tab.deleted_alarm->until);
-    if (!widgets::undo_bar(ui, "Alarm deleted")) return;
+    if (!widgets::undo_bar(ui, _("Alarm deleted"))) return;
     lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
     app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
     app.alarms_tab.deleted_alarm.reset();
@@ -157,7 +170,7 @@ void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     const float height = std::max(ui.available().y - (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f), 1.0f);
     ListOutcome list;
     if (app.alarms.empty()) {
-        widgets::empty_state(ui, "No alarms yet", "Tap the + button to create one");
+        widgets::empty_state(ui, _("No alarms yet"), C_("alarms", "Tap the + button to create one"));
     } else {
         list = alarm_grid(app, ui, height);
     }

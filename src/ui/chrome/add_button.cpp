@@ -19,6 +19,8 @@ bool add_button_shown(const record::VesperlyApp& app) {
     return editor != nullptr && !covered && !editor->shown(app);
 }
 
+float add_button_width(const record::VesperlyApp& app) { return add_button_shown(app) ? kAddButtonSize : 0.0f; }
+
 void open_add_dialog(record::VesperlyApp& app) {
     if (const TabEditor* editor = shown_tab(app.active_tab).editor) editor->open_new(app);
 }

@@ -93,19 +93,38 @@ Ui::Press Ui::press(const ImRect& rect, ImGuiID id, bool enabled) {
     return p;
 }
 
-bool Ui::button(std::string_view caption, const ButtonStyle& style) {
-    const std::string_view visible = display_part(caption);
-    const Font f = fonts_.get(Family::Medium, style.text_size);
+bool Ui::button(std::string_view caption, const ButtonStyle& style) { return button(caption, display_part(caption), style); }
+
+float Ui::fitting_caption_size(std::string_view caption, float size, float width) {
+    const float smallest = std::max(kSmallestCaption, kSmallestCaptionShare * size);
+    float s = size;
+    for (int tries = 0; tries < 8; ++tries) {
+        const Font f = fonts_.get(Family::Medium, s);
+        const float w = measure(f, drawn(f, caption)).x;
+        if (w <= width || s <= smallest) break;
+        // Text widths follow the size closely; a step below finds what the rounding of a bake missed.
+        s = std::max(smallest, std::min(s - 0.25f, std::floor(s * width / w * 4.0f) / 4.0f));
+    }
+    return s;
+}
+
+bool Ui::button(std::string_view id, std::string_view visible, const ButtonStyle& style) {
+    // A button of a given width fits its caption: smaller, and on two lines where it is still
+    // too long and the button is high enough.
+    const float inner = style.size.x > 0.0f ? std::max(style.size.x - 2.0f * kCaptionInset, 1.0f) : 0.0f;
+    const float text_size = inner > 0.0f ? fitting_caption_size(visible, style.text_size, inner) : style.text_size;
+    const Font f = fonts_.get(Family::Medium, text_size);
     const std::string_view shown = drawn(f, visible);
-    const ImVec2 text = measure(f, shown);
+    ImVec2 text = measure(f, shown);
     ImVec2 size(text.x + style.padding.x * 2.0f, text.y + style.padding.y * 2.0f);
     size.x = std::max({size.x, style.min_size.x, kInteractiveWidth});
     size.y = std::max({size.y, style.min_size.y, kInteractiveHeight});
     if (style.size.x > 0.0f) size.x = style.size.x;
     if (style.size.y > 0.0f) size.y = style.size.y;
+    const float wrap = inner > 0.0f && text.x > inner && measure(f, shown, inner).y + 2.0f * kCaptionInset <= size.y ? inner : 0.0f;
+    if (wrap > 0.0f) text = measure(f, shown, wrap);
     const ImRect rect = next(size);
-    const ImGuiID id = ImGui::GetID(caption.data(), caption.data() + caption.size());
-    const auto [hovered, held, clicked, focused] = press(rect, id, style.enabled);
+    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()), style.enabled);
     const float alpha = style.enabled ? 1.0f : 0.5f;
     ImDrawList& p = painter();
     const bool framed = !style.frameless && (!style.selectable || style.selected || hovered || held);
@@ -119,7 +138,12 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
     const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
     const ImVec2 at(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f);
     p.PushClipRect(rect.Min, rect.Max, true);
-    p.AddText(f.font, f.size, at, color, shown.data(), shown.data() + shown.size());
+    if (wrap > 0.0f) {
+        // Each line centred on its own.
+        draw_centred_lines(f, ImVec2(rect.GetCenter().x, at.y), color, shown, wrap);
+    } else {
+        p.AddText(f.font, f.size, at, color, shown.data(), shown.data() + shown.size());
+    }
     p.PopClipRect();
     if (focused) focus_outline(rect, style.radius);
     record(visible, rect, style.enabled, style.selected, focused,
@@ -198,7 +222,7 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     return clicked;
 }
 
-bool Ui::slider(std::string_view id, float& value, float min, float max) {
+bool Ui::slider(std::string_view id, float& value, float min, float max, std::string_view caption) {
     const float width = std::max(kSliderWidth, 0.0f);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
@@ -244,7 +268,7 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     p.AddCircleFilled(ImVec2(cx, cy), radius, state_fill(hovered, held), 32);
     p.AddCircle(ImVec2(cx, cy), radius, state_stroke(hovered, held), 32, 1.0f);
     if (keys.focused) focus_outline(rect);
-    record(display_part(id), rect, true, false, keys.focused);
+    record(caption.empty() ? display_part(id) : caption, rect, true, false, keys.focused);
     return changed;
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "pomodoro/engine.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
@@ -37,7 +38,8 @@ class WrappingRow {
 public:
     explicit WrappingRow(kit::Ui& ui) : ui_(ui), width_(ui.available().x) {}
 
-    bool button(std::string_view text, const kit::ButtonStyle& style) {
+    // A button with its identity `id` apart from its caption `text`.
+    bool button(std::string_view id, std::string_view text, const kit::ButtonStyle& style) {
         const ImVec2 label = ui_.text_size(text, style.text_size, kit::Family::Medium);
         const float w = std::max(label.x + style.padding.x * 2.0f, kit::kInteractiveWidth);
         const float needed = used_ > 0.0f ? used_ + kit::kItemSpacing + w : w;
@@ -48,7 +50,7 @@ public:
         } else {
             used_ = needed;
         }
-        return ui_.button(text, style);
+        return ui_.button(id, text, style);
     }
 
 private:
@@ -59,29 +61,32 @@ private:
 };
 
 void durations(kit::Ui& ui, Edits& e) {
-    widgets::stepper_row(ui, "Work", e.work_minutes, 1, 180, 5, "min");
-    widgets::stepper_row(ui, "Break", e.break_minutes, 1, 60, 1, "min");
-    widgets::stepper_row(ui, "Long", e.long_minutes, 1, 120, 5, "min");
-    widgets::stepper_row(ui, "Rounds", e.rounds, 2, 8, 1, "");
+    // TRANSLATORS: the unit of the durations in the settings window, after the number of minutes.
+    const char* minutes = C_("unit", "min");
+    widgets::stepper_row(ui, "Work", C_("durations", "Work"), e.work_minutes, 1, 180, 5, minutes);
+    widgets::stepper_row(ui, "Break", C_("durations", "Break"), e.break_minutes, 1, 60, 1, minutes);
+    // TRANSLATORS: the length of the long break, in the settings window.
+    widgets::stepper_row(ui, "Long", C_("durations", "Long"), e.long_minutes, 1, 120, 5, minutes);
+    widgets::stepper_row(ui, "Rounds", C_("durations", "Rounds"), e.rounds, 2, 8, 1, "");
 }
 
 // The focus sounds (music, chimes, scene sounds) with their Mute, and the alarms' own volume,
 // which Mute leaves alone.
 void sound(kit::Ui& ui, Edits& e) {
-    caption(ui, "Volume");
-    ui.slider("Volume##slider", e.volume, 0.0f, 1.0f);
-    widgets::toggle_row(ui, "Mute", e.muted);
-    caption(ui, "Alarm volume");
-    ui.slider("Alarm volume##slider", e.alarm_volume, 0.0f, 1.0f);
+    caption(ui, _("Volume"));
+    ui.slider("Volume##slider", e.volume, 0.0f, 1.0f, _("Volume"));
+    widgets::toggle_row(ui, "Mute", _("Mute"), e.muted);
+    caption(ui, _("Alarm volume"));
+    ui.slider("Alarm volume##slider", e.alarm_volume, 0.0f, 1.0f, _("Alarm volume"));
 }
 
 void background(kit::Ui& ui, Edits& e) {
-    widgets::toggle_row(ui, "Run in the background", e.run_in_background);
-    widgets::toggle_row(ui, "Start at login", e.start_at_login);
+    widgets::toggle_row(ui, "Run in the background", _("Run in the background"), e.run_in_background);
+    widgets::toggle_row(ui, "Start at login", _("Start at login"), e.start_at_login);
 }
 
 void scenes(record::VesperlyApp& app, kit::Ui& ui) {
-    caption(ui, "Scene");
+    caption(ui, _("Scene"));
     WrappingRow row(ui);
     for (const pomodoro::SceneId scene : pomodoro::kAllScenes) {
         const bool current = app.pomodoro.scene == scene;
@@ -90,18 +95,22 @@ void scenes(record::VesperlyApp& app, kit::Ui& ui) {
         style.selectable = true;
         style.selected = current;
         if (!current) style.text_color = kit::rgb(kit::palette::kSecondary);
-        if (row.button(pomodoro::display_name(scene), style)) app.pomodoro.scene = scene;
+        if (row.button(pomodoro::english_name(scene), pomodoro::display_name(scene), style)) app.pomodoro.scene = scene;
     }
 }
 
 void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
-    caption(ui, "Chain");
+    // TRANSLATORS: the heading of the list of activities the switcher offers, in their order.
+    caption(ui, _("Chain"));
     const std::size_t n = chain.size();
     for (std::size_t j = 0; j < n; ++j) {
         auto id = ui.push_id(static_cast<int>(j));
         auto row = ui.row();
-        ui.label(fmt::format("{}. {}", j + 1, pomodoro::display_name(chain[j])));
-        auto buttons = ui.right_to_left();
+        // The name has what the three buttons leave, on two lines where it is longer.
+        const float buttons = 3.0f * (std::max(kChainButtonMin.x, kit::kInteractiveWidth) + kit::kItemSpacing);
+        const ImRect name = ui.allocate(ImVec2(std::max(ui.available().x - buttons, 1.0f), kChainButtonMin.y));
+        ui.label_in(name, fmt::format("{}. {}", j + 1, pomodoro::display_name(chain[j])));
+        auto buttons_group = ui.right_to_left();
         kit::ButtonStyle style;
         style.min_size = kChainButtonMin;
         style.enabled = n > 1;
@@ -118,11 +127,11 @@ void additions(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
                                       [&](pomodoro::Activity a) { return in_chain(chain, a); });
     if (complete) return;
     ui.space(4.0f);
-    caption(ui, "Add mode");
+    caption(ui, _("Add mode"));
     WrappingRow row(ui);
     for (const pomodoro::Activity a : pomodoro::kAllActivities) {
         if (in_chain(chain, a)) continue;
-        if (row.button(pomodoro::display_name(a), {})) e.add = a;
+        if (row.button(pomodoro::english_name(a), pomodoro::display_name(a), {})) e.add = a;
     }
 }
 
@@ -182,7 +191,7 @@ void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Act
         ui.min_content_width(settings_window::kMinWidth);
         settings_window::durations(ui, edits);
         ui.space(6.0f);
-        widgets::toggle_row(ui, "Auto-start next phase", edits.autostart);
+        widgets::toggle_row(ui, "Auto-start next phase", _("Auto-start next phase"), edits.autostart);
         ui.space(6.0f);
         settings_window::sound(ui, edits);
         ui.space(6.0f);

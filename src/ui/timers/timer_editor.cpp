@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "i18n/text.h"
 #include "lists/label.h"
 #include "record/record.h"
 #include "timers/edit.h"
@@ -37,7 +38,7 @@ void timer_fields(kit::Ui& ui, record::TimerDraft& d) {
     widgets::time_wheels(ui, "timer", d.hours, d.minutes, &d.seconds);
     if (!d.has_run) return;
     ui.space(4.0f);
-    ui.checkbox("timer_restart", d.restart, "Restart");
+    ui.checkbox("timer_restart", d.restart, _("Restart"));
 }
 
 }  // namespace
@@ -66,8 +67,8 @@ void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.timers_tab.timer_editor == record::Editor::None) return;
     const bool adding = app.timers_tab.timer_editor == record::Editor::New;
     record::TimerDraft& d = adding ? app.timers_tab.new_timer : app.timers_tab.timer_draft;
-    const widgets::EditorFrame frame{adding ? "New timer" : "Edit timer", adding ? "Add" : "Save", kEditorWidth,
-                                     "timer_label"};
+    const widgets::EditorFrame frame{adding ? N_("New timer") : N_("Edit timer"), adding ? N_("Add") : N_("Save"),
+                                     kEditorWidth, "timer_label"};
     const widgets::EditorOutcome out =
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(ui, d); });
     if (out.confirm && adding) add_timer(app, unix_now());

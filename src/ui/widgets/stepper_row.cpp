@@ -26,16 +26,17 @@ std::uint32_t step_up(std::uint32_t value, std::uint32_t max, std::uint32_t step
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(raised, max));
 }
 
-void stepper_row(kit::Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t min, std::uint32_t max,
-                 std::uint32_t step, std::string_view suffix) {
-    auto id = ui.push_id(std::string(label).c_str());
+void stepper_row(kit::Ui& ui, std::string_view id, std::string_view label, std::uint32_t& value, std::uint32_t min,
+                 std::uint32_t max, std::uint32_t step, std::string_view suffix) {
+    auto identity = ui.push_id(std::string(id).c_str());
     auto row = ui.row();
 
-    const ImRect label_rect = ui.allocate(kLabelSize);
-    const kit::Font font = ui.fonts().get(kit::Family::Proportional, kit::kBodySize);
-    const ImVec2 text = ui.text_size(label, kit::kBodySize);
-    ui.painter().AddText(font.font, font.size, ImVec2(label_rect.Min.x, label_rect.GetCenter().y - text.y * 0.5f),
-                         kit::rgb(kit::palette::kMuted), label.data(), label.data() + label.size());
+    // The buttons and the value keep their sizes; the label has the rest, down to its usual width.
+    const float controls = 2.0f * kButtonMinSize.x + kValueSize.x + 3.0f * kit::kItemSpacing;
+    const float room = std::max(ui.available().x - controls, kLabelSize.x);
+    const float width = std::clamp(ui.text_size(label, kit::kBodySize).x, kLabelSize.x, room);
+    const ImRect label_rect = ui.allocate(ImVec2(width, kLabelSize.y));
+    ui.label_in(label_rect, label, {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
 
     kit::ButtonStyle sign;
     sign.text_size = kSignSize;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "i18n/text.h"
+
 namespace ui::widgets {
 
 bool undo_bar(kit::Ui& ui, std::string_view what) {
@@ -19,7 +21,7 @@ bool undo_bar(kit::Ui& ui, std::string_view what) {
     auto right = ui.right_to_left();
     kit::ButtonStyle undo;
     undo.text_size = 15.0f;
-    return ui.button("Undo", undo);
+    return ui.button("Undo", _("Undo"), undo);
 }
 
 }  // namespace ui::widgets
