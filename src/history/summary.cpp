@@ -6,8 +6,11 @@
 #include <fmt/format.h>
 
 #include "clocks/wall_time.h"
+#include "history/calendar.h"
 #include "i18n/locale_time.h"
+#include "i18n/messages.h"
 #include "i18n/text.h"
+#include "model/alarm.h"
 
 namespace history {
 
@@ -41,7 +44,26 @@ std::uint8_t level(std::int64_t secs, std::int64_t busiest) {
     return static_cast<std::uint8_t>(std::clamp(std::ceil(share * kMapLevels), 1.0, static_cast<double>(kMapLevels)));
 }
 
+// How the map names days. The locale's weekdays and dates; but where the locale is C while the
+// texts are in another language (the user's locale is not installed, only its catalogue), the
+// weekdays of the texts' language and the day.month.year of the timers' cards, so that the window
+// does not speak two languages.
+struct DayNames {
+    const i18n::LocaleTime& locale;
+    bool from_texts = locale.is_c() && !i18n::catalogue_language().empty();
+
+    std::string weekday(int w) const {
+        return from_texts ? std::string(model::day_name(static_cast<std::size_t>(((w % kDaysPerWeek) + kDaysPerWeek) % kDaysPerWeek)))
+                          : locale.weekday_name(w);
+    }
+    std::string day(Day d) const {
+        if (!from_texts) return locale.format(d, "%a %x").value_or(date_text(d));
+        return weekday(static_cast<int>(clocks::weekday(d))) + " " + locale.format(d, "%d.%m.%Y").value_or(date_text(d));
+    }
+};
+
 void fill_map(Summary& summary, const Sums& sums, const i18n::LocaleTime& locale) {
+    const DayNames names{locale};
     const std::int64_t busiest = *std::max_element(sums.map_secs.begin(), sums.map_secs.end());
     for (int i = 0; i < kMapDays; ++i) {
         const Day day = sums.map_first + i;
@@ -51,12 +73,11 @@ void fill_map(Summary& summary, const Sums& sums, const i18n::LocaleTime& locale
         const std::int64_t secs = sums.map_secs[static_cast<std::size_t>(i)];
         cell.level = level(secs, busiest);
         // TRANSLATORS: a day of the History window's calendar map and the time focused on it.
-        cell.text = i18n::tr_fmt("{day}: {time}", fmt::arg("day", locale.format(day, "%a %x").value_or(date_text(day))),
-                                 fmt::arg("time", duration_text(secs)));
+        cell.text = i18n::tr_fmt("{day}: {time}", fmt::arg("day", names.day(day)), fmt::arg("time", duration_text(secs)));
     }
     summary.today_index = static_cast<int>(sums.today - sums.map_first);
     const int first = static_cast<int>(clocks::weekday(sums.week_first));
-    for (int r = 0; r < kDaysPerWeek; ++r) summary.row_names[static_cast<std::size_t>(r)] = locale.weekday_name(first + r);
+    for (int r = 0; r < kDaysPerWeek; ++r) summary.row_names[static_cast<std::size_t>(r)] = names.weekday(first + r);
     std::int64_t total = 0;
     for (const std::int64_t s : sums.map_secs) total += s;
     // TRANSLATORS: the focused time of the calendar map's weeks, and their number.

@@ -17,6 +17,9 @@
 #include "i18n/text.h"
 #include "lists/undo.h"
 #include "record/record.h"
+#include "settings/document.h"
+#include "ui/kit/utf8.h"
+#include "unicode_text.h"
 #include "stopwatch/stopwatch.h"
 #include "ui/timers/timer_editor.h"
 
@@ -136,6 +139,150 @@ TEST(Languages, NothingOverflowsItsCardButtonOrWindowInTheSmallestWindow) {
             }
         }
     }
+}
+
+// Every character the catalogues write their texts with has a glyph at every size and weight the
+// views draw captions at: Latin and Cyrillic ones baked from Inter with the atlas, Han and kana
+// from the system's fonts between frames, none left to the "?" of a missing glyph.
+TEST(Languages, EveryCharacterOfACatalogueIsDrawnAtEverySizeAndWeight) {
+    namespace kit = ui::kit;
+    struct Bake {
+        kit::Family family;
+        std::vector<float> sizes;
+    };
+    const std::vector<Bake> bakes = {{kit::Family::Proportional, {11, 12, 13, 14, 15, 16, 18, 20, 22, 24}},
+                                     {kit::Family::Medium, {11, 13, 15, 16, 17, 18, 24}},
+                                     {kit::Family::SemiBold, {20, 22}}};
+    for (const char* code : {"de", "pl", "ru", "ja", "zh_CN"}) {
+        const Language language({{"LANGUAGE", code}, {"LANG", "C.UTF-8"}});
+        const std::u32string characters = i18n::catalogue_characters();
+        ASSERT_FALSE(characters.empty()) << code;
+        HarnessFonts fonts;
+        std::string text;
+        for (const char32_t c : characters) ui::kit::utf8::append(text, c);
+        // As a frame draws them: each text noted, its glyphs added between frames.
+        std::string scratch;
+        for (const Bake& bake : bakes) {
+            for (const float size : bake.sizes) fonts.fonts.prepare(fonts.fonts.get(bake.family, size).font, text, scratch);
+        }
+        fonts.fonts.update_atlas(fonts.atlas);
+        for (const Bake& bake : bakes) {
+            for (const float size : bake.sizes) {
+                ImFont* font = fonts.fonts.get(bake.family, size).font;
+                const std::string_view shown = fonts.fonts.prepare(font, text, scratch);
+                std::string missing;
+                for (const char32_t c : testing_support::code_points(shown)) {
+                    if (c > 0xFFFF || font->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) {
+                        ui::kit::utf8::append(missing, c);
+                    }
+                }
+                EXPECT_EQ(missing, "") << code << " at " << size << " points, family " << static_cast<int>(bake.family);
+            }
+        }
+    }
+}
+
+// Latin and Cyrillic letters (and the punctuation) of the catalogues come with the atlas at every
+// size, from Inter itself: no fallback font stands in for them, in a button's weight or a
+// heading's.
+TEST(Languages, LatinAndCyrillicLettersAreBakedFromInter) {
+    for (const char* code : {"de", "es", "fr", "it", "nl", "pl", "pt_BR", "ru"}) {
+        const Language language({{"LANGUAGE", code}, {"LANG", "C.UTF-8"}});
+        std::u32string letters;
+        for (const char32_t c : i18n::catalogue_characters()) {
+            if (c >= 0x80 && (c < 0x0530 || (c >= 0x2000 && c < 0x2070))) letters += c;
+        }
+        ASSERT_FALSE(letters.empty()) << code;
+        HarnessFonts fonts;
+        for (const ui::kit::Family family :
+             {ui::kit::Family::Proportional, ui::kit::Family::Medium, ui::kit::Family::SemiBold}) {
+            for (const float size : {11.0f, 13.0f, 18.0f, 22.0f, 24.0f}) {
+                ImFont* font = fonts.fonts.get(family, size).font;
+                for (const char32_t c : letters) {
+                    EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                        << code << ": U+" << std::hex << static_cast<unsigned>(c) << std::dec << " at " << size;
+                }
+            }
+        }
+    }
+}
+
+// The focused item's identity after `tabs` presses of Tab.
+ImGuiID focused_after(Harness& h, int tabs) {
+    for (int i = 0; i < tabs; ++i) h.press(ImGuiKey_Tab);
+    return GImGui->NavId;
+}
+
+TEST(Languages, WidgetsKeepTheirIdentityInEveryLanguage) {
+    // The Pomodoro tab's controls, one by one: the same identities in English and in German,
+    // whatever their captions read.
+    std::vector<ImGuiID> english;
+    std::vector<std::string> english_captions;
+    {
+        Harness h(full(0), kSmallest);
+        settle(h);
+        // Once round every control of the tab, the bars and the navigation.
+        for (int i = 0; i < 24; ++i) {
+            english.push_back(focused_after(h, 1));
+            english_captions.push_back(h.items().focused() != nullptr ? h.items().focused()->caption : "");
+        }
+    }
+    const Language german({{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}});
+    HarnessFonts fonts;
+    Harness h(full(0), kSmallest, &fonts);
+    settle(h);
+    bool differs = false;
+    for (std::size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(focused_after(h, 1), english[i]) << english_captions[i];
+        if (h.items().focused() != nullptr && h.items().focused()->caption != english_captions[i]) differs = true;
+    }
+    EXPECT_TRUE(differs) << "the captions are German";
+}
+
+TEST(Languages, InGermanTheViewsWorkByTheirGermanCaptionsAndWriteWhatEnglishWrites) {
+    const Language german({{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}});
+    HarnessFonts fonts;
+    settings::Settings s;
+    s.active_tab = record::kPomodoroTab;
+    Harness h(s, ImVec2(420.0f, 820.0f), &fonts);
+    settle(h);
+    EXPECT_NE(h.items().find_text("Arbeit"), nullptr) << "the activity's name";
+    h.click("Starten");
+    settle(h);
+    EXPECT_EQ(h.app().pomodoro.state, pomodoro::PomodoroState::Running);
+    EXPECT_TRUE(h.has("Pausieren")) << "the same button, its other caption";
+    h.click("Pausieren");
+    EXPECT_EQ(h.app().pomodoro.state, pomodoro::PomodoroState::Paused);
+
+    // A new timer without a label is named in German, as the user reads it.
+    h.click("Timer");
+    settle(h);
+    h.click("+");
+    settle(h);
+    ASSERT_TRUE(h.has("Hinzufügen"));
+    h.click("Hinzufügen");
+    settle(h);
+    ASSERT_EQ(h.app().timers.size(), 1u);
+    EXPECT_EQ(h.app().timers[0].label, "5 Min.");
+    EXPECT_NE(h.items().find_text("5 Min."), nullptr);
+    ASSERT_TRUE(h.has("Starten"));
+
+    // The alarm editor's days, in German; the document keeps its own names.
+    h.click("Wecker");
+    settle(h);
+    h.click("+");
+    settle(h);
+    h.click("Sa");
+    h.click("So");
+    h.click("Hinzufügen");
+    settle(h);
+    ASSERT_EQ(h.app().alarms.size(), 1u);
+    EXPECT_NE(h.items().find_text("Am Wochenende"), nullptr);
+    ASSERT_FALSE(h.writes().empty());
+    const std::string written = settings::write_document(h.writes().back());
+    EXPECT_NE(written.find("\"state\": \"Paused\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"activity\": \"Work\""), std::string::npos);
+    EXPECT_NE(written.find("\"state\": \"Idle\""), std::string::npos);
 }
 
 }  // namespace

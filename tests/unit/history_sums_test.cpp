@@ -230,4 +230,31 @@ TEST_F(CompiledLocale, WeeksAndDatesFollowTheLocale) {
     EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C");
 }
 
+// A German user whose locale is not installed: the texts are German (from the catalogue) while
+// the dates follow the C locale; the calendar's weekdays and dates then come from the texts.
+TEST_F(CompiledLocale, WithoutItsLocaleTheCalendarSpeaksTheLanguageOfTheTexts) {
+    history::Sums sums;
+    sums.today = day("2025-01-08");
+    sums.week_first = day("2025-01-06");
+    sums.map_first = sums.week_first - 77;
+    const auto today = static_cast<std::size_t>(sums.today - sums.map_first);
+    sums.map_secs[today] = 7200;
+    {
+        const testing_support::Language german({{"LANG", "de_AT.UTF-8"}});
+        const history::Summary s = history::summarise(sums, i18n::LocaleTime::from_environment());
+        EXPECT_EQ(s.map[today].text, "Mi 08.01.2025: 2 Std.");
+        EXPECT_EQ(s.row_names[0], "Mo");
+        EXPECT_EQ(s.today.headline, "Heute 0 Min. fokussiert");
+    }
+    {
+        // With the locale installed, its own names and dates.
+        const testing_support::Language german({{"LANG", "de_DE.UTF-8"}});
+        const history::Summary s = history::summarise(sums, i18n::LocaleTime::from_environment());
+        EXPECT_EQ(s.map[today].text, "Mi 08.01.2025: 2 Std.");
+        EXPECT_EQ(s.row_names[6], "So");
+    }
+    // English keeps the C locale's.
+    EXPECT_EQ(history::summarise(sums, i18n::LocaleTime("C")).map[today].text, "Wed 01/08/25: 2 h");
+}
+
 }  // namespace

@@ -286,7 +286,8 @@ void Ui::hyperlink(std::string_view caption, const std::string& address, float s
     painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size(), wrap);
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("%s", address.c_str());
+        // Wrapped to the window: an address longer than the window shows whole.
+        tooltip(address);
     }
     if (clicked) platform_.open_url(address);
     record(caption, rect, true, false, focused);

@@ -63,11 +63,18 @@ private:
 void durations(kit::Ui& ui, Edits& e) {
     // TRANSLATORS: the unit of the durations in the settings window, after the number of minutes.
     const char* minutes = C_("unit", "min");
-    widgets::stepper_row(ui, "Work", C_("durations", "Work"), e.work_minutes, 1, 180, 5, minutes);
-    widgets::stepper_row(ui, "Break", C_("durations", "Break"), e.break_minutes, 1, 60, 1, minutes);
+    const char* work = C_("durations", "Work");
+    const char* rest = C_("durations", "Break");
     // TRANSLATORS: the length of the long break, in the settings window.
-    widgets::stepper_row(ui, "Long", C_("durations", "Long"), e.long_minutes, 1, 120, 5, minutes);
-    widgets::stepper_row(ui, "Rounds", C_("durations", "Rounds"), e.rounds, 2, 8, 1, "");
+    const char* long_break = C_("durations", "Long");
+    const char* rounds = C_("durations", "Rounds");
+    // The four labels take one width, so that the steppers line up.
+    float label = 0.0f;
+    for (const char* text : {work, rest, long_break, rounds}) label = std::max(label, ui.text_size(text, kit::kBodySize).x);
+    widgets::stepper_row(ui, "Work", work, e.work_minutes, 1, 180, 5, minutes, label);
+    widgets::stepper_row(ui, "Break", rest, e.break_minutes, 1, 60, 1, minutes, label);
+    widgets::stepper_row(ui, "Long", long_break, e.long_minutes, 1, 120, 5, minutes, label);
+    widgets::stepper_row(ui, "Rounds", rounds, e.rounds, 2, 8, 1, "", label);
 }
 
 // The focus sounds (music, chimes, scene sounds) with their Mute, and the alarms' own volume,

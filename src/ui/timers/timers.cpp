@@ -28,6 +28,7 @@ constexpr float kCountdownSize = 34.0f;
 constexpr float kFilterTextSize = 13.0f;
 const ImVec2 kCardButton{110.0f, 38.0f};
 const ImVec2 kDeleteButton{kit::kInteractiveWidth, kit::kInteractiveHeight};
+constexpr float kRoomyInset = 10.0f;
 
 struct FilterButton {
     const char* caption;
@@ -42,13 +43,13 @@ constexpr std::array<FilterButton, 4> kFilters{{
 }};
 
 // The card's Reset and Start buttons: 110 wide, wider where a caption in the user's language does
-// not fit, as far as the card's row has room for two.
+// not fit with some room at its sides, as far as the card's row has room for two.
 ImVec2 card_button_size(kit::Ui& ui) {
     float widest = 0.0f;
     float widest_tight = 0.0f;
     for (const char* caption : {_("Reset"), _("Start"), _("Pause")}) {
         widest = std::max(widest, widgets::caption_width(ui, caption, kit::kBodySize));
-        widest_tight = std::max(widest_tight, widgets::caption_width(ui, caption, kit::kBodySize, kit::kCaptionInset));
+        widest_tight = std::max(widest_tight, widgets::caption_width(ui, caption, kit::kBodySize, kRoomyInset));
     }
     if (widest_tight <= kCardButton.x) return kCardButton;
     const float most = std::max((ui.available().x - kit::kItemSpacing) * 0.5f, kCardButton.x);

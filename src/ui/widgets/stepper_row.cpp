@@ -27,14 +27,15 @@ std::uint32_t step_up(std::uint32_t value, std::uint32_t max, std::uint32_t step
 }
 
 void stepper_row(kit::Ui& ui, std::string_view id, std::string_view label, std::uint32_t& value, std::uint32_t min,
-                 std::uint32_t max, std::uint32_t step, std::string_view suffix) {
+                 std::uint32_t max, std::uint32_t step, std::string_view suffix, float label_width) {
     auto identity = ui.push_id(std::string(id).c_str());
     auto row = ui.row();
 
     // The buttons and the value keep their sizes; the label has the rest, down to its usual width.
     const float controls = 2.0f * kButtonMinSize.x + kValueSize.x + 3.0f * kit::kItemSpacing;
     const float room = std::max(ui.available().x - controls, kLabelSize.x);
-    const float width = std::clamp(ui.text_size(label, kit::kBodySize).x, kLabelSize.x, room);
+    const float wanted = label_width > 0.0f ? label_width : ui.text_size(label, kit::kBodySize).x;
+    const float width = std::clamp(wanted, kLabelSize.x, room);
     const ImRect label_rect = ui.allocate(ImVec2(width, kLabelSize.y));
     ui.label_in(label_rect, label, {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
 
