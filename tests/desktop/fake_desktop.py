@@ -324,7 +324,7 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS, "Reads": PORTAL}
+                "InvokeOther": NOTIFICATIONS, "Reads": PORTAL, "Change": PORTAL}
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if a.isdigit() else a for a in arguments]
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))

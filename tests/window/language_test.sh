@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real program in German on a desktop of fake services (a tray watcher and the settings
+# portal, python3-dbus, on a private session bus), with a LANG whose locale is not installed: the
+# usage line, the tray's menu and its tooltip are German; the tooltip's next alarm follows the
+# desktop's 12 or 24 hours as the portal says it, and again when the desktop changes it.
+set -euo pipefail
+
+exe="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+fake="$here/../desktop/fake_desktop.py"
+work="$(mktemp -d)"
+# shellcheck source=xvfb_lib.sh
+. "$here/xvfb_lib.sh"
+stop_services() { kill "${watcher_pid:-}" "${portal_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
+trap 'stop_services; cleanup' EXIT
+
+cp "$exe" "$work/vesperly"
+ln -s "$(dirname "$exe")/locale" "$work/locale"
+# A German locale that is not installed (LOCPATH holds none): the texts keep the language.
+export LANG=de_DE.UTF-8 LOCPATH="$work/no-locales"
+unset LANGUAGE LC_ALL LC_MESSAGES
+
+usage="$("$work/vesperly" --bogus 2>&1 || true)"
+[ "$usage" = "Aufruf: vesperly [--background]" ] || fail "the usage line said: $usage"
+
+cat > "$work/bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
+DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
+export DBUS_SESSION_BUS_ADDRESS
+start_service() {
+  /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
+  for _ in $(seq 100); do grep -q ready "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
+  fail "the fake $1 did not start: $(cat "$work/$1.err")"
+}
+start_service watcher
+watcher_pid=$!
+FAKE_CLOCK_FORMAT=12h start_service portal
+portal_pid=$!
+ask() { /usr/bin/python3 "$fake" ask "$@"; }
+wait_for() {
+  local method="$1" condition="$2"
+  for _ in $(seq 100); do
+    ask "$method" | /usr/bin/python3 -c "import json, sys; answer = json.load(sys.stdin); sys.exit(0 if ($condition) else 1)" &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_xvfb
+cat > "$work/settings.json" <<'DOC'
+{
+  "active_tab": 2,
+  "alarms": [
+    {"id": 1, "hour": 19, "minute": 30, "days": [true, true, true, true, true, true, true], "enabled": true, "label": "", "vibrate": false}
+  ],
+  "next_alarm_id": 2
+}
+DOC
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
+app_pid=$!
+find_window
+
+wait_for Items 'len(answer) == 1' || fail "the tray item did not register"
+service="$(ask Items | /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["service"])')"
+wait_for Seen "answer.get('$service', {}).get('menu') == [{'id': 1, 'label': 'Vesperly anzeigen'}, {'id': 2, 'label': 'Beenden'}]" ||
+  fail "the tray's menu is not German: $(ask Seen)"
+# The tooltip: title, then the next alarm, on the desktop's 12 hours.
+tooltip() {
+  for _ in $(seq 50); do
+    ask Reread "$service" >/dev/null
+    sleep 0.2
+    if ask Seen | /usr/bin/python3 -c "import json, sys; t = json.load(sys.stdin)['$service']['properties']['ToolTip']; sys.exit(0 if t[3] == '$1' else 1)" 2>/dev/null; then
+      return 0
+    fi
+  done
+  return 1
+}
+tooltip "Nächster Wecker 7:30 PM" || fail "the tooltip does not follow the desktop's 12 hours: $(ask Seen)"
+ask Change org.gnome.desktop.interface clock-format 24h >/dev/null
+tooltip "Nächster Wecker 19:30" || fail "the tooltip did not follow the desktop's change to 24 hours: $(ask Seen)"
+
+stop_app
+[ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/stderr")"
+echo "language test passed"
