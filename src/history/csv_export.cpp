@@ -127,7 +127,7 @@ private:
 // system's reason.
 [[noreturn]] void fail(const char* what, const fs::path& path) {
     const int error = errno;
-    throw ExportError(i18n::tr_fmt(what, fmt::arg("path", path.string()), fmt::arg("reason", std::strerror(error))));
+    throw ExportError(what, path.string(), std::strerror(error));
 }
 
 // Writes the CSV to `file`, which is open and empty.
@@ -161,10 +161,16 @@ fs::path publish(const fs::path& temporary, const fs::path& folder, Day today) {
         }
         if (errno != EEXIST) fail(N_("Could not name {path}: {reason}"), target);
     }
-    throw ExportError(i18n::tr_fmt("Could not export: {} holds too many exports of today", folder.string()));
+    throw ExportError(N_("Could not export: {path} holds too many exports of today"), folder.string(), "");
 }
 
 }  // namespace
+
+ExportError::ExportError(const char* message, std::string path, std::string reason)
+    : std::runtime_error(fmt::format(fmt::runtime(message), fmt::arg("path", path), fmt::arg("reason", reason))),
+      message_(message),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 std::optional<fs::path> documents_folder(const Environment& environment) {
     if (const std::optional<fs::path> program = find_program(environment, "xdg-user-dir")) {
@@ -189,7 +195,7 @@ fs::path export_csv(Store& store, const fs::path& folder, Day today) {
     try {
         write_rows(store, file.get(), temporary);
     } catch (const sqlite::Error& error) {
-        throw ExportError(i18n::tr_fmt("Could not read the history: {}", error.what()));
+        throw ExportError(N_("Could not read the history: {reason}"), "", error.what());
     }
     if (::fsync(file.get()) != 0 || !file.close()) fail(N_("Could not write {path}: {reason}"), temporary);
     const fs::path written = publish(temporary, folder, today);

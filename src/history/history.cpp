@@ -47,17 +47,15 @@ public:
         }
     }
 
-    Summary summary(clocks::WallTime now) {
-        Summary off;
-        off.state = Summary::State::Off;
-        if (!open()) return off;
+    // The sums for the local day of `now`; nullopt when history is off or cannot be read.
+    std::optional<Sums> sums(clocks::WallTime now) {
+        if (!open()) return std::nullopt;
         try {
-            return summarise(sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday()),
-                             locale_);
+            return sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday());
         } catch (const sqlite::Error& error) {
             complaints_.say(fmt::format("read {}", error.code()),
                             fmt::format("vesperly: the history could not be read: {}", error.what()));
-            return off;
+            return std::nullopt;
         }
     }
 
@@ -65,13 +63,13 @@ public:
         ExportStatus status;
         status.state = ExportStatus::State::Failed;
         if (!open()) {
-            status.text = _("History is off for this run.");
+            status.failure = N_("History is off for this run.");
             return status;
         }
         const std::optional<fs::path> folder =
             options_.export_folder ? options_.export_folder : documents_folder(environment_);
         if (!folder) {
-            status.text = _("There is no documents folder or home folder to export to.");
+            status.failure = N_("There is no documents folder or home folder to export to.");
             return status;
         }
         try {
@@ -80,7 +78,9 @@ public:
             status.text = file.string();
             status.folder_address = folder_address(file.parent_path());
         } catch (const ExportError& error) {
-            status.text = error.what();
+            status.failure = error.message();
+            status.path = error.path();
+            status.reason = error.reason();
         }
         return status;
     }
@@ -136,26 +136,42 @@ void History::refresh(clocks::WallTime now) { push(Refresh{now}); }
 void History::export_csv(clocks::WallTime now) {
     {
         std::lock_guard lock(mutex_);
-        export_ = ExportStatus{ExportStatus::State::Writing, {}, {}};
+        export_ = ExportStatus{};
+        export_.state = ExportStatus::State::Writing;
         ++export_generation_;
     }
     push(Export{now});
 }
 
 bool History::take_summary(Summary& into) {
-    std::lock_guard lock(mutex_);
-    if (!summary_ || summary_taken_ == summary_generation_) return false;
-    into = std::move(*summary_);
-    summary_.reset();
-    summary_taken_ = summary_generation_;
+    std::optional<Summed> summed;
+    {
+        std::lock_guard lock(mutex_);
+        if (!summed_ || summary_taken_ == summary_generation_) return false;
+        summed = std::move(summed_);
+        summed_.reset();
+        summary_taken_ = summary_generation_;
+    }
+    // The texts are made here, on the thread that takes them: translations read the environment.
+    if (summed->sums) {
+        into = summarise(*summed->sums, locale_);
+    } else {
+        into = Summary{};
+        into.state = Summary::State::Off;
+    }
     return true;
 }
 
 bool History::take_export(ExportStatus& into) {
-    std::lock_guard lock(mutex_);
-    if (export_taken_ == export_generation_) return false;
-    into = export_;
-    export_taken_ = export_generation_;
+    {
+        std::lock_guard lock(mutex_);
+        if (export_taken_ == export_generation_) return false;
+        into = export_;
+        export_taken_ = export_generation_;
+    }
+    if (into.failure != nullptr) {
+        into.text = i18n::tr_fmt(into.failure, fmt::arg("path", into.path), fmt::arg("reason", into.reason));
+    }
     return true;
 }
 
@@ -188,10 +204,10 @@ void History::serve() {
         if (const auto* row = std::get_if<PhaseRow>(&task)) {
             keeper.append(*row);
         } else if (const auto* refresh = std::get_if<Refresh>(&task)) {
-            Summary summary = keeper.summary(refresh->now);
+            Summed summed{keeper.sums(refresh->now)};
             {
                 std::lock_guard lock(mutex_);
-                summary_ = std::move(summary);
+                summed_ = std::move(summed);
                 ++summary_generation_;
             }
             tell_ready();

@@ -53,7 +53,7 @@ public:
     void export_csv(clocks::WallTime now);
 
     // The newest summary, when it is newer than the one `into` holds from an earlier call; true
-    // when `into` changed. Never waits for the disk.
+    // when `into` changed. Never waits for the disk. Its texts are made on the calling thread.
     bool take_summary(Summary& into);
     // The state of the last export, when it changed since the last call; true when `into` changed.
     bool take_export(ExportStatus& into);
@@ -82,8 +82,12 @@ private:
     std::condition_variable wake_;
     std::deque<Task> tasks_;
     bool stopping_ = false;
-    // Results, under the mutex.
-    std::optional<Summary> summary_;
+    // Results, under the mutex. The sums, which take_summary makes the window's texts of; no sums
+    // when history is off or could not be read.
+    struct Summed {
+        std::optional<Sums> sums;
+    };
+    std::optional<Summed> summed_;
     std::uint64_t summary_generation_ = 0;
     std::uint64_t summary_taken_ = 0;
     ExportStatus export_;

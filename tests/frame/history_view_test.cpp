@@ -213,8 +213,10 @@ TEST(HistoryView, ExportAsksOnceThenShowsThePathWithALinkToItsFolder) {
     w.frame();
     EXPECT_FALSE(w.items.find("Export CSV")->enabled) << "one export at a time";
 
-    w.exported = {history::ExportStatus::State::Written, "/home/ana/Documents/vesperly-history-2025-01-08.csv",
-                  "file:///home/ana/Documents"};
+    w.exported = {};
+    w.exported.state = history::ExportStatus::State::Written;
+    w.exported.text = "/home/ana/Documents/vesperly-history-2025-01-08.csv";
+    w.exported.folder_address = "file:///home/ana/Documents";
     w.settle();
     EXPECT_TRUE(w.items.find("Export CSV")->enabled);
     EXPECT_TRUE(w.shows("Saved to"));
