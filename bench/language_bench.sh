@@ -3,10 +3,12 @@
 # starts under Xvfb with a settings document of its own, on the tab given, and for each start the
 # time until its window is mapped, the CPU time it used until it settled (two seconds after the
 # window appeared: the first frames, their glyphs, the fallback fonts), and its resident memory
-# then, current and peak. Prints the median of each over the runs, and its ratio to English.
+# then, current and peak. The languages take turns; prints the median of each figure over the
+# runs, and its ratio to English.
 #
 # Languages: English (LANG=C.UTF-8), German, Russian and Japanese, through LANG=xx_YY.UTF-8
-# (installed or not: a locale that is not installed keeps its language for the texts).
+# (installed or not: a locale that is not installed keeps its language for the texts), in the
+# order BENCH_CASES gives ("ja:ja_JP.UTF-8 en:C.UTF-8 ..."), if it is set; ratios are to English.
 #
 # Usage: bench/language_bench.sh [-n runs] [-t tab] build/vesperly
 #   -n runs per language (7), -t the tab to open (1, the Timers tab, which shows nothing that moves; 0 Pomodoro, 2 Alarms, 3 Stopwatch).
@@ -32,11 +34,12 @@ work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 . "$(dirname "$0")/../tests/window/xvfb_lib.sh"
 trap cleanup EXIT
 start_xvfb
-hz=$(getconf CLK_TCK)
 # No session bus: the figures are the program's own, not a desktop's.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# CPU time of all the process's threads so far, in microseconds (the scheduler's own account,
+# finer than the clock ticks of /proc/PID/stat).
+cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 mapped() { xdotool search --onlyvisible --name '^VESPERLY$' 2>/dev/null | head -1; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -61,7 +64,7 @@ start_once() {
   local window_ms=$(( $(now_ms) - begin ))
   sleep 2
   local cpu rss peak
-  cpu=$(( $(ticks "$app_pid") * 1000 / hz ))
+  cpu=$(( $(cpu_us "$app_pid") / 1000 ))
   rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status")
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$app_pid/status")
   stop_app
@@ -69,21 +72,28 @@ start_once() {
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores), $runs starts each, tab $tab"
-printf '%-10s %12s %12s %12s %12s\n' language "window ms" "CPU ms" "RSS MB" "peak MB"
-declare -A base
-for case in en:C.UTF-8 de:de_DE.UTF-8 ru:ru_RU.UTF-8 ja:ja_JP.UTF-8; do
+cases=(${BENCH_CASES:-en:C.UTF-8 de:de_DE.UTF-8 ru:ru_RU.UTF-8 ja:ja_JP.UTF-8})
+# The languages take turns, run after run, so that a machine whose speed drifts weighs on each alike.
+declare -A rows
+for _ in $(seq "$runs"); do
+  for case in "${cases[@]}"; do rows[${case%%:*}]+="$(start_once "${case#*:}")"$'\n'; done
+done
+printf '%-10s %16s %16s %16s %16s\n' language "window ms" "CPU ms" "RSS MB" "peak MB"
+declare -A medians
+for case in "${cases[@]}"; do
+  for column in 1 2 3 4; do
+    medians[${case%%:*},$column]=$(printf '%s' "${rows[${case%%:*}]}" | awk -v c="$column" 'NF { print $c }' | median)
+  done
+done
+for case in "${cases[@]}"; do
   name=${case%%:*}
-  lang=${case#*:}
-  rows=()
-  for _ in $(seq "$runs"); do rows+=("$(start_once "$lang")"); done
   line=""
   for column in 1 2 3 4; do
-    m=$(printf '%s\n' "${rows[@]}" | awk -v c="$column" '{ print $c }' | median)
-    [ "$name" = en ] && base[$column]=$m
-    ratio=$(awk -v m="$m" -v b="${base[$column]}" 'BEGIN { printf "%.3f", (b > 0 ? m / b : 0) }')
+    m=${medians[$name,$column]}
+    ratio=$(awk -v m="$m" -v b="${medians[en,$column]:-0}" 'BEGIN { printf "%.3f", (b > 0 ? m / b : 0) }')
     case $column in
-      1|2) line+=$(printf ' %7s (%s)' "$m" "$ratio") ;;
-      *) line+=$(printf ' %7.1f (%s)' "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$ratio") ;;
+      1|2) line+=$(printf ' %8s (%s)' "$m" "$ratio") ;;
+      *) line+=$(printf ' %8.1f (%s)' "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$ratio") ;;
     esac
   done
   printf '%-10s%s\n' "$name" "$line"
