@@ -18,19 +18,10 @@
 
 namespace {
 
+using testing_support::alarm_at;
 using testing_support::Harness;
 
 constexpr model::Days kEveryDay{true, true, true, true, true, true, true};
-
-model::Alarm alarm_at(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool enabled = true) {
-    model::Alarm a;
-    a.id = id;
-    a.hour = hour;
-    a.minute = minute;
-    a.days = days;
-    a.enabled = enabled;
-    return a;
-}
 
 std::int64_t local(const char* text) {
     std::tm t{};

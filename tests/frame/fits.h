@@ -24,6 +24,16 @@ inline bool within_x(ImVec2 min, ImVec2 max, float left, float right) {
 // One line for each thing that does not fit, naming it; empty when everything fits.
 inline std::vector<std::string> overflows(const ui::kit::Recorder& recorded, ImVec2 screen) {
     std::vector<std::string> found;
+    // Within the room its layout gave it, and within the window.
+    auto placed = [&](const std::string& what, const char* kind, ImVec2 min, ImVec2 max, ImVec2 room_min, ImVec2 room_max) {
+        if (!within_x(min, max, room_min.x, room_max.x)) {
+            found.push_back(fmt::format("the {} \"{}\" spans {:.1f}..{:.1f}, its room {:.1f}..{:.1f}", kind, what, min.x,
+                                        max.x, room_min.x, room_max.x));
+        }
+        if (!within_x(min, max, 0.0f, screen.x)) {
+            found.push_back(fmt::format("the {} \"{}\" leaves the window ({:.1f}..{:.1f})", kind, what, min.x, max.x));
+        }
+    };
     for (const auto& item : recorded.items()) {
         const bool has_text = item.text_max.x > item.text_min.x;
         const bool caption_fits = within_x(item.text_min, item.text_max, item.text_room_min.x, item.text_room_max.x) &&
@@ -35,24 +45,10 @@ inline std::vector<std::string> overflows(const ui::kit::Recorder& recorded, ImV
                                         item.text_room_max.x - item.text_room_min.x,
                                         item.text_room_max.y - item.text_room_min.y));
         }
-        if (!within_x(item.min, item.max, item.room_min.x, item.room_max.x)) {
-            found.push_back(fmt::format("the item \"{}\" spans {:.1f}..{:.1f}, its room {:.1f}..{:.1f}", item.caption,
-                                        item.min.x, item.max.x, item.room_min.x, item.room_max.x));
-        }
-        if (!within_x(item.min, item.max, 0.0f, screen.x)) {
-            found.push_back(fmt::format("the item \"{}\" leaves the window ({:.1f}..{:.1f})", item.caption, item.min.x,
-                                        item.max.x));
-        }
+        placed(item.caption, "item", item.min, item.max, item.room_min, item.room_max);
     }
     for (const auto& text : recorded.texts()) {
-        if (!within_x(text.min, text.max, text.room_min.x, text.room_max.x)) {
-            found.push_back(fmt::format("the text \"{}\" spans {:.1f}..{:.1f}, its room {:.1f}..{:.1f}", text.text,
-                                        text.min.x, text.max.x, text.room_min.x, text.room_max.x));
-        }
-        if (!within_x(text.min, text.max, 0.0f, screen.x)) {
-            found.push_back(fmt::format("the text \"{}\" leaves the window ({:.1f}..{:.1f})", text.text, text.min.x,
-                                        text.max.x));
-        }
+        placed(text.text, "text", text.min, text.max, text.room_min, text.room_max);
     }
     return found;
 }

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
@@ -180,6 +182,23 @@ settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
         model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
     s.next_alarm_id = 2;
     return s;
+}
+
+std::int64_t local_time(const char* text) {
+    std::tm t{};
+    strptime(text, "%Y-%m-%d %H:%M:%S", &t);
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+model::Alarm alarm_at(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool enabled) {
+    model::Alarm a;
+    a.id = id;
+    a.hour = hour;
+    a.minute = minute;
+    a.days = days;
+    a.enabled = enabled;
+    return a;
 }
 
 }  // namespace testing_support

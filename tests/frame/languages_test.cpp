@@ -4,7 +4,6 @@
 // captions, and what they write stays language-neutral.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,14 +31,6 @@ using testing_support::Language;
 const ImVec2 kSmallest{360.0f, 600.0f};
 constexpr model::Days kEveryDay{true, true, true, true, true, true, true};
 
-// A Unix time from a local date and time in the process's zone.
-std::int64_t local(const char* text) {
-    std::tm t{};
-    strptime(text, "%Y-%m-%d %H:%M:%S", &t);
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 // Timers idle, running and finished, alarms once and on some days.
 settings::Settings full(std::uint64_t tab) {
     settings::Settings s;
@@ -54,17 +45,9 @@ settings::Settings full(std::uint64_t tab) {
                                         .created_at = 1736164800});
     }
     s.next_timer_id = 4;
-    auto alarm = [](std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool on) {
-        model::Alarm a;
-        a.id = id;
-        a.hour = hour;
-        a.minute = minute;
-        a.days = days;
-        a.enabled = on;
-        return a;
-    };
-    s.alarms = {alarm(1, 7, 30, {}, true), alarm(2, 18, 5, {true, false, true, false, true, false, false}, false),
-                alarm(3, 9, 0, kEveryDay, true)};
+    using testing_support::alarm_at;
+    s.alarms = {alarm_at(1, 7, 30, {}, true), alarm_at(2, 18, 5, {true, false, true, false, true, false, false}, false),
+                alarm_at(3, 9, 0, kEveryDay, true)};
     s.next_alarm_id = 4;
     return s;
 }
@@ -75,7 +58,7 @@ void settle(Harness& h) {
 
 // The alarm at 07:30 rings.
 void ring(Harness& h) {
-    h.platform().wall_epoch = local("2025-01-06 07:29:58") - static_cast<std::int64_t>(h.platform().now + 1.0);
+    h.platform().wall_epoch = testing_support::local_time("2025-01-06 07:29:58") - static_cast<std::int64_t>(h.platform().now + 1.0);
     for (int i = 0; i < 3; ++i) h.frame(1.0);
 }
 

@@ -11,6 +11,8 @@ fake="$here/../desktop/fake_desktop.py"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
+# shellcheck source=fake_desktop_lib.sh
+. "$here/fake_desktop_lib.sh"
 stop_services() { kill "${watcher_pid:-}" "${portal_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
 trap 'stop_services; cleanup' EXIT
 
@@ -23,36 +25,11 @@ unset LANGUAGE LC_ALL LC_MESSAGES
 usage="$("$work/vesperly" --bogus 2>&1 || true)"
 [ "$usage" = "Aufruf: vesperly [--background]" ] || fail "the usage line said: $usage"
 
-cat > "$work/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-bus_pid=$!
-for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-export DBUS_SESSION_BUS_ADDRESS
-start_service() {
-  /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
-  for _ in $(seq 100); do grep -q ready "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
-  fail "the fake $1 did not start: $(cat "$work/$1.err")"
-}
+start_session_bus
 start_service watcher
 watcher_pid=$!
 FAKE_CLOCK_FORMAT=12h start_service portal
 portal_pid=$!
-ask() { /usr/bin/python3 "$fake" ask "$@"; }
-wait_for() {
-  local method="$1" condition="$2"
-  for _ in $(seq 100); do
-    ask "$method" | /usr/bin/python3 -c "import json, sys; answer = json.load(sys.stdin); sys.exit(0 if ($condition) else 1)" &&
-      return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 start_xvfb
 cat > "$work/settings.json" <<'DOC'
 {
