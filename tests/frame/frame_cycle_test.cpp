@@ -41,7 +41,7 @@ TEST(FrameCycle, AChangeWaitsForTheSpacing) {
 
 TEST(FrameCycle, ATimerThatFinishesIsWrittenInThatSameFrame) {
     settings::Settings s;
-    s.timers.push_back({1, "tea", 60, 2, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "tea", 60, 2, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     h.app().timers[0].state = model::TimerState::Running;

@@ -23,7 +23,8 @@ constexpr double kNow = 100.0;
 constexpr clocks::WallTime kWall{1736148590, 1736148590};
 
 model::Alarm alarm_at(std::uint32_t hour, std::uint32_t minute, bool enabled) {
-    return model::Alarm{.id = 1, .hour = hour, .minute = minute, .days = {}, .enabled = enabled, .label = "", .vibrate = false};
+    return model::Alarm{.id = 1, .hour = hour, .minute = minute, .days = {}, .enabled = enabled, .label = "", .vibrate = false, .sound = "", .snooze_minutes = 10,
+                        .ring_minutes = 10};
 }
 
 // No sound device at all.

@@ -95,7 +95,7 @@ TEST(Sounds, APhaseThatEndsPlaysItsChime) {
 
 TEST(Sounds, TimersThatFinishTogetherPlayOneChime) {
     settings::Settings s = at_volume();
-    for (std::uint64_t id : {1u, 2u}) s.timers.push_back({id, "Tea", 10, 2, model::TimerState::Paused, 0});
+    for (std::uint64_t id : {1u, 2u}) s.timers.push_back({id, "Tea", 10, 2, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     for (model::Timer& t : h.app().timers) t.state = model::TimerState::Running;
@@ -121,7 +121,7 @@ std::int64_t local(const char* text) {
 TEST(Sounds, ARingingAlarmPlaysItsSoundUntilStoppedAndSnoozeSilencesIt) {
     settings::Settings s = at_volume();
     s.active_tab = 3;
-    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "Wake up", true});
+    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "Wake up", true, "", 10, 10});
     Harness h(s);
     // 07:29:59 at the next frame, 07:30:00 at the one after.
     h.platform().wall_epoch =
@@ -151,7 +151,7 @@ TEST(Sounds, MutedThePomodoroIsSilentAndAFinishedTimerIsHeard) {
     settings::Settings s = at_volume(true);
     s.pomodoro.state = pomodoro::PomodoroState::Running;
     s.pomodoro.remaining_secs = 1;
-    s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     EXPECT_EQ(h.sound().opened(), 0u) << "no music while muted";
