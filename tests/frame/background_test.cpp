@@ -141,7 +141,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     h.app().alarms.clear();
     h.frame(0.0);
 
-    h.app().alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
+    h.app().alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0, "", 10, 10});
     ASSERT_TRUE(next().has_value());
     EXPECT_NEAR(*next(), 300.0, 1e-9) << "a snooze ends";
 }

@@ -80,16 +80,19 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
              a.alarms.push_back(alarm_at(7, 60, true));
          }, std::nullopt},
         {"a ring ends by itself after ten minutes",
-         [](App& a) { a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0}); },
-         kNow - 30.0 + alarms::kRingSecs},
+         [](App& a) { a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0, "", 10, 10}); },
+         kNow - 30.0 + 600.0},
+        {"or after its own ring length", [](App& a) {
+             a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0, "", 1, 10});
+         }, kNow + 30.0},
         {"a snooze ends", [](App& a) {
-             a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0});
-             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0});
+             a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0, "", 10, 10});
+             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0, "", 10, 10});
          }, kNow + 120.0},
         {"a look for changes is due when the autosave's spacing ends",
          [](App& a) { a.autosave_due = true; }, kNow + 3.0},
         {"the earliest of a snooze, the autosave and a running timer", [](App& a) {
-             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0});
+             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0, "", 10, 10});
              a.autosave_due = true;
              a.timers_running = true;
          }, kNow + 0.5},
