@@ -60,7 +60,7 @@ struct FileStreamer::State {
     StreamStatus status;
 
     // The ring: the streamer writes frames [read, read + kRingFrames), the reader takes them.
-    std::unique_ptr<float[]> ring = std::make_unique<float[]>(kRingFrames);
+    std::unique_ptr<float[]> ring = std::make_unique_for_overwrite<float[]>(kRingFrames);
     std::atomic<std::uint64_t> written{0};
     std::atomic<std::uint64_t> taken{0};
     std::atomic<bool> input_done{false};  // nothing more will be written: the file has ended
