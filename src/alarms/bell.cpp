@@ -1,6 +1,7 @@
 #include "alarms/bell.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace alarms {
 
@@ -64,6 +65,7 @@ double snooze_secs(const Ring& ring) { return minutes_secs(ring.snooze_minutes);
 
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
     AlarmEvents events;
+    events.snoozed = std::exchange(watch.snoozes_to_tell, {});
     drop_orphans(watch, alarms);
     std::erase_if(watch.rings, [&](const Ring& r) {
         if (r.snoozed) return now - r.at > static_cast<double>(kAlarmGraceSecs);
@@ -132,6 +134,7 @@ void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now) {
         ring.snoozed = true;
         ring.at = now + snooze_secs(ring);
         ring.snoozed_until = local_now + static_cast<std::int64_t>(snooze_secs(ring));
+        watch.snoozes_to_tell.push_back(ring);
     }
 }
 

@@ -42,6 +42,7 @@ struct AlarmWatch {
     std::optional<clocks::WallTime> last_wall;  // the reading of the previous frame
     RungDays rung;
     std::vector<Ring> rings;  // in the order they began ringing
+    std::vector<Ring> snoozes_to_tell;  // snoozed since the last frame, for the next frame to tell
     // Which alarms could keep a ring when the rings were last matched with them (a fingerprint):
     // rings lose their alarm only when that changes.
     std::uint64_t owners_matched = 0;
@@ -52,6 +53,7 @@ struct AlarmEvents {
     std::vector<Ring> started;  // rings that began this frame: new ones and snoozes that ended
     bool switched_off = false;  // a one-time alarm rang and turned itself off
     std::vector<Ring> missed;   // alarms the clock jumped over by more than the grace: not rung
+    std::vector<Ring> snoozed;  // rings snoozed since the last frame, with when they ring again
 };
 
 // One frame: drops the rings of alarms that were deleted (or, repeating ones, switched off), ends
@@ -75,7 +77,7 @@ bool any_ringing(const AlarmWatch& watch);
 void stop_ringing(AlarmWatch& watch);
 
 // "Snooze": every ringing alarm rings again its snooze length after `now`; `local_now` is the local wall
-// time (seconds) at that moment, for saying when.
+// time (seconds) at that moment, for saying when. The next frame of the watch tells them as snoozed.
 void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now = 0);
 
 // The snooze of an alarm, if it is snoozed.

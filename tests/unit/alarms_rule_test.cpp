@@ -331,6 +331,11 @@ TEST_F(Bell, EachAlarmRingsAndSnoozesForItsOwnLengths) {
     alarms::snooze_ringing(watch_, now_, local_now);
     EXPECT_EQ(alarms::snooze_of(watch_, 1)->snoozed_until, local("2025-01-06 07:35:00"));
     EXPECT_EQ(alarms::snooze_of(watch_, 2)->snoozed_until, local("2025-01-06 07:40:00"));
+    // The next frame tells the snoozes, once, with when each rings again.
+    const alarms::AlarmEvents told = frame(0.0);
+    ASSERT_EQ(told.snoozed.size(), 2u);
+    EXPECT_EQ(told.snoozed[0].snoozed_until, local("2025-01-06 07:35:00"));
+    EXPECT_TRUE(frame(0.0).snoozed.empty());
     const alarms::AlarmEvents five = frame(300.0);
     ASSERT_EQ(five.started.size(), 1u);
     EXPECT_EQ(five.started[0].alarm_id, 1u);
