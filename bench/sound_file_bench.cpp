@@ -3,6 +3,7 @@
 // (target: within 0.3 s), and what starting one costs the frame that rings it (the file is opened
 // and decoded on the streamer's thread: the frame never waits for it).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,13 @@ double rss_mb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto secs = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
+    return secs(usage.ru_utime) + secs(usage.ru_stime);
+}
+
 // Frames at 100 Hz for `seconds`, running the alert's upkeep as the frame cycle does.
 void frames(audio::Audio& audio, audio::Level level, double seconds) {
     const auto begin = std::chrono::steady_clock::now();
@@ -122,25 +130,33 @@ void frames(audio::Audio& audio, audio::Level level, double seconds) {
 
 const char* file_of(std::int64_t arg) { return arg == 0 ? "ten_seconds.wav" : "one_hour.wav"; }
 
+// The file of a benchmark's argument; none (the built-in Bell, to compare with) for 2.
+std::string sound_path(std::int64_t arg) { return arg == 2 ? std::string() : bench().path(file_of(arg)).string(); }
+
 // Memory the ringing file adds, with the output already open: 4 s of ringing, then the same again
-// (the stream has looped or gone on by then).
+// (the stream has looped or gone on by then); and the CPU the whole program spends meanwhile
+// (decoding, conversion from 44.1 kHz, mixing and the frames' upkeep).
 void BM_FileAlarmMemory(benchmark::State& state) {
-    const std::string path = bench().path(file_of(state.range(0))).string();
+    const std::string path = sound_path(state.range(0));
     for (auto _ : state) {
         const audio::Level level{0.8f, false};
         audio::Audio audio(audio::alsa_outputs());
         audio.play_pcm(std::vector<float>(480, 0.0f), level);  // opens the output
         std::this_thread::sleep_for(200ms);
         const double before = rss_mb();
+        const double cpu_before = cpu_seconds();
+        const auto wall_before = std::chrono::steady_clock::now();
         audio.start_alert(audio::Sound{audio::BuiltInSound::Bell, path}, level);
         frames(audio, level, 4.0);
         state.counters["rss_added_mb_at_4s"] = rss_mb() - before;
         frames(audio, level, 4.0);
         state.counters["rss_added_mb_at_8s"] = rss_mb() - before;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+        state.counters["cpu_percent_of_core"] = 100.0 * (cpu_seconds() - cpu_before) / wall;
         audio.stop_alert();
     }
 }
-BENCHMARK(BM_FileAlarmMemory)->Arg(0)->Arg(1)->ArgName("one_hour")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileAlarmMemory)->Arg(0)->Arg(1)->Arg(2)->ArgName("ten_s_hour_bell")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the alarm asking for the file (the output still closed, as it is when an alarm rings in a
 // quiet program) to its first sample at the output: the time the call took, which opened the

@@ -12,7 +12,7 @@ void Resampler::Delete::operator()(SRC_STATE* state) const { src_delete(state); 
 Resampler::Resampler(std::uint32_t from_rate, std::uint32_t to_rate) {
     if (from_rate == to_rate || !supported(from_rate, to_rate)) return;
     int error = 0;
-    state_.reset(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error));
+    state_.reset(src_new(SRC_SINC_FASTEST, 1, &error));
     if (!state_) throw std::bad_alloc();
     ratio_ = static_cast<double>(to_rate) / static_cast<double>(from_rate);
 }

@@ -10,8 +10,9 @@ typedef struct SRC_STATE_tag SRC_STATE;
 namespace audio::backend {
 
 // Converts a mono stream from one sample rate to another with libsamplerate's band-limited sinc
-// interpolation (its medium quality: flat to 90 % of the lower rate's band, aliases and images
-// under -97 dB). A stream fed in blocks of any size comes out the same as fed whole.
+// interpolation: its fastest, flat to 80 % of the lower rate's band (17.6 kHz between 44.1 and
+// 48 kHz), with aliases and images under -90 dB, for about 1 % of a core while a file rings. A
+// stream fed in blocks of any size comes out the same as fed whole.
 class Resampler {
 public:
     Resampler(std::uint32_t from_rate, std::uint32_t to_rate);
