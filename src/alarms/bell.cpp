@@ -1,6 +1,8 @@
 #include "alarms/bell.h"
 
 #include <algorithm>
+
+#include <fmt/format.h>
 #include <utility>
 
 namespace alarms {
@@ -40,6 +42,11 @@ void drop_orphans(AlarmWatch& watch, const std::vector<model::Alarm>& alarms) {
     std::erase_if(watch.rings,
                   [&](const Ring& r) { return !std::binary_search(owners.begin(), owners.end(), r.alarm_id); });
     watch.owners_matched = fingerprint;
+}
+
+// Seconds since the local midnight of a local time.
+std::int64_t local_time_of_day(std::int64_t local_secs) {
+    return ((local_secs % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
 }
 
 double minutes_secs(std::uint32_t minutes) { return 60.0 * model::clamp_alarm_minutes(minutes); }
@@ -136,6 +143,11 @@ void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now) {
         ring.snoozed_until = local_now + static_cast<std::int64_t>(snooze_secs(ring));
         watch.snoozes_to_tell.push_back(ring);
     }
+}
+
+std::string snoozed_until_text(const Ring& ring) {
+    const std::int64_t time_of_day = local_time_of_day(ring.snoozed_until);
+    return fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60);
 }
 
 const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id) {

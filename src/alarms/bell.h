@@ -80,6 +80,9 @@ void stop_ringing(AlarmWatch& watch);
 // time (seconds) at that moment, for saying when. The next frame of the watch tells them as snoozed.
 void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now = 0);
 
+// What a snoozed ring says of itself: "Snoozed until 07:35", in the local time it rings again.
+std::string snoozed_until_text(const Ring& ring);
+
 // The snooze of an alarm, if it is snoozed.
 const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id);
 // Cancels the snooze of an alarm: it does not ring again until its next time.

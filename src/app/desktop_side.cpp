@@ -7,6 +7,7 @@
 
 #include "alarms/bell.h"
 #include "audio/audio.h"
+#include "desktop/file_chooser.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "record/record.h"
@@ -24,7 +25,8 @@ desktop::Notification notification_for(const host::Notice& notice) {
             n.urgency = desktop::Urgency::Critical;
             break;
         case host::Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
-        case host::Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
+        case host::Notice::Kind::KeepsRunning:
+        case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
         case host::Notice::Kind::MissedAlarm: break;
     }
@@ -71,13 +73,41 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
     if (!bus_) return;
     notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
     tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
+    chooser_ = std::make_unique<desktop::FileChooser>(*bus_);
     bus_->process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item and the notifications' slots go before the bus they are on.
+    // The tray item, the chooser and the notifications' slots go before the bus they are on.
+    chooser_.reset();
     tray_.reset();
     notifications_.reset();
+}
+
+bool DesktopSide::choose_sound_file(const std::string& title) {
+    if (!chooser_) return false;
+    const desktop::FileRequest request{
+        title,
+        "",
+        "Sound files",
+        {"audio/wav", "audio/x-wav", "audio/flac", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/opus",
+         "audio/mpeg"},
+        {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"},
+        "",
+    };
+    const bool asked = chooser_->open_file(request);
+    bus_->process();
+    return asked;
+}
+
+std::optional<host::ChosenFile> DesktopSide::take_chosen_file() {
+    if (!chooser_) return std::nullopt;
+    std::optional<desktop::FileChoice> answer = chooser_->take_answer();
+    if (!answer) return std::nullopt;
+    const auto kind = answer->kind == desktop::FileChoice::Kind::Chosen      ? host::ChosenFile::Kind::Chosen
+                      : answer->kind == desktop::FileChoice::Kind::Cancelled ? host::ChosenFile::Kind::Cancelled
+                                                                             : host::ChosenFile::Kind::Unavailable;
+    return host::ChosenFile{kind, std::move(answer->path)};
 }
 
 int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
@@ -99,6 +129,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     if (!bus_) return requests;
     if (!bus_->process()) {
         // The session bus is gone (the session is ending): the desktop side ends with it.
+        chooser_.reset();
         tray_.reset();
         notifications_.reset();
         bus_.reset();

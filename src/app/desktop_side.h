@@ -13,6 +13,7 @@
 #include "host/desktop.h"
 
 namespace desktop {
+class FileChooser;
 class Notifications;
 class StatusItem;
 }  // namespace desktop
@@ -43,6 +44,9 @@ public:
     void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
+    // The file chooser of the desktop portal, for the editors' "Choose file…".
+    bool choose_sound_file(const std::string& title) override;
+    std::optional<host::ChosenFile> take_chosen_file() override;
 
     // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
     int fd() const;
@@ -71,6 +75,7 @@ private:
     std::optional<desktop::Bus> bus_;
     std::unique_ptr<desktop::Notifications> notifications_;
     std::unique_ptr<desktop::StatusItem> tray_;
+    std::unique_ptr<desktop::FileChooser> chooser_;
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };

@@ -349,6 +349,12 @@ std::optional<double> Audio::next_upkeep() const {
     return s.last_device_check + kDeviceCheckSpacing;
 }
 
+Sound Audio::resolve(std::string_view choice, BuiltInSound default_sound, const char* what) {
+    ResolvedSound resolved = resolve_sound(choice, default_sound);
+    if (resolved.problem) impl_->failures.failed(std::string(what) + " " + std::string(choice), *resolved.problem);
+    return std::move(resolved.sound);
+}
+
 void Audio::start_alert(const Sound& sound, Level level, double rise_secs) {
     impl_->begin_alert(impl_->playable(sound, "alarm sound"), rise_secs);
     alert_control(level);

@@ -42,6 +42,11 @@ public:
     // None while nothing plays or waits: the output then rests.
     std::optional<double> next_upkeep() const;
 
+    // What plays for a choice of sound (resolve_sound): a name the program does not know plays
+    // `default_sound` and is told once on standard error ("vesperly: <what> <choice>: …"). A
+    // file is found out as it opens.
+    Sound resolve(std::string_view choice, BuiltInSound default_sound, const char* what = "alarm sound");
+
     // The ringing alarm's sound: a held voice that repeats `sound` back to back at the level's
     // volume until stop_alert, which silences it at once. Like the music it is dropped while
     // muted, on a stream failure or when the output closes, and alert_control, run every frame,

@@ -58,6 +58,10 @@ ResolvedSound resolve_sound(std::string_view choice, BuiltInSound default_sound,
     return {{default_sound, parsed.text}, std::nullopt};
 }
 
-std::optional<std::string> check_sound_file(const std::string& path) { return backend::sound_file_problem(path); }
+std::optional<std::string> check_sound_file(const std::string& path) {
+    std::optional<SoundProblem> problem = backend::sound_file_problem(path);
+    if (!problem) return std::nullopt;
+    return std::move(problem->why);
+}
 
 }  // namespace audio

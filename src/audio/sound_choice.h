@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "audio/backend/sound_file.h"
+
 namespace audio {
+
+using backend::SoundProblem;
 
 // The sounds the program brings for alarms and timers. Bell is the alarms' own, Glass the timers'.
 enum class BuiltInSound : std::uint8_t { Bell, Glass, Marimba, MusicBox, Harp, Sunrise };

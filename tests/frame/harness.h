@@ -57,6 +57,16 @@ public:
         notices.push_back(notice);
     }
     std::span<const host::KeyPress> key_presses() const override { return keys; }
+    // The desktop's file chooser, when a test gives one (none by default: no chooser answers).
+    host::Desktop* files = nullptr;
+    std::vector<std::string> chooser_titles;
+    bool choose_sound_file(const std::string& title) override {
+        chooser_titles.push_back(title);
+        return files != nullptr && files->choose_sound_file(title);
+    }
+    std::optional<host::ChosenFile> take_chosen_file() override {
+        return files != nullptr ? files->take_chosen_file() : std::nullopt;
+    }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).

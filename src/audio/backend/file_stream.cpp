@@ -93,9 +93,9 @@ struct FileStreamer::State {
 
     // Opens the file; false when it cannot be played.
     bool open() {
-        std::variant<SoundFile, std::string> opened = SoundFile::open(request.path);
-        if (auto* why = std::get_if<std::string>(&opened)) {
-            fail(std::move(*why));
+        std::variant<SoundFile, SoundProblem> opened = SoundFile::open(request.path);
+        if (auto* why = std::get_if<SoundProblem>(&opened)) {
+            fail(std::move(why->why));
             return false;
         }
         file.emplace(std::move(std::get<SoundFile>(opened)));

@@ -21,25 +21,33 @@ constexpr int kMaxChannels = 64;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 768000;
 
-std::string system_reason(int error) { return std::strerror(error); }
+SoundProblem system_reason(int error) {
+    const bool missing = error == ENOENT || error == ENOTDIR || error == ENODEV || error == ENXIO;
+    return {missing ? SoundProblem::Kind::Missing : SoundProblem::Kind::Unreadable, std::strerror(error)};
+}
 
-// libsndfile's sentence without its full stop, as the second half of a line.
-std::string library_reason(const char* text) {
+SoundProblem not_audio(std::string_view detail) {
+    return {SoundProblem::Kind::NotAudio, "not a sound file that can be played (" + std::string(detail) + ")"};
+}
+
+// libsndfile's sentence without its full stop.
+SoundProblem library_reason(const char* text) {
     std::string_view reason = text != nullptr ? text : "";
     while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.remove_suffix(1);
-    return "not a sound file that can be played (" + std::string(reason) + ")";
+    return not_audio(reason);
 }
 
 // A descriptor of the file for reading, or why there is none. Opened without waiting, so that a
 // named pipe does not block, and only a plain file is kept.
-std::variant<int, std::string> open_plain_file(const std::string& path) {
+std::variant<int, SoundProblem> open_plain_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return system_reason(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool directory = S_ISDIR(st.st_mode);
         ::close(fd);
-        return directory ? system_reason(EISDIR) : std::string("not a plain file");
+        if (directory) return system_reason(EISDIR);
+        return SoundProblem{SoundProblem::Kind::Unreadable, "not a plain file"};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -55,18 +63,18 @@ SoundFile::SoundFile(SNDFILE* file, std::uint32_t rate, std::uint32_t channels, 
 
 SoundFile::~SoundFile() = default;
 
-std::variant<SoundFile, std::string> SoundFile::open(const std::string& path) {
-    std::variant<int, std::string> fd = open_plain_file(path);
-    if (auto* why = std::get_if<std::string>(&fd)) return std::move(*why);
+std::variant<SoundFile, SoundProblem> SoundFile::open(const std::string& path) {
+    std::variant<int, SoundProblem> fd = open_plain_file(path);
+    if (auto* why = std::get_if<SoundProblem>(&fd)) return std::move(*why);
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(std::get<int>(fd), SFM_READ, &info, SF_TRUE);
     if (file == nullptr) return library_reason(sf_strerror(nullptr));
     std::unique_ptr<SNDFILE, Close> owned(file);
     if (info.channels <= 0 || info.channels > kMaxChannels || info.samplerate < kMinRate ||
         info.samplerate > kMaxRate) {
-        return std::string("not a sound file that can be played (its header is broken)");
+        return not_audio("its header is broken");
     }
-    if (info.frames <= 0) return std::string("holds no sound");
+    if (info.frames <= 0) return SoundProblem{SoundProblem::Kind::NotAudio, "holds no sound"};
     // Integer files come as floats in -1..1, whatever their width.
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     return SoundFile(owned.release(), static_cast<std::uint32_t>(info.samplerate),
@@ -99,9 +107,9 @@ std::size_t SoundFile::read(std::span<float> out) {
 
 bool SoundFile::rewind() { return sf_seek(file_.get(), 0, SEEK_SET) == 0; }
 
-std::optional<std::string> sound_file_problem(const std::string& path) {
-    std::variant<SoundFile, std::string> opened = SoundFile::open(path);
-    if (auto* why = std::get_if<std::string>(&opened)) return std::move(*why);
+std::optional<SoundProblem> sound_file_problem(const std::string& path) {
+    std::variant<SoundFile, SoundProblem> opened = SoundFile::open(path);
+    if (auto* why = std::get_if<SoundProblem>(&opened)) return std::move(*why);
     return std::nullopt;
 }
 

@@ -11,6 +11,20 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace audio::backend {
 
+// Why a file cannot be played: the kind, for the editor to show, and the words for a line on
+// standard error ("No such file or directory", "not a sound file that can be played (…)").
+struct SoundProblem {
+    enum class Kind : std::uint8_t {
+        Missing,     // not there (a drive unplugged, a file moved)
+        Unreadable,  // there, but the user may not read it, or it is not a plain file
+        NotAudio,    // read, but not a sound file the decoder knows, or one without sound
+    };
+    Kind kind = Kind::Missing;
+    std::string why;
+
+    bool operator==(const SoundProblem&) const = default;
+};
+
 // A sound file the user chose, open for reading with libsndfile (WAV, FLAC, Ogg Vorbis and Opus,
 // MP3 and the rest it knows), read a block at a time, its channels averaged to one. Opening and
 // reading touch the disk: never on the GUI thread or the output thread.
@@ -18,7 +32,7 @@ class SoundFile {
 public:
     // Opens the file, or says why it cannot be played: it is not there, may not be read, is not a
     // plain file, is not a sound file, or holds no sound.
-    static std::variant<SoundFile, std::string> open(const std::string& path);
+    static std::variant<SoundFile, SoundProblem> open(const std::string& path);
 
     SoundFile(SoundFile&&) noexcept = default;
     SoundFile& operator=(SoundFile&&) noexcept = default;
@@ -48,6 +62,6 @@ private:
 };
 
 // Why the file cannot be played, or nothing when it can (it is opened and closed again).
-std::optional<std::string> sound_file_problem(const std::string& path);
+std::optional<SoundProblem> sound_file_problem(const std::string& path);
 
 }  // namespace audio::backend
