@@ -51,6 +51,8 @@ struct SoundPicker {
     bool choosing = false;    // the chooser is open: its answer is awaited
     bool path_field = false;  // no chooser answered: the path is typed
     std::string typed_path;
+    bool path_refused = false;  // the path typed was not a full one
+    std::string file;         // the file among the choices while the editor is open
     std::optional<audio::SoundFileCheck> check;  // of the file chosen, as the editor shows it
 };
 

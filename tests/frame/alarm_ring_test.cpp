@@ -167,7 +167,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     ASSERT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
     // The buttons sit like those of the other dialogs: Snooze at the left, Stop at the right.
     const auto* snooze = h.item("Snooze");
     const auto* stop = h.item("Stop");

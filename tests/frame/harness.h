@@ -128,6 +128,13 @@ public:
     // What the system clipboard holds; ImGui copies and pastes through the shell's bridge.
     std::string clipboard;
     bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }
+    // The top bar's "+" shows (an editor's steppers have "+" buttons of their own).
+    bool has_add_button() const {
+        for (std::size_t n = 0; const auto* item = recorder_.find("+", n); ++n) {
+            if (item->max.y <= 64.0f) return true;
+        }
+        return false;
+    }
     const ui::kit::Recorder::Item* item(std::string_view caption, std::size_t nth = 0) const {
         return recorder_.find(caption, nth);
     }
