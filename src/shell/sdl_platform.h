@@ -35,6 +35,7 @@ public:
 
     double input_time() const override { return clock_.now(); }
     clocks::WallTime wall_time() const override { return clock_.wall(); }
+    double wall_fraction() const override { return clock_.wall_fraction(); }
     void request_repaint() override { repaint_ = true; }
     void request_frame_at(double at) override {
         if (!frame_at_ || at < *frame_at_) frame_at_ = at;

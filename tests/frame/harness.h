@@ -43,6 +43,7 @@ public:
     clocks::WallTime wall_time() const override {
         return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
+    double wall_fraction() const override { return now - std::floor(now); }
     void request_repaint() override { ++repaints; }
     // The earliest input time a frame was asked for in the last frame (the harness forgets it as
     // the next frame begins).

@@ -131,4 +131,14 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
     }
 }
 
+// The wall clock read 0.4 s into its second: the minute turns 9.6 s later, and the alarm is met
+// as it turns rather than up to a second after.
+TEST(NextChange, MeetsTheMinuteAsItTurns) {
+    Clocks clocks(true);
+    clocks.app.alarms.push_back(alarm_at(7, 30, true));
+    const std::optional<double> next = program::next_change(clocks.app, kNow, kWall, 0.4);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_NEAR(kNow + *next, kNow + 9.6, 1e-9);
+}
+
 }  // namespace
