@@ -6,9 +6,7 @@
 #include <optional>
 
 #include "desktop/bus.h"
-
-typedef struct sd_event sd_event;
-typedef struct sd_event_source sd_event_source;
+#include "settings/file_handle.h"
 
 namespace desktop {
 
@@ -16,8 +14,8 @@ namespace desktop {
 // taken as it is; when it is lost (the bus ended, or dropped us) or the bus did not answer at the
 // start, the link tries again on a back-off (a quarter of a second, then twice as long each time,
 // up to 4 s), never waiting for the bus: an attempt is a connection whose answer comes in its own
-// time, given up when it has not come within 5 s. With no session bus at all at the start nothing
-// is tried.
+// time, ended by the bus's own time limits when it never comes. With no session bus at all at the
+// start nothing is tried.
 //
 // Everything the program offers or uses on the bus is made from a ready connection and dropped
 // before that connection goes, through the hooks: a desktop service is an object built on a Bus&,
@@ -36,7 +34,6 @@ public:
     struct Backoff {
         std::chrono::milliseconds first{250};
         std::chrono::milliseconds longest{4000};
-        std::chrono::milliseconds answer_within{5000};
     };
 
     // The hooks run first in process().
@@ -57,30 +54,25 @@ public:
 
 private:
     enum class State : unsigned char { Idle, Ready, Connecting, Waiting };
-    struct EventUnref {
-        void operator()(sd_event* event) const;
-    };
-    struct SourceUnref {
-        void operator()(sd_event_source* source) const;
-    };
-    friend struct BusLinkCalls;
 
-    void drain();
+    void handle_messages();
     bool settle();
     void lose();
     void wait_to_try();
     void attempt();
-    bool attach(Bus& bus);
-    void arm(std::chrono::milliseconds in);
+    void forget_bus();
+    void watch();
 
     Hooks hooks_;
     Backoff backoff_;
-    std::unique_ptr<sd_event, EventUnref> event_;
-    std::unique_ptr<sd_event_source, SourceUnref> timer_;
+    settings::FileHandle events_;  // epoll: the connection and the timer
+    settings::FileHandle timer_;   // timerfd: the bus's time limits and the link's own
+    bool usable_ = false;
     std::optional<Bus> bus_;
+    int watched_fd_ = -1;  // the connection's descriptor, while it is in events_
     State state_ = State::Idle;
     bool announced_ = false;  // the `connected` hook ran for bus_
-    bool due_ = false;        // the timer went off
+    std::optional<std::chrono::steady_clock::time_point> deadline_;  // the next attempt
     std::chrono::milliseconds delay_;
 };
 

@@ -48,7 +48,7 @@ TEST(BusLink, ALostBusCostsOnlyTheAttemptsAndANewOneIsTaken) {
     int lost = 0;
     std::string unique;
     // The program's back-off, quicker: 50 ms, then twice as long each time, up to 400 ms.
-    const BusLink::Backoff backoff{50ms, 400ms, 5s};
+    const BusLink::Backoff backoff{50ms, 400ms};
     BusLink link(Bus::open_session(1s),
                  {[&](Bus& bus) {
                       ++connected;
@@ -93,12 +93,12 @@ TEST(BusLink, ABusThatNeverAnsweredIsTriedAgainAndAbsentOneIsNot) {
     int connected = 0;
     // As at a start whose bus took the connection and did not answer in time.
     BusLink silent(Bus::Opened{Bus::Reach::Silent, std::nullopt}, {[&](Bus&) { ++connected; }, [] {}},
-                   BusLink::Backoff{50ms, 400ms, 5s});
+                   BusLink::Backoff{50ms, 400ms});
     Loop loop{silent};
     EXPECT_TRUE(loop.run(2s, [&] { return connected == 1; }));
 
     BusLink absent(Bus::Opened{Bus::Reach::Absent, std::nullopt}, {[&](Bus&) { ++connected; }, [] {}},
-                   BusLink::Backoff{50ms, 400ms, 5s});
+                   BusLink::Backoff{50ms, 400ms});
     Loop nothing{absent};
     nothing.run(400ms);
     EXPECT_EQ(nothing.wakes, 0);

@@ -82,7 +82,10 @@ cat > "$work/settings.json" <<'JSON'
   "next_alarm_id": 2
 }
 JSON
-env TZ=UTC ALSA_CONFIG_PATH="$work/asound.conf" LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 07:29:44" \
+# The alarm rings some 13 s after the measuring.
+seconds="${BUS_LOSS_SECS:-3}"
+start="$(date -u -d "2025-01-06 07:30:00 UTC - $((seconds + 13)) seconds" '+%F %T')"
+env TZ=UTC ALSA_CONFIG_PATH="$work/asound.conf" LD_PRELOAD="$libfaketime" FAKETIME="@$start" \
   FAKETIME_DONT_FAKE_MONOTONIC=1 "$work/vesperly" --background >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 wait_for Items 'len(answer) == 1' || fail "the tray item did not register"
@@ -93,7 +96,6 @@ kill -KILL "$bus_pid" "$notifications_pid" "$watcher_pid"
 wait "$bus_pid" "$notifications_pid" "$watcher_pid" 2>/dev/null || true
 sleep 1
 alive || fail "the program ended when the bus died: $(cat "$work/stderr")"
-seconds="${BUS_LOSS_SECS:-3}"
 before=$(ticks)
 sleep "$seconds"
 spent=$(( $(ticks) - before ))
