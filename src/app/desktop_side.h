@@ -7,23 +7,23 @@
 #include <optional>
 #include <string>
 
-#include "app/desktop.h"
 #include "app/program_clock.h"
 #include "desktop/bus.h"
 #include "desktop/bus_link.h"
 #include "diagnostics/failure_log.h"
+#include "host/desktop.h"
 
 namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
 // tray item. Without a session bus that answers, notifications and the tray are off and nothing is
 // said about it; when the bus goes and another comes (desktop::BusLink), they come back on it.
-class DesktopSide final : public Desktop {
+class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
     struct Requests {
@@ -36,7 +36,7 @@ public:
     DesktopSide(const DesktopSide&) = delete;
     DesktopSide& operator=(const DesktopSide&) = delete;
 
-    void notify(const Notice& notice) override;
+    void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
 
@@ -58,11 +58,12 @@ private:
     struct OnBus;
     void connected(desktop::Bus& bus);
     void lost();
-    void apply(record::VesperlyApp& app, const ProgramClock& clock, const Notice& about, const std::string& action);
+    void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
+               const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
 
     struct Shown {
-        Notice notice;
+        host::Notice notice;
         double at = 0.0;  // input time
     };
 
@@ -78,4 +79,4 @@ private:
 // next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
-}  // namespace app
+}  // namespace program

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "desktop/bus.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace desktop {
 
@@ -65,8 +65,8 @@ private:
 
     Hooks hooks_;
     Backoff backoff_;
-    settings::FileHandle events_;  // epoll: the connection and the timer
-    settings::FileHandle timer_;   // timerfd: the bus's time limits and the link's own
+    io::FileHandle events_;  // epoll: the connection and the timer
+    io::FileHandle timer_;   // timerfd: the bus's time limits and the link's own
     bool usable_ = false;
     std::optional<Bus> bus_;
     int watched_fd_ = -1;  // the connection's descriptor, while it is in events_

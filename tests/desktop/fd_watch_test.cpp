@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "desktop/fd_watch.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ bool becomes(const std::atomic<int>& value, int wanted) {
 }
 
 TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
-    const settings::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    const settings::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     std::atomic<int> wakes = 0;
     desktop::FdWatch watch({a.get(), -1, b.get()}, [&] { ++wakes; });
     std::this_thread::sleep_for(50ms);
@@ -46,12 +46,12 @@ TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
 TEST(FdWatch, ADescriptorThatHungUpOrWasClosedWakesOnceAndIsThenLeftAlone) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    settings::FileHandle reader(ends[0]);
-    settings::FileHandle writer(ends[1]);
+    io::FileHandle reader(ends[0]);
+    io::FileHandle writer(ends[1]);
     int spare[2];
     ASSERT_EQ(::pipe(spare), 0);
-    settings::FileHandle gone(spare[0]);
-    settings::FileHandle other(spare[1]);
+    io::FileHandle gone(spare[0]);
+    io::FileHandle other(spare[1]);
     std::atomic<int> wakes = 0;
     desktop::FdWatch watch({reader.get(), gone.get()}, [&] { ++wakes; });
 
