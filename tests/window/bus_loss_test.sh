@@ -15,7 +15,8 @@ fake="$here/../desktop/fake_desktop.py"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-stop_services() { kill "${notifications_pid:-}" "${watcher_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
+# shellcheck source=desktop_lib.sh
+. "$here/desktop_lib.sh"
 trap 'stop_services; cleanup' EXIT
 
 libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
@@ -25,54 +26,13 @@ hz=$(getconf CLK_TCK)
 cp "$exe" "$work/vesperly"
 sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly bus test capture|" \
   "$here/../audio/capture.conf" > "$work/asound.conf"
-
-cat > "$work/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-CONF
-# As a desktop session announces it: the socket's path, no daemon's guid.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-start_bus() {
-  rm -f "$work/bus" "$work/bus.address"
-  dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-  bus_pid=$!
-  for _ in $(seq 50); do [ -s "$work/bus.address" ] && return 0; sleep 0.1; done
-  fail "dbus-daemon did not start"
-}
-start_service() {
-  /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
-  for _ in $(seq 100); do grep -q ready "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
-  fail "the fake $1 did not start: $(cat "$work/$1.err")"
-}
-ask() { /usr/bin/python3 "$fake" ask "$@"; }
-# Waits up to $3 tenths of a second (100 unless given) for the Python expression $2 (over `answer`,
-# the JSON that `ask $1` gives) to hold.
-wait_for() {
-  local method="$1" condition="$2"
-  for _ in $(seq "${3:-100}"); do
-    ask "$method" 2>/dev/null |
-      /usr/bin/python3 -c "import json, sys; answer = json.load(sys.stdin); sys.exit(0 if ($condition) else 1)" 2>/dev/null &&
-      return 0
-    sleep 0.1
-  done
-  return 1
-}
-loudest() {
-  local from=$(( ${1:-0} / 8 * 8 ))
-  tail -c "+$(( from + 1 ))" "$work/capture.raw" 2>/dev/null | od -An -v -tf4 | tr -s ' ' '\n' |
-    awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m + 0 }'
-}
-louder_than() { awk -v m="$1" -v t="$2" 'BEGIN { exit !(m > t) }'; }
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 
 start_xvfb
 start_bus
 start_service notifications
-notifications_pid=$!
 start_service watcher
-watcher_pid=$!
 cat > "$work/settings.json" <<'JSON'
 {
   "active_tab": 2,
@@ -106,9 +66,7 @@ echo "without a bus: $spent CPU ticks in $seconds s (${hz} a second)"
 start_bus
 new_bus=$(date +%s%N)
 start_service notifications
-notifications_pid=$!
 start_service watcher
-watcher_pid=$!
 wait_for Items 'len(answer) == 1' 80 || fail "the tray item did not come back on the new bus"
 echo "the tray item was back $(( ($(date +%s%N) - new_bus) / 1000000 )) ms after the new bus"
 
