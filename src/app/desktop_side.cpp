@@ -68,24 +68,52 @@ const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// What the program has on one connection to the session bus: made when a connection is ready,
+// dropped before it goes, and made again on the next. Every client or service of the program on
+// the bus is one member here.
+struct DesktopSide::OnBus {
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
+        : notifications(bus, failures), tray(bus, failures), chooser(bus) {}
+
+    desktop::Notifications notifications;
+    desktop::StatusItem tray;
+    desktop::FileChooser chooser;
+};
+
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : clock_(clock), bus_(std::move(bus.bus)) {
-    if (!bus_) return;
-    notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
-    chooser_ = std::make_unique<desktop::FileChooser>(*bus_);
-    bus_->process();
+    : clock_(clock),
+      failures_(failures),
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+    link_.process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item, the chooser and the notifications' slots go before the bus they are on.
-    chooser_.reset();
-    tray_.reset();
-    notifications_.reset();
+    // What lives on the bus goes before the connection it is on.
+    on_bus_.reset();
+}
+
+void DesktopSide::connected(desktop::Bus& bus) {
+    on_bus_ = std::make_unique<OnBus>(bus, failures_);
+    tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+}
+
+// The notifications shown went with the connection: their buttons can no longer be pressed.
+void DesktopSide::lost() {
+    on_bus_.reset();
+    shown_.clear();
+}
+
+int DesktopSide::fd() const { return link_.fd(); }
+
+void DesktopSide::notify(const host::Notice& notice) {
+    if (!on_bus_) return;
+    const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
+    if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
+    link_.process();
 }
 
 bool DesktopSide::choose_sound_file(const std::string& title) {
-    if (!chooser_) return false;
+    if (!on_bus_) return false;
     const desktop::FileRequest request{
         title,
         "",
@@ -95,28 +123,20 @@ bool DesktopSide::choose_sound_file(const std::string& title) {
         {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"},
         "",
     };
-    const bool asked = chooser_->open_file(request);
-    bus_->process();
+    const bool asked = on_bus_->chooser.open_file(request);
+    link_.process();
     return asked;
 }
 
+// The chooser's answer; a request open on a connection that went is answered Unavailable.
 std::optional<host::ChosenFile> DesktopSide::take_chosen_file() {
-    if (!chooser_) return std::nullopt;
-    std::optional<desktop::FileChoice> answer = chooser_->take_answer();
+    if (!on_bus_) return host::ChosenFile{host::ChosenFile::Kind::Unavailable, {}};
+    std::optional<desktop::FileChoice> answer = on_bus_->chooser.take_answer();
     if (!answer) return std::nullopt;
     const auto kind = answer->kind == desktop::FileChoice::Kind::Chosen      ? host::ChosenFile::Kind::Chosen
                       : answer->kind == desktop::FileChoice::Kind::Cancelled ? host::ChosenFile::Kind::Cancelled
                                                                              : host::ChosenFile::Kind::Unavailable;
     return host::ChosenFile{kind, std::move(answer->path)};
-}
-
-int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
-
-void DesktopSide::notify(const host::Notice& notice) {
-    if (!notifications_) return;
-    const std::uint64_t ticket = notifications_->notify(notification_for(notice));
-    if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
-    bus_->process();
 }
 
 bool DesktopSide::awaits_answer() const {
@@ -126,17 +146,9 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
-    if (!bus_) return requests;
-    if (!bus_->process()) {
-        // The session bus is gone (the session is ending): the desktop side ends with it.
-        chooser_.reset();
-        tray_.reset();
-        notifications_.reset();
-        bus_.reset();
-        shown_.clear();
-        return requests;
-    }
-    for (const desktop::NotificationEvent& event : notifications_->take_events()) {
+    link_.process();
+    if (!on_bus_) return requests;
+    for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
         if (event.kind == desktop::NotificationEvent::Kind::Action) {
@@ -145,7 +157,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
             shown_.erase(about);
         }
     }
-    for (const desktop::TrayRequest request : tray_->take_requests()) {
+    for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
@@ -154,9 +166,9 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
         tooltip_time_ = clock.now();
-        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+        on_bus_->tray.set_tooltip(tray_tooltip(app, clock.wall()));
     }
-    bus_->process();
+    link_.process();
     return requests;
 }
 
@@ -191,7 +203,7 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
-            notifications_->close(it->first);
+            on_bus_->notifications.close(it->first);
             it = shown_.erase(it);
         } else {
             ++it;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "desktop/message.h"
+#include "desktop/name_owner.h"
 
 namespace desktop {
 
@@ -209,7 +210,7 @@ struct FileChooser::Calls {
     static int owner_changed(sd_bus_message* m, void* data, sd_bus_error*) {
         auto& r = *static_cast<Request*>(data);
         const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
-        if (r.done || sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
+        if (r.done || !from_bus_driver(m) || sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
         if (r.replied && r.portal == text_or_empty(old_owner)) r.owner->finish({FileChoice::Kind::Unavailable, {}});
         return 0;
     }
