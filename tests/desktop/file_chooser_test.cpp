@@ -31,14 +31,7 @@ FileRequest sound_request() {
 class FileChooserTest : public testing_support::OnPrivateBus {
 protected:
     json calls() { return json::parse(asker_.ask(kPortal, "Calls")); }
-    json calls_when(std::size_t n) {
-        json seen;
-        pump_until(bus(), [&] {
-            seen = calls();
-            return seen.size() >= n;
-        });
-        return seen;
-    }
+    json calls_when(std::size_t n) { return OnPrivateBus::calls_when(kPortal, n); }
     // Pumps until the chooser has its answer.
     std::optional<FileChoice> answer(FileChooser& chooser, std::chrono::milliseconds within = 5s) {
         std::optional<FileChoice> got;

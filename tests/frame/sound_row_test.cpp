@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -27,14 +28,20 @@ settings::Settings on_tab(std::uint64_t tab) {
     return s;
 }
 
-// Frames until the editor shows what the check of its file found (a line that moves what is below
-// it), for at most a second.
-void until_shown(Harness& h, const char* note) {
-    for (int i = 0; i < 100 && !h.items().find_text(note); ++i) {
-        std::this_thread::sleep_for(10ms);  // the check runs off the frame
+// Frames 10 ms apart until `done`, for at most two seconds: for what comes from off the frame (the
+// check of a file, the portal's answer).
+bool frames_until(Harness& h, const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        std::this_thread::sleep_for(10ms);
         h.frame();
     }
-    EXPECT_TRUE(h.items().find_text(note)) << note;
+    return done();
+}
+
+// Frames until the editor shows what the check of its file found (a line that moves what is below
+// it).
+void until_shown(Harness& h, const char* note) {
+    EXPECT_TRUE(frames_until(h, [&] { return h.items().find_text(note) != nullptr; })) << note;
 }
 
 // Opens the tab's editor with "+" (or an existing item's with its card) and lets it settle.
@@ -160,17 +167,12 @@ TEST(SoundRow, ThePortalsFileChooserAnswersAndTheAlarmKeepsThePath) {
     h.click("Choose file\u2026");
     ASSERT_FALSE(h.has("Use")) << "the portal took the request";
     testing_support::Asker asker;
-    std::string answered;
-    for (int i = 0; i < 200 && answered != "true"; ++i) {
-        h.frame();
-        answered = asker.ask("org.freedesktop.portal.Desktop", "Answer", "us", 0u, "file:///home/ana/Music/Wake%20up.flac");
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_EQ(answered, "true");
-    for (int i = 0; i < 200 && h.app().alarms_tab.new_alarm.ringing.sound.empty(); ++i) {
-        std::this_thread::sleep_for(10ms);
-        h.frame();
-    }
+    // The user picks a file once the portal has the request.
+    ASSERT_TRUE(frames_until(h, [&] {
+        return asker.ask("org.freedesktop.portal.Desktop", "Answer", "us", 0u, "file:///home/ana/Music/Wake%20up.flac") ==
+               "true";
+    }));
+    ASSERT_TRUE(frames_until(h, [&] { return !h.app().alarms_tab.new_alarm.ringing.sound.empty(); }));
     EXPECT_EQ(h.app().alarms_tab.new_alarm.ringing.sound, "/home/ana/Music/Wake up.flac");
     h.frame();
     EXPECT_TRUE(h.items().find_text("Wake up.flac"));
