@@ -114,6 +114,13 @@ TEST(SoundRow, ThePreviewStopsWhenTheEditorIsCancelledAndTheDefaultIsKeptEmpty) 
     h.click("Cancel");
     EXPECT_FALSE(h.app().services.audio->preview_playing());
     EXPECT_EQ(h.app().alarms[0].sound, "");
+
+    open_editor(h, "edit");
+    h.click("\u203A");
+    EXPECT_TRUE(h.app().services.audio->preview_playing());
+    h.press(host::Key::Escape);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::None);
+    EXPECT_FALSE(h.app().services.audio->preview_playing()) << "Escape closes it too";
 }
 
 TEST(SoundRow, AFileThatIsGoneIsShownAsSuch) {

@@ -93,7 +93,10 @@ void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { alarm_fields(app, ui, d); });
     if (out.confirm && adding) add_alarm(app);
     if (out.confirm && !adding) save_alarm_edit(app);
-    if (!out.close) return;
+    if (out.close) close_alarm_editor(app);
+}
+
+void close_alarm_editor(record::VesperlyApp& app) {
     app.alarms_tab.alarm_editor = record::Editor::None;
     app.services.audio->stop_preview();
 }

@@ -81,7 +81,10 @@ void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(app, ui, d); });
     if (out.confirm && adding) add_timer(app, unix_now());
     if (out.confirm && !adding) save_timer_edit(app);
-    if (!out.close) return;
+    if (out.close) close_timer_editor(app);
+}
+
+void close_timer_editor(record::VesperlyApp& app) {
     app.timers_tab.timer_editor = record::Editor::None;
     app.services.audio->stop_preview();
 }

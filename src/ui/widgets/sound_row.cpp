@@ -86,7 +86,10 @@ void take_answer(kit::Ui& ui, record::SoundPicker& picker, std::string& sound, c
             pick(sound, answer->path, c);
             break;
         case host::ChosenFile::Kind::Cancelled: break;
-        case host::ChosenFile::Kind::Unavailable: picker.path_field = true; break;
+        case host::ChosenFile::Kind::Unavailable:
+            if (!picker.path_field) picker.typed_path = picker.file;
+            picker.path_field = true;
+            break;
     }
 }
 
@@ -114,7 +117,8 @@ void path_field(kit::Ui& ui, record::SoundPicker& picker, std::string& sound, co
     pick(sound, std::move(path), c);
 }
 
-// "Choose file…": the desktop's chooser, or the path field where there is none.
+// "Choose file…": the desktop's chooser, or the path field where there is none (filled with the
+// editor's file, if it has one).
 void choose_button(kit::Ui& ui, record::SoundPicker& picker) {
     kit::ButtonStyle style;
     style.text_size = kit::kSmallSize;
@@ -123,9 +127,10 @@ void choose_button(kit::Ui& ui, record::SoundPicker& picker) {
     if (!ui.button("Choose file\u2026", style)) return;
     if (ui.platform().choose_sound_file("Choose a sound")) {
         picker.choosing = true;
-    } else {
-        picker.path_field = true;
+        return;
     }
+    if (!picker.path_field) picker.typed_path = picker.file;
+    picker.path_field = true;
 }
 
 // For a file: what is wrong with it, found out off the frame.
