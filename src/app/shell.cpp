@@ -317,8 +317,8 @@ void Program::wait_for_next_change() {
 // Signals, later starts of the program and the desktop, with a window or without.
 void Program::take_outside() {
     if (signals_.take()) quit_ = true;
-    for (const desktop::Knock knock : door_->take_knocks()) {
-        if (knock == desktop::Knock::Show) show_ = true;
+    for (const desktop::Command command : door_->take_commands()) {
+        if (command == desktop::Command::Show) show_ = true;
     }
     const DesktopSide::Requests asked = desktop_->take(*app_, clock_);
     show_ = show_ || asked.show;

@@ -157,4 +157,15 @@ std::string waybar_json(const Status& status) {
     return dumped(json);
 }
 
+const std::string& StatusTexts::in(StatusForm form) const {
+    switch (form) {
+        case StatusForm::Json: return json;
+        case StatusForm::Waybar: return waybar;
+        case StatusForm::Text: break;
+    }
+    return line;
+}
+
+StatusTexts status_texts(const Status& status) { return {status_line(status), status_json(status), waybar_json(status)}; }
+
 }  // namespace launch

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/arguments.h"
 #include "model/timer.h"
 #include "pomodoro/records.h"
 
@@ -49,6 +50,17 @@ std::string status_json(const Status& status);
 // ends first), "tooltip" everything, one part a line, "class" the cycle's state and phase. Texts are
 // escaped for Pango markup, which waybar reads them as.
 std::string waybar_json(const Status& status);
+
+// The status in each form, as the door hands it out.
+struct StatusTexts {
+    std::string line;
+    std::string json;
+    std::string waybar;
+
+    const std::string& in(StatusForm form) const;
+    bool operator==(const StatusTexts&) const = default;
+};
+StatusTexts status_texts(const Status& status);
 
 // "M:SS" below an hour, "H:MM:SS" from an hour on.
 std::string clock_text(std::uint32_t secs);
