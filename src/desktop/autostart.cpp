@@ -11,6 +11,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/app_id.h"
+
 #include "settings/file_handle.h"
 
 namespace desktop {
@@ -119,7 +121,7 @@ std::optional<std::string> Autostart::entry_for(const fs::path& program) {
           << "Type=Application\n"
           << "Name=Vesperly\n"
           << "Comment=Keeps your alarms and timers going from login on, without a window\n"
-          << "Icon=vesperly\n"
+          << "Icon=" << kAppId << "\n"
           << "TryExec=" << string_value(path) << "\n"
           << "Exec=" << exec_value(program, "--background") << "\n"
           << "Terminal=false\n"
