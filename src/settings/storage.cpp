@@ -240,7 +240,10 @@ bool stage_past_end(int fd, std::string_view text, off_t old_size) {
 // Gives the file back its old size after a failed attempt that grew it; the old bytes are whole.
 void restore_size(int fd, off_t old_size) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > old_size) ::ftruncate(fd, old_size);
+    if (::fstat(fd, &info) != 0 || info.st_size <= old_size) return;
+    if (::ftruncate(fd, old_size) != 0) {
+        // The old bytes are whole all the same; only the staged copy past them stays.
+    }
 }
 
 // Overwrites an existing regular file with the text: the way left when its folder does not let a
