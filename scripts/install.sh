@@ -95,12 +95,15 @@ icon_sources=(vesperly_48.png vesperly_128.png vesperly_256.png vesperly.svg)
 sha256() { sha256sum | cut -d ' ' -f 1; }
 
 # Whether a Vesperly runs now with the settings.json in $dir: while it runs it listens on a Unix
-# socket named "vesperly/" and the SHA-256 of that document's final path (links followed).
+# socket named "vesperly/" and the SHA-256 of that document's final path (links followed), or, when
+# another user holds that name, on a socket named by the first 32 digits of it in
+# $XDG_RUNTIME_DIR/vesperly.
 running() {
-  local final name
+  local final hash
   final="$(realpath -m -- "$settings" 2>/dev/null)" || return 1
-  name="@vesperly/$(printf '%s' "$final" | sha256)"
-  awk -v name="$name" '$NF == name { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null
+  hash="$(printf '%s' "$final" | sha256)"
+  awk -v name="@vesperly/$hash" -v file="${XDG_RUNTIME_DIR:-/nonexistent}/vesperly/${hash:0:32}" \
+    '$NF == name || $NF == file { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null
 }
 
 # A path as one argument of a desktop entry's Exec key: quoted when it holds anything but plain

@@ -53,14 +53,15 @@ for line in Name=Vesperly Icon=app.vesperly.Vesperly StartupWMClass=VESPERLY 'Ac
 done
 grep -q '^Comment=.' "$entry" && grep -q '^Keywords=.' "$entry" || fail "the desktop entry lacks a comment or keywords"
 # Exec, read the way a launcher does (string escapes, then quoting), names the installed program.
-exec_line="$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')"
+main_exec="$(sed -n '/^\[Desktop Entry\]/,/^$/ s/^Exec=//p' "$entry")"
+exec_line="$(printf '%s\n' "$main_exec" | sed 's/\\\\/\\/g')"
 exec_args=()
 eval "exec_args=($exec_line)"
 [ "${#exec_args[@]}" -eq 1 ] && [ "${exec_args[0]}" = "$program" ] || fail "Exec does not start the program: $exec_line"
 [ "$(find "$home" -type f -o -type l | wc -l)" -eq 8 ] || fail "unexpected files: $(find "$home" -type f -o -type l)"
 [ -f "$data/vesperly/installed" ] || fail "no list of what was installed"
 # The actions start the installed program with their options.
-grep -qxF "Exec=$program --new-timer" "$entry" && grep -qxF "Exec=$program --start-focus" "$entry" ||
+grep -qxF "Exec=$main_exec --new-timer" "$entry" && grep -qxF "Exec=$main_exec --start-focus" "$entry" ||
   fail "the entry's actions do not start the program: $(grep ^Exec= "$entry")"
 
 # The entry and icons of an earlier install under their old names give way to the new ones where
