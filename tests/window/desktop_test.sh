@@ -90,7 +90,7 @@ wait_for Items 'len(answer) == 1' || fail "the tray item did not register"
 service="$(ask Items | /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["service"])')"
 wait_for Seen "answer.get('$service', {}).get('menu') == [{'id': 1, 'label': 'Show Vesperly'}, {'id': 2, 'label': 'Quit'}]" ||
   fail "the tray did not read the item's menu: $(ask Seen)"
-wait_for Seen "answer['$service']['properties']['IconName'] == 'vesperly' and answer['$service']['properties']['Title'] == 'Vesperly'" ||
+wait_for Seen "answer['$service']['properties']['IconName'] == 'app.vesperly.Vesperly' and answer['$service']['properties']['Title'] == 'Vesperly'" ||
   fail "the tray item has the wrong icon or title: $(ask Seen)"
 
 # The timer started, then the window closed with the alarm on: the program says once that it keeps
@@ -117,7 +117,7 @@ wait_for Calls "any(c['summary'] == 'Alarm 07:30' for c in answer)" || fail "no 
 check='[c for c in answer if c["summary"] == "Alarm 07:30"][0]'
 wait_for Calls "$check['actions'] == ['snooze', 'Snooze', 'stop', 'Stop'] and $check['body'] == 'Wake up'" ||
   fail "the alarm's notification lacks its actions: $(ask Calls)"
-wait_for Calls "$check['hints']['urgency'] == 2 and $check['hints']['desktop-entry'] == 'vesperly' and $check['app_icon'] == 'vesperly' and $check['app_name'] == 'Vesperly'" ||
+wait_for Calls "$check['hints']['urgency'] == 2 and $check['hints']['desktop-entry'] == 'app.vesperly.Vesperly' and $check['app_icon'] == 'app.vesperly.Vesperly' and $check['app_name'] == 'Vesperly'" ||
   fail "the alarm's notification is not critical or lacks the program's identity: $(ask Calls)"
 for _ in $(seq 100); do louder_than "$(loudest 0)" 0.1 && break; sleep 0.1; done
 louder_than "$(loudest 0)" 0.1 || fail "the alarm's sound never reached the output"
