@@ -117,7 +117,7 @@ struct InstanceDoor::Caller {
     };
 
     std::uint64_t serial = 0;
-    settings::FileHandle fd;
+    io::FileHandle fd;
     Stage stage = Stage::Hearing;
     Clock::time_point deadline;
     std::string heard;   // the request so far
@@ -267,7 +267,7 @@ void InstanceDoor::serve(int listening_fd) {
     // Takes every caller that is there; one of another user is hung up on at once.
     const auto admit = [&] {
         for (;;) {
-            settings::FileHandle fd(::accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            io::FileHandle fd(::accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (!fd.valid()) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return;
@@ -333,7 +333,7 @@ namespace {
 
 // The connection to the first door where a program of this user listens.
 struct Connection {
-    settings::FileHandle fd;
+    io::FileHandle fd;
     Reached reached = Reached::NotRunning;  // Answered once connected
 };
 
@@ -345,7 +345,7 @@ Connection connect_to_ours(const std::vector<settings::DoorAddress>& doors, Cloc
         // the deadline.
         bool full = false;
         for (const settings::DoorAddress& door : doors) {
-            settings::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
             if (!fd.valid()) return {};
             if (::connect(fd.get(), door.get(), door.length) == 0) {
                 if (same_user(fd.get())) return {std::move(fd), Reached::Answered};

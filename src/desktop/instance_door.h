@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "launch/status.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 #include "settings/instance_lock.h"
 
 namespace desktop {
@@ -78,7 +78,7 @@ private:
     void serve(int listening_fd);
 
     std::function<void()> wake_;
-    settings::FileHandle poke_;  // an eventfd: the main loop has something for the thread, or it stops
+    io::FileHandle poke_;  // an eventfd: the main loop has something for the thread, or it stops
     std::atomic<bool> stop_{false};
     std::atomic<bool> status_asked_{false};
     std::atomic<std::size_t> followers_{0};

@@ -44,7 +44,7 @@ std::string sha256_hex(const std::string& bytes) {
     return hex;
 }
 
-FileHandle new_socket() { return FileHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); }
+io::FileHandle new_socket() { return io::FileHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); }
 
 // Gives the socket `fd` the address and listens on it; false with errno set when it cannot.
 bool bind_and_listen(int fd, const DoorAddress& door) {
@@ -88,7 +88,7 @@ std::optional<DoorAddress> DoorAddress::file(const fs::path& path) {
 }
 
 std::optional<uid_t> listener_of(const DoorAddress& door) {
-    const FileHandle fd = new_socket();
+    const io::FileHandle fd = new_socket();
     if (!fd.valid() || ::connect(fd.get(), door.get(), door.length) != 0) return std::nullopt;
     ucred peer{};
     socklen_t size = sizeof peer;
@@ -162,7 +162,7 @@ void InstanceLock::take_in_runtime_folder(const std::string& name, const fs::pat
     }
     door_ = *door;
     const fs::path lock_path = socket_file.native() + ".lock";
-    lock_file_ = FileHandle(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    lock_file_ = io::FileHandle(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!lock_file_.valid()) {
         state_ = State::Unusable;
         return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace settings {
 
@@ -84,8 +84,8 @@ public:
 private:
     void take_in_runtime_folder(const std::string& name, const std::filesystem::path& folder);
 
-    FileHandle socket_;
-    FileHandle lock_file_;  // in the runtime folder, held with flock
+    io::FileHandle socket_;
+    io::FileHandle lock_file_;  // in the runtime folder, held with flock
     std::filesystem::path socket_file_;  // the socket's file in the runtime folder, removed at the end
     DoorAddress door_;
     State state_ = State::Unusable;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "desktop/instance_door.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 #include "settings/instance_lock.h"
 
 namespace {
@@ -57,8 +57,8 @@ protected:
         return wakes_ > before;
     }
     // A connection to the door that says nothing.
-    settings::FileHandle silent_caller() const {
-        settings::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    io::FileHandle silent_caller() const {
+        io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const DoorAddress door = doors().front();
         EXPECT_EQ(::connect(fd.get(), door.get(), door.length), 0);
         return fd;
@@ -176,7 +176,7 @@ TEST_F(Door, SilentCallersKeepNoOneElseWaiting) {
     const InstanceLock lock(document(), std::nullopt);
     InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
     for (const std::size_t silent : {std::size_t{20}, InstanceDoor::kMaxCallers + 100}) {
-        std::vector<settings::FileHandle> callers;
+        std::vector<io::FileHandle> callers;
         for (std::size_t i = 0; i < silent; ++i) callers.push_back(silent_caller());
         auto asked = std::async(std::launch::async, [&] { return desktop::ask(doors(), "show", 900ms); });
         const auto deadline = Clock::now() + 900ms;
@@ -265,7 +265,7 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(120);
-            const settings::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+            const io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM, 0));
             const DoorAddress door = DoorAddress::abstract(name);
             const char bound = ::bind(fd.get(), door.get(), door.length) == 0 && ::listen(fd.get(), 4) == 0 ? 'y' : 'n';
             if (::write(ready[1], &bound, 1) != 1) _exit(1);
@@ -315,9 +315,9 @@ TEST_F(Door, ANameSquattedByAnotherUserMovesTheDoorToTheRuntimeFolder) {
         const InstanceLock second(document(), runtime);
         EXPECT_EQ(second.state(), InstanceLock::State::Taken);
         // The squatter's queue fills up.
-        std::vector<settings::FileHandle> queued;
+        std::vector<io::FileHandle> queued;
         for (int i = 0; i < 8; ++i) {
-            settings::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
             ::connect(fd.get(), doors().front().get(), doors().front().length);
             queued.push_back(std::move(fd));
         }
