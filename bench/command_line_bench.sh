@@ -33,6 +33,7 @@ cp "$exe" "$work/vesperly"
 # A daily alarm keeps the program with its window closed; nothing else changes.
 cat >"$work/settings.json" <<'JSON'
 {
+  "active_tab": 0,
   "alarms": [{"id": 1, "hour": 4, "minute": 0, "days": [true, true, true, true, true, true, true], "enabled": true, "label": "", "vibrate": false}],
   "next_alarm_id": 2
 }

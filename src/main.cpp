@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    const shell::Start start{arguments->background, lock ? lock->listening_fd() : -1};
+    shell::Start start{arguments->background, lock ? lock->listening_fd() : -1, std::nullopt};
+    if (arguments->start_action != launch::StartAction::None) start.first_command = knock_for(*arguments);
     if (const auto failure = shell::run_program(shell::WindowOptions{}, start)) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return 1;

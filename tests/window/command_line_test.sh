@@ -56,19 +56,26 @@ done
 start_xvfb
 cat >"$work/settings.json" <<'JSON'
 {
+  "active_tab": 0,
+  "alarms": [
+    {"id": 1, "hour": 4, "minute": 0, "days": [true, true, true, true, true, true, true], "enabled": true, "label": "", "vibrate": false}
+  ],
+  "next_alarm_id": 2,
   "timers": [
     {"id": 1, "label": "Tea <& \"milk\"", "total_secs": 300, "remaining_secs": 299, "state": "Paused", "created_at": 0}
   ],
   "next_timer_id": 2
 }
 JSON
-vesperly >"$work/stdout" 2>"$work/stderr" &
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
 
-[ "$(vesperly status)" = "Work 25:00 idle · Tea <& \"milk\" 4:59 paused" ] || fail "status said: $(vesperly status)"
+vesperly status | grep -qxE 'Work 25:00 idle · Tea <& "milk" 4:59 paused · next alarm (Mon|Tue|Wed|Thu|Fri|Sat|Sun) 04:00' ||
+  fail "status said: $(vesperly status)"
 [ "$(json_of pomodoro.state)" = idle ] && [ "$(json_of pomodoro.remaining_secs)" = 1500 ] || fail "status --json: $(vesperly status --json)"
-[ "$(json_of timers.0.label)" = 'Tea <& "milk"' ] && [ "$(json_of next_alarm)" = None ] || fail "status --json: $(vesperly status --json)"
+[ "$(json_of timers.0.label)" = 'Tea <& "milk"' ] || fail "status --json: $(vesperly status --json)"
+json_of next_alarm | grep -qxE '[0-9]{4}-[0-9]{2}-[0-9]{2}T04:00' || fail "status --json: $(vesperly status --json)"
 vesperly status --format waybar | python3 -c '
 import json, sys
 bar = json.load(sys.stdin)
@@ -77,7 +84,7 @@ assert bar["class"] == ["idle", "work"], bar
 assert "Tea &lt;&amp; &quot;milk&quot;" in bar["tooltip"], bar' || fail "status --format waybar: $(vesperly status --format waybar)"
 
 # A follower: the status at once, a line at each change, none while nothing changes.
-vesperly status --follow --format json >"$work/follow.out" 2>"$work/follow.err" &
+"$work/vesperly" status --follow --format json >"$work/follow.out" 2>"$work/follow.err" &
 follow_pid=$!
 await_lines 1
 vesperly pomodoro start || fail "pomodoro start: exit status $?"
@@ -97,7 +104,7 @@ vesperly pomodoro skip
 vesperly pomodoro reset
 [ "$(json_of pomodoro.phase)" = work ] && [ "$(json_of pomodoro.state)" = idle ] || fail "reset: $(vesperly status --json)"
 
-# With the window closed (the pomodoro running keeps the program), the commands still reach it.
+# With the window closed (the alarm keeps the program), the commands still reach it.
 vesperly pomodoro start
 "$wm_delete" "$(shown)"
 for _ in $(seq 50); do [ -z "$(shown)" ] && break; sleep 0.1; done
@@ -125,7 +132,7 @@ follow_pid=""
 
 # A local user squats the lock's name (it is readable in /proc/net/unix).
 name="vesperly/$(printf '%s' "$(realpath "$work/settings.json")" | sha256sum | cut -d ' ' -f 1)"
-setpriv --reuid=nobody --regid=nogroup --clear-groups python3 -c '
+setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c '
 import socket, sys, time
 s = socket.socket(socket.AF_UNIX)
 s.bind("\0" + sys.argv[1])
@@ -136,7 +143,7 @@ squatter_pid=$!
 for _ in $(seq 50); do grep -q bound "$work/squatter.out" && break; sleep 0.1; done
 grep -q bound "$work/squatter.out" || fail "the squatter could not bind"
 
-vesperly >"$work/stdout" 2>"$work/stderr" &
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window || fail "squatted, without a runtime folder: no window; said $(cat "$work/stderr")"
 [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "another user holds the lock" "$work/stderr" ||
@@ -148,7 +155,7 @@ stop_app
 
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
-vesperly >"$work/stdout" 2>"$work/stderr" &
+"$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
 [ ! -s "$work/stderr" ] || fail "squatted, with a runtime folder: said $(cat "$work/stderr")"
