@@ -5,21 +5,24 @@
 # (voluntary and involuntary context switches) of the follower and of every thread of the program
 # over a quiet stretch, with the follower connected.
 #
-# Usage: bench/command_line_bench.sh [-n calls] [-s seconds] build/vesperly
+# Usage: bench/command_line_bench.sh [-n calls] [-s seconds] [-w] build/vesperly
+#   -w keeps the window open (it is closed otherwise, with build/tests/wm_delete beside the program).
 # Needs xvfb and xdotool (the program starts with a window, which a close then takes away).
 set -euo pipefail
 
 calls=100
 seconds=10
-while getopts "n:s:" opt; do
+keep_window=false
+while getopts "n:s:w" opt; do
   case "$opt" in
     n) calls="$OPTARG" ;;
     s) seconds="$OPTARG" ;;
+    w) keep_window=true ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 1 ] || { echo "usage: $0 [-n calls] [-s seconds] vesperly" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [-n calls] [-s seconds] [-w] vesperly" >&2; exit 2; }
 exe="$(realpath "$1")"
 wm_delete="$(dirname "$exe")/tests/wm_delete"
 
@@ -41,7 +44,7 @@ JSON
 "$work/vesperly" >/dev/null 2>&1 &
 app_pid=$!
 find_window >/dev/null
-if [ -x "$wm_delete" ]; then "$wm_delete" "$window"; fi
+if ! $keep_window; then "$wm_delete" "$window"; fi
 sleep 1
 
 # status --json, start to answer.
