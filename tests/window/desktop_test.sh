@@ -4,8 +4,9 @@
 # with its menu; closing the window with a daily alarm on tells once that Vesperly keeps running;
 # the alarm's notification carries "Snooze" and "Stop", is critical and names the program's desktop
 # entry and icon; pressing "Stop" on it silences the capturing ALSA device; a timer that finishes
-# with the window closed notifies with "Restart", which restarts it without a window; the tray's
-# "Quit" ends the program, saving.
+# with the window closed notifies with "Restart", which restarts it without a window; a launcher's
+# "New timer" on org.freedesktop.Application brings the window back; the tray's "Quit" ends the
+# program, saving.
 set -euo pipefail
 
 exe="$1"
@@ -131,6 +132,15 @@ sleep 1
 quiet="$(loudest "$after_stop")"
 louder_than "$quiet" 0.0001 && fail "still ringing after Stop on the notification (peak $quiet)"
 
+# A launcher's "New timer", through org.freedesktop.Application under the program's id, brings
+# the window back on the Timers tab; an action the program does not have is refused.
+launcher=(gdbus call --session --dest app.vesperly.Vesperly --object-path /app/vesperly/Vesperly
+  --method org.freedesktop.Application.ActivateAction)
+"${launcher[@]}" new-timer '[]' '{}' >/dev/null || fail "the launcher's New timer was refused"
+for _ in $(seq 50); do [ -n "$(shown)" ] && break; sleep 0.1; done
+[ -n "$(shown)" ] || fail "the launcher's New timer did not show the window"
+"${launcher[@]}" bogus '[]' '{}' >/dev/null 2>&1 && fail "an unknown action was taken"
+
 # The tray's "Quit" ends the program, saving.
 ask Click "$service" Quit >/dev/null
 for _ in $(seq 50); do alive || break; sleep 0.1; done
@@ -139,6 +149,7 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "tray Quit: exit status $status"
+grep -q '"active_tab": 1,' "$work/settings.json" || fail "the launcher's New timer did not go to the Timers tab"
 grep -q '"background_notice_shown": true' "$work/settings.json" || fail "the notice was not saved as shown"
 [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "unexpected output: $(cat "$work/stdout" "$work/stderr")"
 echo "desktop window test passed"
