@@ -2,7 +2,10 @@
 # Builds the Debian package in a clean copy of the tracked files (the program and its unit tests,
 # two jobs at a time) and checks it as a distribution would: lintian with no error or warning, the
 # desktop entry, the AppStream metainfo, and the files where the desktop looks for them.
+#
+#   bash scripts/check_package.sh [FOLDER]   also copies the package into FOLDER
 set -euo pipefail
+keep="${1:-}"
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
@@ -37,4 +40,5 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/app.vesperly.Vespe
   fail "appstreamcli validate"
 grep -qx "Exec=/usr/bin/vesperly" "$work/root/usr/share/dbus-1/services/app.vesperly.Vesperly.service" ||
   fail "the D-Bus service does not start /usr/bin/vesperly"
+if [ -n "$keep" ]; then cp "$deb" "$keep/"; fi
 echo "package check passed: $(basename "$deb")"
