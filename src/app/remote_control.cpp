@@ -31,7 +31,9 @@ Asked carry_out(record::VesperlyApp& app, desktop::Command command, clocks::Wall
             ui::open_new_timer(app);
             return {true, false};
         case desktop::Command::StartFocus:
+            // A break gives way to the work phase that follows it, as Skip does.
             app.active_tab = record::kPomodoroTab;
+            if (app.pomodoro.phase != pomodoro::Phase::Work) act(app, Kind::Skip, now);
             if (!cycle_runs(app)) act(app, Kind::StartPause, now);
             return {true, false};
         case desktop::Command::PomodoroStart:

@@ -19,7 +19,8 @@ struct Asked {
 // Carries out a request of the command line, a later start or a launcher on the record at wall time
 // `now`, as the window's own buttons do: the pomodoro's actions go through record::act (the
 // focus history keeps the phase that Skip or Reset ends); "new-timer" opens the Timers tab's editor
-// of a new timer and "start-focus" the Pomodoro tab with the cycle running, both showing the window.
+// of a new timer and "start-focus" the Pomodoro tab with a work phase running (a break is skipped),
+// both showing the window.
 Asked carry_out(record::VesperlyApp& app, desktop::Command command, clocks::WallTime now);
 
 // The status the command line reads, from the record at wall time `wall`: the pomodoro (an idle

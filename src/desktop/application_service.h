@@ -12,7 +12,7 @@ namespace desktop {
 enum class LaunchRequest : std::uint8_t {
     Activate,    // show the window
     NewTimer,    // the desktop entry's "New timer": the Timers tab with the new timer's editor
-    StartFocus,  // its "Start focus": the Pomodoro tab with the cycle running
+    StartFocus,  // its "Start focus": the Pomodoro tab with a work phase running
 };
 
 // The program under its application id on the session bus (kAppId), with the

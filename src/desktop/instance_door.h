@@ -22,7 +22,7 @@ enum class Command : std::uint8_t {
     Show,        // show your window (made anew if it was closed, raised and focused if it is open)
     Check,       // only say that you run (a start in the background)
     NewTimer,    // show the Timers tab with the new timer's editor
-    StartFocus,  // show the Pomodoro tab with the cycle running
+    StartFocus,  // show the Pomodoro tab with a work phase running
     PomodoroStart,
     PomodoroPause,
     PomodoroToggle,

@@ -28,7 +28,7 @@ enum class PomodoroAction : std::uint8_t { Start, Pause, Toggle, Skip, Reset };
 enum class StartAction : std::uint8_t {
     None,
     NewTimer,    // the Timers tab with the new timer's editor open
-    StartFocus,  // the Pomodoro tab with the cycle running
+    StartFocus,  // the Pomodoro tab with a work phase running
 };
 
 // What the command line asks for.

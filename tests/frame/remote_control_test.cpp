@@ -68,6 +68,7 @@ TEST(RemoteControl, RequestsActAsTheButtonsDo) {
         PomodoroState after;
         Phase phase;
         program::Asked asked;
+        Phase phase_before = Phase::Work;
     };
     const Case cases[] = {
         {PomodoroState::Idle, Command::PomodoroStart, PomodoroState::Running, Phase::Work, {}},
@@ -80,6 +81,8 @@ TEST(RemoteControl, RequestsActAsTheButtonsDo) {
         {PomodoroState::Paused, Command::PomodoroReset, PomodoroState::Idle, Phase::Work, {}},
         {PomodoroState::Paused, Command::StartFocus, PomodoroState::Running, Phase::Work, {true, false}},
         {PomodoroState::Running, Command::StartFocus, PomodoroState::Running, Phase::Work, {true, false}},
+        {PomodoroState::Idle, Command::StartFocus, PomodoroState::Running, Phase::Work, {true, false}, Phase::ShortBreak},
+        {PomodoroState::Running, Command::StartFocus, PomodoroState::Running, Phase::Work, {true, false}, Phase::LongBreak},
         {PomodoroState::Running, Command::Show, PomodoroState::Running, Phase::Work, {true, false}},
         {PomodoroState::Running, Command::Check, PomodoroState::Running, Phase::Work, {}},
         {PomodoroState::Running, Command::Quit, PomodoroState::Running, Phase::Work, {false, true}},
@@ -88,6 +91,7 @@ TEST(RemoteControl, RequestsActAsTheButtonsDo) {
         settings::Settings s;
         s.active_tab = record::kStopwatchTab;
         s.pomodoro.state = c.before;
+        s.pomodoro.phase = c.phase_before;
         s.pomodoro.remaining_secs = 1000;
         auto app = record_of(s);
         const program::Asked asked = program::carry_out(*app, c.command, clocks::WallTime{kNoon, kNoon});
