@@ -55,29 +55,48 @@ std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left",
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// What the program has on one connection to the session bus: made when a connection is ready,
+// dropped before it goes, and made again on the next. Every client or service of the program on
+// the bus is one member here.
+struct DesktopSide::OnBus {
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
+        : notifications(bus, failures), tray(bus, failures), application(bus, failures) {}
+
+    desktop::Notifications notifications;
+    desktop::StatusItem tray;
+    desktop::ApplicationService application;
+};
+
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : clock_(clock), bus_(std::move(bus.bus)) {
-    if (!bus_) return;
-    notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
-    application_ = std::make_unique<desktop::ApplicationService>(*bus_, failures);
-    bus_->process();
+    : clock_(clock),
+      failures_(failures),
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+    link_.process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item and the notifications' slots go before the bus they are on.
-    application_.reset();
-    tray_.reset();
-    notifications_.reset();
+    // What lives on the bus goes before the connection it is on.
+    on_bus_.reset();
 }
 
-int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
+void DesktopSide::connected(desktop::Bus& bus) {
+    on_bus_ = std::make_unique<OnBus>(bus, failures_);
+    tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+}
+
+// The notifications shown went with the connection: their buttons can no longer be pressed.
+void DesktopSide::lost() {
+    on_bus_.reset();
+    shown_.clear();
+}
+
+int DesktopSide::fd() const { return link_.fd(); }
 
 void DesktopSide::notify(const host::Notice& notice) {
-    if (!notifications_) return;
-    const std::uint64_t ticket = notifications_->notify(notification_for(notice));
+    if (!on_bus_) return;
+    const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
-    bus_->process();
+    link_.process();
 }
 
 bool DesktopSide::awaits_answer() const {
@@ -87,17 +106,9 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
-    if (!bus_) return requests;
-    if (!bus_->process()) {
-        // The session bus is gone (the session is ending): the desktop side ends with it.
-        application_.reset();
-        tray_.reset();
-        notifications_.reset();
-        bus_.reset();
-        shown_.clear();
-        return requests;
-    }
-    for (const desktop::NotificationEvent& event : notifications_->take_events()) {
+    link_.process();
+    if (!on_bus_) return requests;
+    for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
         if (event.kind == desktop::NotificationEvent::Kind::Action) {
@@ -106,11 +117,11 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
             shown_.erase(about);
         }
     }
-    for (const desktop::TrayRequest request : tray_->take_requests()) {
+    for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
-    for (const desktop::LaunchRequest request : application_->take_requests()) {
+    for (const desktop::LaunchRequest request : on_bus_->application.take_requests()) {
         requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
@@ -118,9 +129,9 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
         tooltip_time_ = clock.now();
-        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+        on_bus_->tray.set_tooltip(tray_tooltip(app, clock.wall()));
     }
-    bus_->process();
+    link_.process();
     return requests;
 }
 
@@ -155,7 +166,7 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
-            notifications_->close(it->first);
+            on_bus_->notifications.close(it->first);
             it = shown_.erase(it);
         } else {
             ++it;
