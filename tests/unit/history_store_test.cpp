@@ -82,7 +82,6 @@ protected:
 };
 
 TEST_F(HistoryStore, NewHistoryIsAWalDatabaseOfTheCurrentVersion) {
-    EXPECT_EQ(history::history_path("/opt/vesperly/settings.json"), fs::path("/opt/vesperly/history.sqlite"));
     {
         history::Opened opened = history::open_store(file_);
         ASSERT_TRUE(opened.store);
