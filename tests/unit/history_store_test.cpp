@@ -163,6 +163,7 @@ TEST_F(HistoryStore, ADatabaseOfAnotherProgramIsMovedAsideUntouched) {
 }
 
 TEST_F(HistoryStore, ReadOnlyFolderOrFileTurnsHistoryOffAndTouchesNothing) {
+    if (!testing_support::can_take_nobodys_rights()) GTEST_SKIP() << "needs root to act as another user";
     struct Case {
         const char* name;
         std::function<void()> prepare;

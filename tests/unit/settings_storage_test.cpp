@@ -651,6 +651,7 @@ TEST_F(SettingsStorage, FullDiskNeverCutsADocumentWrittenInPlace) {
 // replaced, one that cannot be read is never replaced either, and a writable file in a folder the
 // user cannot write is overwritten in place.
 TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
+    if (!testing_support::can_take_nobodys_rights()) GTEST_SKIP() << "needs root to act as another user";
     const std::string valid = long_document();
     const struct {
         const char* what;
@@ -705,6 +706,7 @@ TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
 }
 
 TEST_F(SettingsStorage, OneProgramHoldsTheDocumentLockAtATime) {
+    if (!testing_support::can_take_nobodys_rights()) GTEST_SKIP() << "needs root to act as another user";
     using State = settings::InstanceLock::State;
     {
         const settings::InstanceLock first(file_, std::nullopt);
