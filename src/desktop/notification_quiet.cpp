@@ -99,8 +99,10 @@ NotificationQuiet::NotificationQuiet(Bus& bus, diagnostics::FailureLog& failures
     }
 }
 
+// Banners being switched are waited for (each helper for its time at most): switched off and
+// then, when released, on again.
 NotificationQuiet::~NotificationQuiet() {
-    if (helper_ && helper_kind_ == Helper::TurnOn) {
+    while (helper_ && (helper_kind_ == Helper::TurnOff || helper_kind_ == Helper::TurnOn)) {
         helper_->wait();
         upkeep();
     }

@@ -47,7 +47,7 @@ public:
 
     // `banners_held`: the document says GNOME's banners are still off by this program's doing.
     NotificationQuiet(Bus& bus, diagnostics::FailureLog& failures, Options options, bool banners_held);
-    // Waits (for the helper's time at most) for banners being switched on again.
+    // Waits (for the helper's time at most) for banners being switched, and on again if released.
     ~NotificationQuiet();
     NotificationQuiet(const NotificationQuiet&) = delete;
     NotificationQuiet& operator=(const NotificationQuiet&) = delete;
