@@ -54,6 +54,8 @@ std::uint32_t counted_down(const Pomodoro& p, const PomodoroConfig& config) {
 
 }  // namespace
 
+bool work_runs(const Pomodoro& p) { return p.phase == Phase::Work && p.state == PomodoroState::Running; }
+
 bool counts_up(const Pomodoro& p, FocusStyle style) { return style == FocusStyle::Flowtime && p.phase == Phase::Work; }
 
 std::uint32_t shown_secs(const Pomodoro& p, FocusStyle style) {

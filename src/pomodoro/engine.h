@@ -19,6 +19,9 @@ enum class Chime : std::uint8_t { WorkEnd, BreakEnd };
 // earns a break of a fifth of the time worked (a third for a long break), which counts down as
 // any break does while `worked_secs` keeps the flow it was earned by.
 
+// Whether a work phase is running (not paused, not waiting to be started), in either style.
+bool work_runs(const Pomodoro& p);
+
 // Whether the cycle's current phase counts up (a flow) rather than down.
 bool counts_up(const Pomodoro& p, FocusStyle style);
 

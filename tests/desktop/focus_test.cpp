@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@
 
 #include "bus_monitor.h"
 #include "desktop/child_process.h"
+#include "desktop/focus_aids.h"
 #include "desktop/media_players.h"
 #include "desktop/notification_quiet.h"
+#include "pomodoro/engine.h"
 #include "private_bus.h"
 
 namespace {
@@ -298,37 +301,105 @@ TEST_F(GnomeBannersTest, AHelperThatFailsLeavesTheDocumentsWordAndSaysSoOnce) {
                         "/nonexistent/gsettings failed");
 }
 
-TEST_F(FocusTest, NothingGoesOnTheBusUntilAsked) {
+// The cycle and the focus aids as the frame drives them: after each thing the user or the clock
+// does, keep() is told what is wanted, and the bus is let settle.
+class FocusCycle {
+public:
+    FocusCycle(desktop::Bus& bus, diagnostics::FailureLog& failures, bool switches)
+        : bus_(bus), aids_(bus, failures, {}, false), switches_(switches) {
+        configs_[0].work_secs = 3;  // a work phase that runs out soon
+    }
+    void start_pause() { step([&] { pomodoro::start_pause(p_, configs_); }); }
+    void skip() { step([&] { pomodoro::skip_phase(p_, configs_, false); }); }
+    void reset() { step([&] { pomodoro::reset_cycle(p_, configs_); }); }
+    void run_out() { step([&] { pomodoro::advance(p_, configs_, false, 3); }); }
+
+private:
+    template <typename Act>
+    void step(Act act) {
+        act();
+        const bool works = pomodoro::work_runs(p_);
+        const desktop::FocusAids::Wanted wanted{works && switches_, works && switches_, switches_};
+        pump_until(bus_, [&] {
+            aids_.keep(wanted);
+            return !aids_.settling() && aids_.players().pending() == 0;
+        });
+    }
+
+    desktop::Bus& bus_;
+    desktop::FocusAids aids_;
+    bool switches_;
+    pomodoro::Pomodoro p_;
+    pomodoro::Configs configs_ = pomodoro::default_configs();
+};
+
+// What each fake got, in order.
+std::vector<std::string> to(const json& log, const std::string& target) {
+    std::vector<std::string> out;
+    for (const json& entry : log) {
+        if (entry["to"] == target) out.push_back(entry["method"].get<std::string>());
+    }
+    return out;
+}
+
+TEST_F(FocusTest, EveryWayAWorkPhaseStopsPlaysThePlayerAgainAndLetsNotificationsThrough) {
+    FakeService fake("focus:inhibitions");
+    ASSERT_TRUE(fake.ready());
+    FocusCycle c(bus(), failures_, true);
+    c.start_pause();  // work runs
+    c.start_pause();  // paused
+    c.start_pause();
+    c.skip();         // to the break
+    c.skip();         // back to an idle work phase: nothing runs
+    c.start_pause();
+    c.run_out();
+    c.start_pause();  // the break runs: not work
+    c.reset();        // an idle work phase
+    c.start_pause();
+    c.reset();
+
+    const json seen = log();
+    const std::vector<std::string> pause_then_play = {"Get PlaybackStatus", "Pause", "Get PlaybackStatus", "Play"};
+    std::vector<std::string> alpha;
+    for (int i = 0; i < 4; ++i) alpha.insert(alpha.end(), pause_then_play.begin(), pause_then_play.end());
+    EXPECT_EQ(to(seen, "alpha"), alpha) << seen.dump();
+    EXPECT_EQ(to(seen, "beta"), std::vector<std::string>(4, "Get PlaybackStatus")) << "the paused player is only asked";
+    EXPECT_EQ(to(seen, "notifications"),
+              (std::vector<std::string>{"GetCapabilities", "Inhibit", "UnInhibit", "Inhibit", "UnInhibit", "Inhibit",
+                                        "UnInhibit", "Inhibit", "UnInhibit"}));
+}
+
+TEST_F(FocusTest, WithBothSwitchesOffNothingGoesOnTheBus) {
     FakeService fake("focus:inhibitions");
     ASSERT_TRUE(fake.ready());
     testing_support::BusMonitor monitor(me());
     ASSERT_TRUE(monitor.ready());
     {
-        MediaPlayers players(bus());
-        NotificationQuiet quiet(bus(), failures_, {}, false);
-        pump_until(bus(), [&] {
-            quiet.upkeep();
-            return false;
-        }, 200ms);
-        EXPECT_EQ(monitor.seen(), std::vector<std::string>{});
-        EXPECT_FALSE(quiet.settling());
-
-        players.pause_playing();
-        quiet.hold();
-        settle(players);
-        settle(quiet);
+        FocusCycle c(bus(), failures_, false);
+        c.start_pause();
+        c.start_pause();
+        c.start_pause();
+        c.skip();
+        c.skip();
+        c.start_pause();
+        c.run_out();
+        c.reset();
     }
-    // The monitor sees what was asked: the players listed and asked, the one playing paused, the
-    // service asked and its inhibition taken (and the answers to each).
+    pump_until(bus(), [] { return false; }, 100ms);
+    EXPECT_EQ(monitor.seen(), std::vector<std::string>{});
+    EXPECT_TRUE(calls().empty());
+
+    // The monitor does see them once the switches are on: the players listed and asked, the one
+    // playing paused, the service asked and its inhibition taken, and the answers to each.
+    FocusCycle c(bus(), failures_, true);
+    c.start_pause();
     std::vector<std::string> sent;
     for (const std::string& m : monitor.seen()) {
         if (m.starts_with("call ")) sent.push_back(m);
     }
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "call ListNames"), 1);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "call Get"), 2);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "call Pause"), 1);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "call GetCapabilities"), 1);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "call Inhibit"), 1);
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"call Get", "call Get", "call GetCapabilities", "call Inhibit",
+                                              "call ListNames", "call Pause"}));
 }
 
 }  // namespace
