@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "clocks/clock_step.h"
 #include "pomodoro/engine.h"
 #include "pomodoro/records.h"
 
@@ -113,6 +114,27 @@ TEST(FlowtimeCycle, ALongBreakEveryConfiguredRounds) {
                                           Phase::ShortBreak, Phase::LongBreak}));
     EXPECT_EQ(lengths, (std::vector<std::uint32_t>{540, 540, 900, 540, 540, 900}));
     EXPECT_EQ(p.completed, 6u);
+}
+
+// The clock step takes whole seconds out of the frame times (seconds since boot, the time asleep
+// included) and the flow adds them: after frames at 60 a second, a suspend of eight hours and a
+// bit, and frames again, the flow holds every whole second that passed and keeps the fraction.
+TEST(FlowtimeCycle, AFlowCountsTheTimeAsleepInFull) {
+    const Configs configs = pomodoro::default_configs();
+    Pomodoro p = flow(PomodoroState::Running, 0);
+    double last_frame = 0.0;
+    double accumulator = 0.0;
+    const auto frame = [&](double boot_secs) {
+        const clocks::ClockStep step = clocks::step_clock(last_frame, accumulator, boot_secs);
+        if (step.whole > 0) pomodoro::advance(p, configs, false, step.whole, kFlow);
+    };
+    const double start = 1000.0;
+    for (int i = 0; i <= 600; ++i) frame(start + i / 60.0);  // 10 s of frames
+    const double woke = start + 10.0 + 8 * 3600 + 0.3;
+    for (int i = 0; i <= 90; ++i) frame(woke + i / 60.0);    // 1.5 s of frames after the suspend
+    EXPECT_EQ(p.worked_secs, 10u + 8 * 3600 + 1);
+    EXPECT_NEAR(accumulator, 0.8, 1e-6);
+    EXPECT_EQ(p.phase, Phase::Work);
 }
 
 TEST(FlowtimeCycle, TheFlowSaturatesAtTheLongestCount) {
