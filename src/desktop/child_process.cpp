@@ -21,8 +21,8 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     if (argv.empty()) return std::nullopt;
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::nullopt;
-    settings::FileHandle read_end(pipe_fds[0]);
-    settings::FileHandle write_end(pipe_fds[1]);
+    io::FileHandle read_end(pipe_fds[0]);
+    io::FileHandle write_end(pipe_fds[1]);
 
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);

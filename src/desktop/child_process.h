@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace desktop {
 
@@ -40,14 +40,14 @@ public:
     const std::string& output() const { return output_; }
 
 private:
-    ChildProcess(pid_t pid, settings::FileHandle out, std::chrono::steady_clock::time_point deadline)
+    ChildProcess(pid_t pid, io::FileHandle out, std::chrono::steady_clock::time_point deadline)
         : pid_(pid), out_(std::move(out)), deadline_(deadline) {}
     void read_output();
     void reap(int options);
     void kill_and_reap();
 
     pid_t pid_ = 0;
-    settings::FileHandle out_;
+    io::FileHandle out_;
     std::chrono::steady_clock::time_point deadline_;
     std::string output_;
     bool ended_ = false;

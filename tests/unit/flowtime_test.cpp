@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "clocks/clock_step.h"
+#include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
 #include "pomodoro/records.h"
 
