@@ -1,14 +1,18 @@
 #include "app/desktop_side.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
 #include "audio/audio.h"
+#include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
+#include "pomodoro/engine.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -67,7 +71,7 @@ const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::
 constexpr double kAnswerWait = 600.0;
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : clock_(clock), bus_(std::move(bus.bus)) {
+    : failures_(failures), clock_(clock), bus_(std::move(bus.bus)) {
     if (!bus_) return;
     notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
     tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
@@ -75,7 +79,8 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item and the notifications' slots go before the bus they are on.
+    // The focus aids, the tray item and the notifications' slots go before the bus they are on.
+    focus_.reset();
     tray_.reset();
     notifications_.reset();
 }
@@ -83,6 +88,14 @@ DesktopSide::~DesktopSide() {
 int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
 
 void DesktopSide::notify(const host::Notice& notice) {
+    if (focus_ && focus_->lifting()) {
+        held_.push_back(notice);
+        return;
+    }
+    send(notice);
+}
+
+void DesktopSide::send(const host::Notice& notice) {
     if (!notifications_) return;
     const std::uint64_t ticket = notifications_->notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
@@ -99,6 +112,8 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     if (!bus_) return requests;
     if (!bus_->process()) {
         // The session bus is gone (the session is ending): the desktop side ends with it.
+        focus_.reset();
+        held_.clear();
         tray_.reset();
         notifications_.reset();
         bus_.reset();
@@ -127,6 +142,45 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     }
     bus_->process();
     return requests;
+}
+
+host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
+    if (!bus_) return {wanted.banners_held, false, false};
+    if (!focus_) {
+        desktop::NotificationQuiet::Options options;
+        options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
+        focus_ = std::make_unique<desktop::FocusAids>(*bus_, failures_, options, wanted.banners_held);
+    }
+    focus_->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked});
+    if (!focus_->lifting()) {
+        for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
+    }
+    bus_->process();
+    return focus_kept(wanted.banners_held);
+}
+
+host::FocusKept DesktopSide::end_focus(bool banners_held) {
+    if (!focus_) return {banners_held, std::nullopt, false};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    do {
+        keep_focus({false, false, false, banners_held});
+        if (!focus_ || (!focus_->settling() && focus_->players().pending() == 0)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
+    return focus_kept(banners_held);
+}
+
+host::FocusKept DesktopSide::focus_kept(bool banners_held) const {
+    if (!focus_) return {banners_held, std::nullopt, false};
+    host::FocusKept kept{focus_->banners_held(), std::nullopt, focus_->settling() || !held_.empty()};
+    switch (focus_->quiet_way()) {
+        case desktop::NotificationQuiet::Way::Inhibitions:
+        case desktop::NotificationQuiet::Way::GnomeBanners: kept.quiet_available = true; break;
+        case desktop::NotificationQuiet::Way::None: kept.quiet_available = false; break;
+        case desktop::NotificationQuiet::Way::Unknown:
+        case desktop::NotificationQuiet::Way::Looking: break;
+    }
+    return kept;
 }
 
 void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
@@ -172,6 +226,9 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     for (const model::Timer& t : app.timers) {
         if (t.state != model::TimerState::Running) continue;
         return fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs));
+    }
+    if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
+        return fmt::format("{}, {} min so far", pomodoro::display_name(app.pomodoro.phase), app.pomodoro.worked_secs / 60);
     }
     if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
         return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));

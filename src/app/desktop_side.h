@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program_clock.h"
 #include "desktop/bus.h"
@@ -13,6 +14,7 @@
 #include "host/desktop.h"
 
 namespace desktop {
+class FocusAids;
 class Notifications;
 class StatusItem;
 }  // namespace desktop
@@ -24,9 +26,10 @@ class VesperlyApp;
 namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
-// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
-// tray item. Without a session bus that answers, notifications and the tray are off and nothing is
-// said about it.
+// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
+// item, and its help with the user's focus (other players paused, other programs' notifications
+// held back while a work phase runs). Without a session bus that answers, notifications, the tray
+// and the help are off and nothing is said about it.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -40,9 +43,16 @@ public:
     DesktopSide(const DesktopSide&) = delete;
     DesktopSide& operator=(const DesktopSide&) = delete;
 
+    // A notification sent while the quiet during work is being lifted waits until it is.
     void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
+    // Made on first use, with the banners the document says are held; nothing goes on the bus
+    // until something is wanted.
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override;
+    // At the end of the run: the players paused for work play again and the quiet is lifted,
+    // waited for (a second at most, and the banners' helper its time).
+    host::FocusKept end_focus(bool banners_held);
 
     // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
     int fd() const;
@@ -61,22 +71,27 @@ private:
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
+    host::FocusKept focus_kept(bool banners_held) const;
+    void send(const host::Notice& notice);
 
     struct Shown {
         host::Notice notice;
         double at = 0.0;  // input time
     };
 
+    diagnostics::FailureLog& failures_;
     const ProgramClock& clock_;
     std::optional<desktop::Bus> bus_;
     std::unique_ptr<desktop::Notifications> notifications_;
     std::unique_ptr<desktop::StatusItem> tray_;
+    std::unique_ptr<desktop::FocusAids> focus_;
+    std::vector<host::Notice> held_;  // sent while the quiet was being lifted
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 
-// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro, else the
-// next alarm ("Next alarm 07:30"); empty when there is none.
+// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro (a flow:
+// "Work, 12 min so far"), else the next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
 }  // namespace program

@@ -42,6 +42,7 @@ public:
     void open_url(const std::string& address) override;
     void request_attention() override;
     void notify(const host::Notice& notice) override { desktop_.notify(notice); }
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override { return desktop_.keep_focus(wanted); }
     std::span<const host::KeyPress> key_presses() const override { return keys_; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override;
     ImDrawCallback opaque_drawing() const override;

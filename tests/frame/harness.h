@@ -57,6 +57,11 @@ public:
         notices.push_back(notice);
     }
     std::span<const host::KeyPress> key_presses() const override { return keys; }
+    // What the desktop's help with focus says of "Quiet during work" (by default nothing yet).
+    std::optional<bool> quiet_available;
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override {
+        return {wanted.banners_held, quiet_available, false};
+    }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).
