@@ -385,6 +385,7 @@ def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
                 "InvokeOther": NOTIFICATIONS}
+    services.update({m: "test.vesperly.Focus" for m in ("Log", "SetStatus", "AddPlayer", "Restart", "Owners")})
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if a.isdigit() else a for a in arguments]
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
