@@ -151,11 +151,10 @@ host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
         options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
         focus_ = std::make_unique<desktop::FocusAids>(*bus_, failures_, options, wanted.banners_held);
     }
-    focus_->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked});
+    if (focus_->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) bus_->process();
     if (!focus_->lifting()) {
         for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
     }
-    bus_->process();
     return focus_kept(wanted.banners_held);
 }
 

@@ -24,7 +24,8 @@ public:
     // `banners_held`: the document says GNOME's banners are still off by this program's doing.
     FocusAids(Bus& bus, diagnostics::FailureLog& failures, NotificationQuiet::Options options, bool banners_held);
 
-    void keep(const Wanted& wanted);
+    // True when it asked something of the desktop (calls are queued on the bus).
+    bool keep(const Wanted& wanted);
 
     NotificationQuiet::Way quiet_way() const { return quiet_.way(); }
     // GNOME's banners are off by this program's doing: the document keeps it.

@@ -18,6 +18,7 @@ control methods are on the interface test.vesperly.Fake of the object /test/vesp
 """
 import json
 import os
+import subprocess
 import sys
 
 import dbus
@@ -293,6 +294,10 @@ class FocusNotifications(Notifications):
     @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u", sender_keyword="sender")
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, sender=None):
         self.note("Notify", sender, summary)
+        if self.way == "gnome":  # whether GNOME would show it as a banner, as GNOME Shell reads it
+            shown = subprocess.run(["gsettings", "get", "org.gnome.desktop.notifications", "show-banners"],
+                                   capture_output=True, text=True, check=False).stdout.strip()
+            self.log[-1]["banners"] = shown
         return Notifications.Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints,
                                     expire_timeout)
 

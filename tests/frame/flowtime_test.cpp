@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "app/desktop_side.h"
 #include "harness.h"
 #include "pomodoro/engine.h"
 
@@ -101,6 +102,7 @@ TEST(Flowtime, AStoredFlowComesBackWithItsTimeWorkedAndCountsASuspendInFull) {
     h.frame(0.5);
     EXPECT_EQ(h.app().pomodoro.worked_secs, 2715u + 3601u) << "the half-second was kept";
     EXPECT_EQ(h.app().current_settings().pomodoro.worked_secs, 6316u);
+    EXPECT_EQ(program::tray_tooltip(h.app(), h.platform().wall_time()), "Work, 105 min so far");
 }
 
 TEST(Flowtime, TheSettingsWindowSwitchesStylesAndKeepsTheTimeWorked) {

@@ -87,9 +87,30 @@ wait_for_calls 'calls[-1] in ("alpha Play", "notifications UnInhibit") and "alph
   fail "quitting did not play the player again or give the inhibition back: $(/usr/bin/python3 "$fake" ask Log)"
 stop_fake
 
-# GNOME: banners off for work, and back after a kill.
+# GNOME: banners off for work; back on when it runs out, before the program's own notification.
 start_fake gnome
 [ "$(banners)" = true ] || fail "the test's banners are not on to begin with"
+cat > "$work/settings.json" <<DOC
+{"active_tab": 0, "audio_muted": true, "quiet_notifications": true,
+ "pomodoro": {"activity": "Work", "phase": "Work", "state": "Running", "remaining_secs": 3, "completed": 0}}
+DOC
+echo 0 > "$work/clock"
+start_app
+for _ in $(seq 100); do [ "$(banners)" = false ] && break; sleep 0.1; done
+[ "$(banners)" = false ] || fail "GNOME's banners did not go off for work"
+echo 1 > "$work/clock"
+sleep 0.3
+echo 4.5 > "$work/clock"
+wait_for_calls '"notifications Notify" in calls' || fail "no notification when the work phase ran out"
+/usr/bin/python3 "$fake" ask Log | /usr/bin/python3 -c "
+import json, sys
+told = [e for e in json.load(sys.stdin) if e['method'] == 'Notify']
+sys.exit(0 if told[0]['arguments'] == ['Break time'] and told[0]['banners'] == 'true' else 1)" ||
+  fail "the phase's own notification came while the banners were still off: $(/usr/bin/python3 "$fake" ask Log)"
+stop_app
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+# And back after a kill during work.
 flow Running 0
 echo 0 > "$work/clock"
 start_app
