@@ -74,6 +74,8 @@ struct MediaPlayersCalls {
     static void status_to_pause(MediaPlayers& self, const MediaPlayers::Call& call, sd_bus_message* reply) {
         const char* owner = sd_bus_message_get_sender(reply);
         if (!current(self, call) || owner == nullptr || playback_status(reply) != "Playing") return;
+        const char* own = nullptr;
+        if (sd_bus_get_unique_name(self.bus_.get(), &own) >= 0 && own != nullptr && std::strcmp(own, owner) == 0) return;
         const bool known = std::any_of(self.paused_.begin(), self.paused_.end(),
                                        [&](const MediaPlayers::Paused& p) { return p.owner == owner; });
         if (known || self.paused_.size() >= MediaPlayers::kMaxPlayers) return;
