@@ -16,6 +16,8 @@ using pomodoro::FocusStyle;
 using pomodoro::Phase;
 using pomodoro::PomodoroState;
 using testing_support::Harness;
+using testing_support::run_for;
+using testing_support::tap;
 
 settings::Settings flowtime() {
     settings::Settings s;
@@ -23,17 +25,6 @@ settings::Settings flowtime() {
     s.focus_style = FocusStyle::Flowtime;
     s.pomodoro.remaining_secs = 0;
     return s;
-}
-
-void tap(Harness& h, std::string_view caption, std::size_t nth = 0) {
-    h.click(caption, nth);
-    h.frame();
-}
-
-// Exactly `seconds` whole seconds of the clocks, one frame each.
-void run_for(Harness& h, int seconds) {
-    h.frame(1.0 - h.app().run.tick_accumulator + 1e-6);
-    for (int i = 1; i < seconds; ++i) h.frame(1.0);
 }
 
 // The item with this caption inside the settings window (the navigation bar has a "Pomodoro" too).

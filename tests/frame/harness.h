@@ -145,6 +145,14 @@ private:
     ui::kit::TextBridge text_;
 };
 
+// Clicks the caption's item, and draws one more frame: the click's frame drew the items before it
+// as they were.
+void tap(Harness& h, std::string_view caption, std::size_t nth = 0);
+
+// Exactly `seconds` whole seconds of the clocks, one frame each; the first one takes up what the
+// short frames of the clicks before it left over.
+void run_for(Harness& h, int seconds);
+
 // A document with one idle timer ("Tea", 5 minutes) and one alarm that is off, opening on `tab`.
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab);
 

@@ -18,16 +18,7 @@ stop_services() { kill "${fake_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
 trap 'stop_services; cleanup' EXIT
 
 cp "$exe" "$work/vesperly"
-cat > "$work/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-bus_pid=$!
-for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus
 # GNOME's settings in a folder of the test's own.
 export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$work/config"
 banners() { gsettings get org.gnome.desktop.notifications show-banners; }
