@@ -70,25 +70,45 @@ const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// What the program has on one connection to the session bus: made when a connection is ready,
+// dropped before it goes, and made again on the next. Every client or service of the program on
+// the bus is one member here.
+struct DesktopSide::OnBus {
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures) : notifications(bus, failures), tray(bus, failures) {}
+
+    desktop::Notifications notifications;
+    desktop::StatusItem tray;
+    std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
+};
+
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : failures_(failures), clock_(clock), bus_(std::move(bus.bus)) {
-    if (!bus_) return;
-    notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
-    bus_->process();
+    : clock_(clock),
+      failures_(failures),
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+    link_.process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The focus aids, the tray item and the notifications' slots go before the bus they are on.
-    focus_.reset();
-    tray_.reset();
-    notifications_.reset();
+    // What lives on the bus goes before the connection it is on.
+    on_bus_.reset();
 }
 
-int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
+void DesktopSide::connected(desktop::Bus& bus) {
+    on_bus_ = std::make_unique<OnBus>(bus, failures_);
+    tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+}
+
+// The notifications shown went with the connection: their buttons can no longer be pressed.
+void DesktopSide::lost() {
+    on_bus_.reset();
+    shown_.clear();
+    held_.clear();
+}
+
+int DesktopSide::fd() const { return link_.fd(); }
 
 void DesktopSide::notify(const host::Notice& notice) {
-    if (focus_ && focus_->lifting()) {
+    if (on_bus_ && on_bus_->focus && on_bus_->focus->lifting()) {
         held_.push_back(notice);
         return;
     }
@@ -96,10 +116,10 @@ void DesktopSide::notify(const host::Notice& notice) {
 }
 
 void DesktopSide::send(const host::Notice& notice) {
-    if (!notifications_) return;
-    const std::uint64_t ticket = notifications_->notify(notification_for(notice));
+    if (!on_bus_) return;
+    const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
-    bus_->process();
+    link_.process();
 }
 
 bool DesktopSide::awaits_answer() const {
@@ -109,18 +129,9 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
-    if (!bus_) return requests;
-    if (!bus_->process()) {
-        // The session bus is gone (the session is ending): the desktop side ends with it.
-        focus_.reset();
-        held_.clear();
-        tray_.reset();
-        notifications_.reset();
-        bus_.reset();
-        shown_.clear();
-        return requests;
-    }
-    for (const desktop::NotificationEvent& event : notifications_->take_events()) {
+    link_.process();
+    if (!on_bus_) return requests;
+    for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
         if (event.kind == desktop::NotificationEvent::Kind::Action) {
@@ -129,7 +140,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
             shown_.erase(about);
         }
     }
-    for (const desktop::TrayRequest request : tray_->take_requests()) {
+    for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
@@ -138,41 +149,43 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
         tooltip_time_ = clock.now();
-        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+        on_bus_->tray.set_tooltip(tray_tooltip(app, clock.wall()));
     }
-    bus_->process();
+    link_.process();
     return requests;
 }
 
 host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
-    if (!bus_) return {wanted.banners_held, false, false};
-    if (!focus_) {
+    if (!on_bus_) return {wanted.banners_held, false, false};
+    std::unique_ptr<desktop::FocusAids>& focus = on_bus_->focus;
+    if (!focus) {
         desktop::NotificationQuiet::Options options;
         options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
-        focus_ = std::make_unique<desktop::FocusAids>(*bus_, failures_, options, wanted.banners_held);
+        focus = std::make_unique<desktop::FocusAids>(*link_.bus(), failures_, options, wanted.banners_held);
     }
-    if (focus_->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) bus_->process();
-    if (!focus_->lifting()) {
+    if (focus->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) link_.process();
+    if (on_bus_ && !on_bus_->focus->lifting()) {
         for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
     }
     return focus_kept(wanted.banners_held);
 }
 
 host::FocusKept DesktopSide::end_focus(bool banners_held) {
-    if (!focus_) return {banners_held, std::nullopt, false};
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    do {
+    while (on_bus_ && on_bus_->focus && std::chrono::steady_clock::now() < until) {
         keep_focus({false, false, false, banners_held});
-        if (!focus_ || (!focus_->settling() && focus_->players().pending() == 0)) break;
+        if (!on_bus_ || (!on_bus_->focus->settling() && on_bus_->focus->players().pending() == 0)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < until);
+        link_.process();
+    }
     return focus_kept(banners_held);
 }
 
 host::FocusKept DesktopSide::focus_kept(bool banners_held) const {
-    if (!focus_) return {banners_held, std::nullopt, false};
-    host::FocusKept kept{focus_->banners_held(), std::nullopt, focus_->settling() || !held_.empty()};
-    switch (focus_->quiet_way()) {
+    if (!on_bus_ || !on_bus_->focus) return {banners_held, on_bus_ ? std::nullopt : std::optional<bool>(false), false};
+    const desktop::FocusAids& focus = *on_bus_->focus;
+    host::FocusKept kept{focus.banners_held(), std::nullopt, focus.settling() || !held_.empty()};
+    switch (focus.quiet_way()) {
         case desktop::NotificationQuiet::Way::Inhibitions:
         case desktop::NotificationQuiet::Way::GnomeBanners: kept.quiet_available = true; break;
         case desktop::NotificationQuiet::Way::None: kept.quiet_available = false; break;
@@ -213,7 +226,7 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
-            notifications_->close(it->first);
+            on_bus_->notifications.close(it->first);
             it = shown_.erase(it);
         } else {
             ++it;

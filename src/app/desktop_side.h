@@ -10,14 +10,9 @@
 
 #include "app/program_clock.h"
 #include "desktop/bus.h"
+#include "desktop/bus_link.h"
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
-
-namespace desktop {
-class FocusAids;
-class Notifications;
-class StatusItem;
-}  // namespace desktop
 
 namespace record {
 class VesperlyApp;
@@ -29,7 +24,8 @@ namespace program {
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
 // item, and its help with the user's focus (other players paused, other programs' notifications
 // held back while a work phase runs). Without a session bus that answers, notifications, the tray
-// and the help are off and nothing is said about it.
+// and the help are off and nothing is said about it; when the bus goes and another comes
+// (desktop::BusLink), they come back on it.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -47,17 +43,18 @@ public:
     void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
-    // Made on first use, with the banners the document says are held; nothing goes on the bus
-    // until something is wanted.
+    // The focus aids are made on a connection when first wanted, with the banners the document
+    // says are held; nothing goes on the bus until something is wanted.
     host::FocusKept keep_focus(const host::FocusWanted& wanted) override;
     // At the end of the run: the players paused for work play again and the quiet is lifted,
     // waited for (a second at most, and the banners' helper its time).
     host::FocusKept end_focus(bool banners_held);
 
-    // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
+    // The descriptor to wake the loop when something comes from the desktop or the session bus's
+    // link has something to do; the same for the whole run (-1 when there is none).
     int fd() const;
     // Whether notifications can be shown at all (a session bus that answers).
-    bool connected() const { return bus_.has_value(); }
+    bool connected() const { return on_bus_ != nullptr; }
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
@@ -68,6 +65,9 @@ public:
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
+    struct OnBus;
+    void connected(desktop::Bus& bus);
+    void lost();
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
@@ -79,14 +79,12 @@ private:
         double at = 0.0;  // input time
     };
 
-    diagnostics::FailureLog& failures_;
     const ProgramClock& clock_;
-    std::optional<desktop::Bus> bus_;
-    std::unique_ptr<desktop::Notifications> notifications_;
-    std::unique_ptr<desktop::StatusItem> tray_;
-    std::unique_ptr<desktop::FocusAids> focus_;
-    std::vector<host::Notice> held_;  // sent while the quiet was being lifted
+    diagnostics::FailureLog& failures_;
+    desktop::BusLink link_;
+    std::unique_ptr<OnBus> on_bus_;              // after the link: it goes before the connection
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
+    std::vector<host::Notice> held_;        // sent while the quiet was being lifted
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 

@@ -14,11 +14,12 @@ fake="$here/../desktop/fake_desktop.py"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-stop_services() { kill "${fake_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
-trap 'stop_services; cleanup' EXIT
+# shellcheck source=desktop_lib.sh
+. "$here/desktop_lib.sh"
+trap 'kill "${fake_pid:-}" 2>/dev/null || true; stop_services; cleanup' EXIT
 
 cp "$exe" "$work/vesperly"
-start_session_bus
+start_bus
 # GNOME's settings in a folder of the test's own.
 export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$work/config"
 banners() { gsettings get org.gnome.desktop.notifications show-banners; }
@@ -31,16 +32,7 @@ start_fake() {
 }
 stop_fake() { kill "$fake_pid"; wait "$fake_pid" 2>/dev/null || true; fake_pid=""; }
 # Waits up to 10 s for the Python expression $1 over `calls` (the fakes' log as "to method") to hold.
-wait_for_calls() {
-  for _ in $(seq 100); do
-    /usr/bin/python3 "$fake" ask Log | /usr/bin/python3 -c "
-import json, sys
-calls = [e['to'] + ' ' + e['method'] for e in json.load(sys.stdin)]
-sys.exit(0 if ($1) else 1)" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for_calls() { wait_for Log "(lambda calls: $1)([e['to'] + ' ' + e['method'] for e in answer])"; }
 document() { /usr/bin/python3 -c "import json; print(json.load(open('$work/settings.json'))$1)"; }
 start_app() {
   env LD_PRELOAD="$frozen_clock" FROZEN_BOOT_CLOCK_FILE="$work/clock" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
@@ -62,7 +54,7 @@ flow Running 100
 echo 0 > "$work/clock"
 start_app
 wait_for_calls '"alpha Pause" in calls and "notifications Inhibit" in calls' ||
-  fail "the playing player was not paused or no inhibition taken: $(/usr/bin/python3 "$fake" ask Log)"
+  fail "the playing player was not paused or no inhibition taken: $(ask Log)"
 wait_for_calls '"beta Pause" not in calls' || fail "the paused player was paused"
 # A suspend of an hour: the frame clock jumps, the time worked follows to the second. (The clock
 # step counts from its first frame after 0, so the clock is moved off 0 first.)
@@ -75,7 +67,7 @@ stop_app
 [ "$(document "['pomodoro']['worked_secs']")" = 3700 ] ||
   fail "the flow did not count the suspend exactly: $(document "['pomodoro']")"
 wait_for_calls 'calls[-1] in ("alpha Play", "notifications UnInhibit") and "alpha Play" in calls and "notifications UnInhibit" in calls' ||
-  fail "quitting did not play the player again or give the inhibition back: $(/usr/bin/python3 "$fake" ask Log)"
+  fail "quitting did not play the player again or give the inhibition back: $(ask Log)"
 stop_fake
 
 # GNOME: banners off for work; back on when it runs out, before the program's own notification.
@@ -93,11 +85,11 @@ echo 1 > "$work/clock"
 sleep 0.3
 echo 4.5 > "$work/clock"
 wait_for_calls '"notifications Notify" in calls' || fail "no notification when the work phase ran out"
-/usr/bin/python3 "$fake" ask Log | /usr/bin/python3 -c "
+ask Log | /usr/bin/python3 -c "
 import json, sys
 told = [e for e in json.load(sys.stdin) if e['method'] == 'Notify']
 sys.exit(0 if told[0]['arguments'] == ['Break time'] and told[0]['banners'] == 'true' else 1)" ||
-  fail "the phase's own notification came while the banners were still off: $(/usr/bin/python3 "$fake" ask Log)"
+  fail "the phase's own notification came while the banners were still off: $(ask Log)"
 stop_app
 [ "$status" -eq 0 ] || fail "exit status $status"
 

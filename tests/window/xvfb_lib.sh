@@ -21,21 +21,6 @@ start_xvfb() {
   done
 }
 
-# Starts a private session bus (dbus-daemon) on a socket in `work`, exports its address as the
-# session bus and sets `bus_pid`.
-start_session_bus() {
-  cat > "$work/bus.conf" <<EOF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-EOF
-  dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-  bus_pid=$!
-  for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-  DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-  export DBUS_SESSION_BUS_ADDRESS
-}
-
 # Waits up to 10 s for the VESPERLY window; sets `window`.
 find_window() {
   window=""
