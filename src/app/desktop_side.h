@@ -11,6 +11,7 @@
 #include "app/program_clock.h"
 #include "desktop/bus.h"
 #include "desktop/bus_link.h"
+#include "desktop/instance_door.h"
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
 
@@ -22,9 +23,10 @@ namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
-// item, and its help with the user's focus (other players paused, other programs' notifications
-// held back while a work phase runs). Without a session bus that answers, notifications, the tray
-// and the help are off and nothing is said about it; when the bus goes and another comes
+// item, its name for launchers (org.freedesktop.Application), and its help with the user's focus
+// (other players paused, other programs' notifications held back while a work phase runs). Without
+// a session bus that answers, all of them are off and nothing is said about it; when the bus goes
+// and another comes
 // (desktop::BusLink), they come back on it.
 class DesktopSide final : public host::Desktop {
 public:
@@ -32,6 +34,9 @@ public:
     struct Requests {
         bool show = false;  // the tray item was clicked, or its "Show Vesperly"
         bool quit = false;  // its "Quit"
+        // What launchers asked through org.freedesktop.Application: the window, or one of the
+        // desktop entry's actions.
+        std::vector<desktop::Command> launched;
     };
 
     DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock);
