@@ -1,16 +1,23 @@
 #include "app/desktop_side.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
 #include "audio/audio.h"
+#include "alarms/rule.h"
+#include "desktop/application_service.h"
+#include "desktop/file_chooser.h"
+#include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
 #include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
 #include "i18n/text.h"
+#include "pomodoro/engine.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -26,11 +33,22 @@ desktop::Notification notification_for(const host::Notice& notice) {
             n.urgency = desktop::Urgency::Critical;
             break;
         case host::Notice::Kind::TimerFinished: n.actions = {{"restart", _("Restart")}}; break;
-        case host::Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
+        case host::Notice::Kind::KeepsRunning:
+        case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
         case host::Notice::Kind::MissedAlarm: break;
     }
     return n;
+}
+
+// A launcher's request, as the same request of the command line.
+desktop::Command command_for(desktop::LaunchRequest request) {
+    switch (request) {
+        case desktop::LaunchRequest::NewTimer: return desktop::Command::NewTimer;
+        case desktop::LaunchRequest::StartFocus: return desktop::Command::StartFocus;
+        case desktop::LaunchRequest::Activate: break;
+    }
+    return desktop::Command::Show;
 }
 
 bool has_actions(host::Notice::Kind kind) {
@@ -48,61 +66,100 @@ std::string with_time_left(std::string_view what, std::uint32_t secs) {
     return i18n::tr_fmt("{label}, {left}", fmt::arg("label", what), fmt::arg("left", minutes_left(secs)));
 }
 
-// The enabled alarm that is due next, if any.
-const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall) {
-    const std::int64_t today = clocks::local_day(wall.local_secs);
-    const std::int64_t now_minute = (wall.local_secs - today * clocks::kSecsPerDay) / 60;
-    const model::Alarm* best = nullptr;
-    std::int64_t best_wait = 0;
-    for (const model::Alarm& a : alarms) {
-        if (!a.enabled || a.hour > 23 || a.minute > 59) continue;
-        const bool any_day = std::none_of(a.days.begin(), a.days.end(), [](bool d) { return d; });
-        const std::int64_t minute = a.hour * 60 + a.minute;
-        for (std::int64_t ahead = 0; ahead <= 7; ++ahead) {
-            const std::int64_t wait = ahead * 1440 + minute - now_minute;
-            if (wait <= 0) continue;
-            if (!any_day && !a.days[clocks::weekday(today + ahead)]) continue;
-            if (best == nullptr || wait < best_wait) {
-                best = &a;
-                best_wait = wait;
-            }
-            break;
-        }
-    }
-    return best;
-}
+// The desktop's choice of 12 or 24 hours (GNOME's; the settings portal hands it on).
+const desktop::SettingKey kClockFormat{"org.gnome.desktop.interface", "clock-format"};
+
 
 }  // namespace
 
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
-// The desktop's choice of 12 or 24 hours (GNOME's; the settings portal hands it on).
-const desktop::SettingKey kClockFormat{"org.gnome.desktop.interface", "clock-format"};
+// What the program has on one connection to the session bus: made when a connection is ready,
+// dropped before it goes, and made again on the next. Every client or service of the program on
+// the bus is one member here.
+struct DesktopSide::OnBus {
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
+        : notifications(bus, failures),
+          tray(bus, failures),
+          application(bus, failures),
+          chooser(bus),
+          settings(bus, {kClockFormat}) {}
+
+    desktop::Notifications notifications;
+    desktop::StatusItem tray;
+    desktop::ApplicationService application;
+    desktop::FileChooser chooser;
+    desktop::SettingsPortal settings;  // the desktop's settings the program follows
+    std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
+};
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : clock_(clock), bus_(std::move(bus.bus)) {
-    if (!bus_) return;
-    notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
-    settings_ = std::make_unique<desktop::SettingsPortal>(*bus_, std::vector<desktop::SettingKey>{kClockFormat});
-    bus_->process();
+    : clock_(clock),
+      failures_(failures),
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+    link_.process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item's, the notifications' and the portal's slots go before the bus they are on.
-    settings_.reset();
-    tray_.reset();
-    notifications_.reset();
+    // What lives on the bus goes before the connection it is on.
+    on_bus_.reset();
 }
 
-int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
+void DesktopSide::connected(desktop::Bus& bus) {
+    on_bus_ = std::make_unique<OnBus>(bus, failures_);
+    tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+}
+
+// The notifications shown went with the connection: their buttons can no longer be pressed.
+void DesktopSide::lost() {
+    on_bus_.reset();
+    shown_.clear();
+    held_.clear();
+}
+
+int DesktopSide::fd() const { return link_.fd(); }
 
 void DesktopSide::notify(const host::Notice& notice) {
-    if (!notifications_) return;
-    const std::uint64_t ticket = notifications_->notify(notification_for(notice));
+    if (on_bus_ && on_bus_->focus && on_bus_->focus->lifting()) {
+        held_.push_back(notice);
+        return;
+    }
+    send(notice);
+}
+
+void DesktopSide::send(const host::Notice& notice) {
+    if (!on_bus_) return;
+    const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
-    bus_->process();
+    link_.process();
+}
+
+bool DesktopSide::choose_sound_file(const std::string& title) {
+    if (!on_bus_) return false;
+    const desktop::FileRequest request{
+        title,
+        "",
+        _("Sound files"),
+        {"audio/wav", "audio/x-wav", "audio/flac", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/opus",
+         "audio/mpeg"},
+        {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"},
+        "",
+    };
+    const bool asked = on_bus_->chooser.open_file(request);
+    link_.process();
+    return asked;
+}
+
+// The chooser's answer; a request open on a connection that went is answered Unavailable.
+std::optional<host::ChosenFile> DesktopSide::take_chosen_file() {
+    if (!on_bus_) return host::ChosenFile{host::ChosenFile::Kind::Unavailable, {}};
+    std::optional<desktop::FileChoice> answer = on_bus_->chooser.take_answer();
+    if (!answer) return std::nullopt;
+    const auto kind = answer->kind == desktop::FileChoice::Kind::Chosen      ? host::ChosenFile::Kind::Chosen
+                      : answer->kind == desktop::FileChoice::Kind::Cancelled ? host::ChosenFile::Kind::Cancelled
+                                                                             : host::ChosenFile::Kind::Unavailable;
+    return host::ChosenFile{kind, std::move(answer->path)};
 }
 
 bool DesktopSide::awaits_answer() const {
@@ -112,17 +169,9 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
-    if (!bus_) return requests;
-    if (!bus_->process()) {
-        // The session bus is gone (the session is ending): the desktop side ends with it.
-        settings_.reset();
-        tray_.reset();
-        notifications_.reset();
-        bus_.reset();
-        shown_.clear();
-        return requests;
-    }
-    for (const desktop::NotificationEvent& event : notifications_->take_events()) {
+    link_.process();
+    if (!on_bus_) return requests;
+    for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
         if (event.kind == desktop::NotificationEvent::Kind::Action) {
@@ -131,9 +180,12 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
             shown_.erase(about);
         }
     }
-    for (const desktop::TrayRequest request : tray_->take_requests()) {
+    for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
+    }
+    for (const desktop::LaunchRequest request : on_bus_->application.take_requests()) {
+        requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
     follow_settings(app);
@@ -141,10 +193,61 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
         tooltip_time_ = clock.now();
-        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+        on_bus_->tray.set_tooltip(tray_tooltip(app, clock.wall()));
     }
-    bus_->process();
+    link_.process();
     return requests;
+}
+
+// The desktop's settings that changed (read on a new connection, or said by the portal), into
+// the record.
+void DesktopSide::follow_settings(record::VesperlyApp& app) {
+    for (const desktop::SettingKey& key : on_bus_->settings.take_changes()) {
+        if (key == kClockFormat) {
+            const std::optional<std::string> format = on_bus_->settings.text(kClockFormat);
+            app.run.clock_format.set_desktop_hour_cycle(format ? i18n::hour_cycle_named(*format) : std::nullopt);
+        }
+    }
+}
+
+host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
+    if (!on_bus_) return {wanted.banners_held, false, false};
+    std::unique_ptr<desktop::FocusAids>& focus = on_bus_->focus;
+    if (!focus) {
+        desktop::NotificationQuiet::Options options;
+        options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
+        focus = std::make_unique<desktop::FocusAids>(*link_.bus(), failures_, options, wanted.banners_held);
+    }
+    if (focus->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) link_.process();
+    if (on_bus_ && !on_bus_->focus->lifting()) {
+        for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
+    }
+    return focus_kept(wanted.banners_held);
+}
+
+host::FocusKept DesktopSide::end_focus(bool banners_held) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (on_bus_ && on_bus_->focus && std::chrono::steady_clock::now() < until) {
+        keep_focus({false, false, false, banners_held});
+        if (!on_bus_ || (!on_bus_->focus->settling() && on_bus_->focus->players().pending() == 0)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link_.process();
+    }
+    return focus_kept(banners_held);
+}
+
+host::FocusKept DesktopSide::focus_kept(bool banners_held) const {
+    if (!on_bus_ || !on_bus_->focus) return {banners_held, on_bus_ ? std::nullopt : std::optional<bool>(false), false};
+    const desktop::FocusAids& focus = *on_bus_->focus;
+    host::FocusKept kept{focus.banners_held(), std::nullopt, focus.settling() || !held_.empty()};
+    switch (focus.quiet_way()) {
+        case desktop::NotificationQuiet::Way::Inhibitions:
+        case desktop::NotificationQuiet::Way::GnomeBanners: kept.quiet_available = true; break;
+        case desktop::NotificationQuiet::Way::None: kept.quiet_available = false; break;
+        case desktop::NotificationQuiet::Way::Unknown:
+        case desktop::NotificationQuiet::Way::Looking: break;
+    }
+    return kept;
 }
 
 void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
@@ -168,15 +271,6 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
     }
 }
 
-void DesktopSide::follow_settings(record::VesperlyApp& app) {
-    for (const desktop::SettingKey& key : settings_->take_changes()) {
-        if (key == kClockFormat) {
-            const std::optional<std::string> format = settings_->text(kClockFormat);
-            app.run.clock_format.set_desktop_hour_cycle(format ? i18n::hour_cycle_named(*format) : std::nullopt);
-        }
-    }
-}
-
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
 void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
     if (shown_.empty()) return;
@@ -187,7 +281,7 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
-            notifications_->close(it->first);
+            on_bus_->notifications.close(it->first);
             it = shown_.erase(it);
         } else {
             ++it;
@@ -200,11 +294,18 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
         if (t.state != model::TimerState::Running) continue;
         return with_time_left(t.label.empty() ? std::string_view(_("Timer")) : std::string_view(t.label), t.remaining_secs);
     }
+    if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
+        // TRANSLATORS: the tray's tooltip while a flow counts up: the phase, and the minutes worked.
+        return i18n::tr_plural(app.pomodoro.worked_secs / 60, "{label}, {n} min so far", "{label}, {n} min so far",
+                               fmt::arg("label", pomodoro::display_name(app.pomodoro.phase)));
+    }
     if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
         return with_time_left(pomodoro::display_name(app.pomodoro.phase), app.pomodoro.remaining_secs);
     }
-    if (const model::Alarm* a = next_alarm(app.alarms, wall)) {
-        return i18n::tr_fmt("Next alarm {}", app.run.clock_format.time_of_day(static_cast<int>(a->hour), static_cast<int>(a->minute)));
+    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
+        const model::Alarm& a = app.alarms[next->index];
+        return i18n::tr_fmt("Next alarm {}",
+                            app.run.clock_format.time_of_day(static_cast<int>(a.hour), static_cast<int>(a.minute)));
     }
     return {};
 }

@@ -6,17 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program_clock.h"
 #include "desktop/bus.h"
+#include "desktop/bus_link.h"
+#include "desktop/instance_door.h"
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
-
-namespace desktop {
-class Notifications;
-class SettingsPortal;
-class StatusItem;
-}  // namespace desktop
 
 namespace record {
 class VesperlyApp;
@@ -26,14 +23,20 @@ namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
-// item, and the desktop's settings the program follows (12 or 24 hours). Without a session bus
-// that answers, notifications and the tray are off and nothing is said about it.
+// item, its name for launchers (org.freedesktop.Application), and its help with the user's focus
+// (other players paused, other programs' notifications held back while a work phase runs), and the
+// desktop's settings it follows (12 or 24 hours, from the settings portal). Without a session bus
+// that answers, all of them are off and nothing is said about it; when the bus goes and another
+// comes (desktop::BusLink), they come back on it.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
     struct Requests {
         bool show = false;  // the tray item was clicked, or its "Show Vesperly"
         bool quit = false;  // its "Quit"
+        // What launchers asked through org.freedesktop.Application: the window, or one of the
+        // desktop entry's actions.
+        std::vector<desktop::Command> launched;
     };
 
     DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock);
@@ -41,14 +44,25 @@ public:
     DesktopSide(const DesktopSide&) = delete;
     DesktopSide& operator=(const DesktopSide&) = delete;
 
+    // A notification sent while the quiet during work is being lifted waits until it is.
     void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
+    // The file chooser of the desktop portal, for the editors' "Choose file…".
+    bool choose_sound_file(const std::string& title) override;
+    std::optional<host::ChosenFile> take_chosen_file() override;
+    // The focus aids are made on a connection when first wanted, with the banners the document
+    // says are held; nothing goes on the bus until something is wanted.
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override;
+    // At the end of the run: the players paused for work play again and the quiet is lifted,
+    // waited for (a second at most, and the banners' helper its time).
+    host::FocusKept end_focus(bool banners_held);
 
-    // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
+    // The descriptor to wake the loop when something comes from the desktop or the session bus's
+    // link has something to do; the same for the whole run (-1 when there is none).
     int fd() const;
     // Whether notifications can be shown at all (a session bus that answers).
-    bool connected() const { return bus_.has_value(); }
+    bool connected() const { return on_bus_ != nullptr; }
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
@@ -59,10 +73,15 @@ public:
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
+    struct OnBus;
+    void connected(desktop::Bus& bus);
+    void lost();
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
     void follow_settings(record::VesperlyApp& app);
+    host::FocusKept focus_kept(bool banners_held) const;
+    void send(const host::Notice& notice);
 
     struct Shown {
         host::Notice notice;
@@ -70,16 +89,16 @@ private:
     };
 
     const ProgramClock& clock_;
-    std::optional<desktop::Bus> bus_;
-    std::unique_ptr<desktop::Notifications> notifications_;
-    std::unique_ptr<desktop::StatusItem> tray_;
-    std::unique_ptr<desktop::SettingsPortal> settings_;
+    diagnostics::FailureLog& failures_;
+    desktop::BusLink link_;
+    std::unique_ptr<OnBus> on_bus_;              // after the link: it goes before the connection
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
+    std::vector<host::Notice> held_;        // sent while the quiet was being lifted
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 
-// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro, else the
-// next alarm ("Next alarm 07:30"); empty when there is none.
+// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro (a flow:
+// "Work, 12 min so far"), else the next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
 }  // namespace program

@@ -10,18 +10,20 @@ constexpr Days kWeekdays = {true, true, true, true, true, false, false};
 constexpr Days kEveryDay = {true, true, true, true, true, true, true};
 }  // namespace
 
-const char* day_name(std::size_t index) {
+const char* english_day_name(std::size_t index) {
     switch (index) {
-        case 0: return C_("weekday", "Mon");
-        case 1: return C_("weekday", "Tue");
-        case 2: return C_("weekday", "Wed");
-        case 3: return C_("weekday", "Thu");
-        case 4: return C_("weekday", "Fri");
-        case 5: return C_("weekday", "Sat");
-        case 6: return C_("weekday", "Sun");
+        case 0: return NC_("weekday", "Mon");
+        case 1: return NC_("weekday", "Tue");
+        case 2: return NC_("weekday", "Wed");
+        case 3: return NC_("weekday", "Thu");
+        case 4: return NC_("weekday", "Fri");
+        case 5: return NC_("weekday", "Sat");
+        case 6: return NC_("weekday", "Sun");
         default: return "";
     }
 }
+
+const char* day_name(std::size_t index) { return i18n::tr_in("weekday", english_day_name(index)); }
 
 std::string days_summary(const Days& days) {
     if (days == Days{}) return C_("alarm repeats", "Once");

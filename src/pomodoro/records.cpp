@@ -83,4 +83,14 @@ const char* display_name(Activity a) { return i18n::tr_in("activity", english_na
 const char* display_name(Phase p) { return i18n::tr_in("phase", english_name(p)); }
 const char* display_name(SceneId s) { return i18n::tr_in("scene", english_name(s)); }
 
+const char* english_name(FocusStyle s) {
+    switch (s) {
+        case FocusStyle::Pomodoro: return NC_("focus style", "Pomodoro");
+        case FocusStyle::Flowtime: return NC_("focus style", "Flowtime");
+    }
+    return "";
+}
+
+const char* display_name(FocusStyle s) { return i18n::tr_in("focus style", english_name(s)); }
+
 }  // namespace pomodoro

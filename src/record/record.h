@@ -51,6 +51,17 @@ struct Autosave {
     bool timers_running = false;
 };
 
+// The desktop's help with the user's focus (other players paused, other programs' notifications
+// held), as the clock step last asked for it, and what the desktop last told: whether "Quiet
+// during work" can be had here (not known until it is asked for) and whether something under way
+// wants another step soon.
+struct FocusAids {
+    bool players_paused = false;
+    bool quiet = false;
+    std::optional<bool> quiet_available;
+    bool settling = false;
+};
+
 // The state of the run that no document keeps.
 struct RunState {
     // The clocks' input: the previous frame's input time, and the time not yet taken out as
@@ -68,6 +79,7 @@ struct RunState {
     // which the shell carries out after the frame.
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
+    FocusAids focus;
     // How times of day and moments are written: the locale's (LC_TIME) and the desktop's choice
     // of 12 or 24 hours, which the shell hands on as the desktop says it.
     i18n::ClockFormat clock_format = i18n::ClockFormat::from_environment();

@@ -19,10 +19,12 @@
 #include "app/clock_step.h"
 #include "app/creator.h"
 #include "app/desktop_side.h"
+#include "app/focus.h"
 #include "app/frame.h"
 #include "app/next_change.h"
 #include "app/pending.h"
 #include "app/program_clock.h"
+#include "app/remote_control.h"
 #include "audio/audio.h"
 #include "i18n/text.h"
 #include "desktop/autostart.h"
@@ -148,6 +150,8 @@ private:
     void keep_running_after_close();
     bool stays_without_window() const;
     void change_start_at_login();
+    void carry_out(desktop::Command command);
+    void give_status();
 
     launch::QuitSignals signals_;  // first: before any thread starts, so that none takes them
     WindowMemory window_memory_;   // before any window
@@ -164,9 +168,12 @@ private:
     bool quit_ = false;
     bool show_ = false;
     bool window_failed_ = false;  // a window could not be opened again: not tried until asked
+    std::optional<desktop::Command> first_command_;  // what the start is for, once its window is there
+    std::optional<launch::Status> last_status_;       // as the door last got it
 };
 
-Program::Program(const WindowOptions& options, const Start& start) : options_(options) {
+Program::Program(const WindowOptions& options, const Start& start)
+    : options_(options), first_command_(start.first_command) {
     desktop::Bus::Opened bus = desktop::Bus::open_session(kBusAnswer);
     if (bus.reach == desktop::Bus::Reach::Silent) {
         options_.keep_off_session_bus = true;
@@ -188,6 +195,7 @@ std::optional<std::string> Program::run(bool background) {
     if (!background) {
         if (std::optional<std::string> failure = open_window()) return failure;
     }
+    if (first_command_) carry_out(*std::exchange(first_command_, std::nullopt));
     while (!quit_) {
         if (window_) {
             const EventLoop::End end = run_window();
@@ -203,6 +211,8 @@ std::optional<std::string> Program::run(bool background) {
         }
     }
     close_window();
+    // Other players paused for work play again, the quiet is lifted, and the document says so.
+    program::take_focus_kept(*app_, {}, desktop_->end_focus(app_->restore_banners));
     app_->on_exit();
     return std::nullopt;
 }
@@ -246,6 +256,7 @@ EventLoop::End Program::run_window() {
         if (std::exchange(show_, false)) session.window->raise();
         program::frame(*app_, ui);
         change_start_at_login();
+        give_status();
     });
 }
 
@@ -289,6 +300,7 @@ void Program::run_windowless() {
         if (quit_) return;
         program::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
         program::autosave(*app_, clock_.now());
+        give_status();
         app_->services.audio->close_when_silent();
         const bool ringing = !alarms::ringing(app_->run.alarm_watch).empty();
         if (show_ || (ringing && !window_failed_)) {
@@ -309,7 +321,7 @@ bool Program::stays_without_window() const {
 // the program, the desktop). A sound still sounding is looked at again a second later, so that the
 // output closes once it is silent.
 void Program::wait_for_next_change() {
-    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall());
+    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall(), clock_.wall_fraction());
     if (app_->services.audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
     // Just after the moment, not just before it: a step a hair early would change nothing.
     const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;
@@ -320,13 +332,33 @@ void Program::wait_for_next_change() {
 // Signals, later starts of the program and the desktop, with a window or without.
 void Program::take_outside() {
     if (signals_.take()) quit_ = true;
-    for (const desktop::Knock knock : door_->take_knocks()) {
-        if (knock == desktop::Knock::Show) show_ = true;
-    }
+    for (const desktop::Command command : door_->take_commands()) carry_out(command);
     const program::DesktopSide::Requests asked = desktop_->take(*app_, clock_);
     show_ = show_ || asked.show;
     quit_ = quit_ || asked.quit;
+    for (const desktop::Command command : asked.launched) carry_out(command);
     watch_->rearm();
+}
+
+// A request of the command line, a later start or a launcher.
+void Program::carry_out(desktop::Command command) {
+    const program::Asked asked = program::carry_out(*app_, command, clock_.wall());
+    show_ = show_ || asked.show;
+    quit_ = quit_ || asked.quit;
+}
+
+// The status, to those who ask for it or follow it: reckoned only then, and handed over when it
+// is asked for or has changed.
+void Program::give_status() {
+    const desktop::InstanceDoor::StatusWanted wanted = door_->status_wanted();
+    if (wanted == desktop::InstanceDoor::StatusWanted::No) {
+        last_status_.reset();
+        return;
+    }
+    launch::Status status = program::status_of(*app_, clock_.wall());
+    if (wanted == desktop::InstanceDoor::StatusWanted::IfChanged && status == last_status_) return;
+    door_->give_status(launch::status_texts(status));
+    last_status_ = std::move(status);
 }
 
 }  // namespace

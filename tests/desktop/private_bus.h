@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
@@ -18,7 +19,8 @@
 namespace testing_support {
 
 // A dbus-daemon on a socket in a temporary directory, for the life of the test, announced as the
-// session bus (DBUS_SESSION_BUS_ADDRESS) meanwhile.
+// session bus (DBUS_SESSION_BUS_ADDRESS, by its socket's path alone, as a desktop session does)
+// meanwhile. It can die and a new one start on the same socket.
 class PrivateBus {
 public:
     PrivateBus();
@@ -26,7 +28,12 @@ public:
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
+    // Empty when the daemon did not start.
     const std::string& address() const { return address_; }
+    // The daemon dies at once (SIGKILL), leaving its socket behind as a crash does.
+    void kill();
+    // A new daemon on the same socket; false when it did not start.
+    bool start();
 
 private:
     std::filesystem::path dir_;
@@ -71,6 +78,11 @@ public:
     // Calls the control method on the fake that owns `service`; the JSON text it answers.
     std::string ask(const char* service, const char* method);
     std::string ask(const char* service, const char* method, const char* types, ...);
+    // Sends a signal of the test's own, as any client of the bus may: to everyone, or to one
+    // connection (`destination` its unique name). True when it was sent.
+    bool signal(const char* destination, const char* path, const char* interface, const char* member, const char* types,
+                ...);
+    sd_bus* get() const { return bus_.get(); }
 
 private:
     struct Unref {
@@ -93,6 +105,16 @@ protected:
         ASSERT_TRUE(opened_.bus.has_value());
     }
     desktop::Bus& bus() { return *opened_.bus; }
+    // What the fake that owns `service` recorded of the calls it took (its "Calls", as JSON), once
+    // it has `n` of them or 5 s have passed.
+    nlohmann::json calls_when(const char* service, std::size_t n) {
+        nlohmann::json seen;
+        pump_until(bus(), [&] {
+            seen = nlohmann::json::parse(asker_.ask(service, "Calls"));
+            return seen.size() >= n;
+        });
+        return seen;
+    }
 
     PrivateBus bus_;
     desktop::Bus::Opened opened_;

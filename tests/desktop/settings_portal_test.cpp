@@ -114,7 +114,7 @@ TEST_F(SettingsPortalTest, ChangesAreHeardFromThePortalAloneAndOnlyOfTheKindsRea
 }
 
 TEST_F(SettingsPortalTest, APortalThatNeverAnswersIsGivenUpWithinTheTimeGiven) {
-    FakeService fake("portal-silent");
+    FakeService fake("silent-portal");
     ASSERT_TRUE(fake.ready());
     const auto begin = Clock::now();
     SettingsPortal portal(bus(), {kClockFormat, kAnimations}, 200ms);

@@ -37,12 +37,14 @@ settings::Settings full(std::uint64_t tab) {
     s.active_tab = tab;
     const model::TimerState states[] = {model::TimerState::Idle, model::TimerState::Running, model::TimerState::Finished};
     for (std::uint64_t i = 0; i < 3; ++i) {
-        s.timers.push_back(model::Timer{.id = i + 1,
-                                        .label = "Tea",
-                                        .total_secs = 5400,
-                                        .remaining_secs = 600,
-                                        .state = states[i],
-                                        .created_at = 1736164800});
+        model::Timer t;
+        t.id = i + 1;
+        t.label = "Tea";
+        t.total_secs = 5400;
+        t.remaining_secs = 600;
+        t.state = states[i];
+        t.created_at = 1736164800;
+        s.timers.push_back(t);
     }
     s.next_timer_id = 4;
     using testing_support::alarm_at;

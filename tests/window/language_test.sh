@@ -11,10 +11,9 @@ fake="$here/../desktop/fake_desktop.py"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-# shellcheck source=fake_desktop_lib.sh
-. "$here/fake_desktop_lib.sh"
-stop_services() { kill "${watcher_pid:-}" "${portal_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
-trap 'stop_services; cleanup' EXIT
+# shellcheck source=desktop_lib.sh
+. "$here/desktop_lib.sh"
+trap 'kill "${portal_pid:-}" 2>/dev/null; stop_services; cleanup' EXIT
 
 cp "$exe" "$work/vesperly"
 ln -s "$(dirname "$exe")/locale" "$work/locale"
@@ -22,14 +21,14 @@ ln -s "$(dirname "$exe")/locale" "$work/locale"
 export LANG=de_DE.UTF-8 LOCPATH="$work/no-locales"
 unset LANGUAGE LC_ALL LC_MESSAGES
 
+# The usage: "Aufruf:" before the first way to start, the others lined up under it.
 usage="$("$work/vesperly" --bogus 2>&1 || true)"
-[ "$usage" = "Aufruf: vesperly [--background]" ] || fail "the usage line said: $usage"
+[ "$(echo "$usage" | head -1)" = "Aufruf: vesperly [--background | --new-timer | --start-focus]" ] &&
+  echo "$usage" | sed -n 2p | grep -q '^        vesperly status ' || fail "the usage said: $usage"
 
-start_session_bus
+start_bus
 start_service watcher
-watcher_pid=$!
 FAKE_CLOCK_FORMAT=12h start_service portal
-portal_pid=$!
 start_xvfb
 cat > "$work/settings.json" <<'DOC'
 {

@@ -48,12 +48,9 @@ std::string summary_line(const model::Alarm& alarm) {
 void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm, const i18n::ClockFormat& clock) {
     const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
     if (snooze == nullptr) return;
-    const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
-    // TRANSLATORS: on a snoozed alarm's card: the time of day it rings again.
-    const std::string until = i18n::tr_fmt("Snoozed until {}", clock.time_of_day(static_cast<int>(time_of_day / 3600),
-                                                                                  static_cast<int>(time_of_day % 3600 / 60)));
-    const kit::TextStyle text{kSummarySize, kit::rgb(kit::palette::kAccent)};
     // Beside each other, or the button on a row of its own where both do not fit in one.
+    const std::string until = alarms::snoozed_until_text(*snooze, clock);
+    const kit::TextStyle text{kSummarySize, kit::rgb(kit::palette::kAccent)};
     const bool one_row = ui.text_size(until, kSummarySize).x + kit::kItemSpacing +
                              widgets::caption_width(ui, _("Cancel snooze"), kSummarySize) <=
                          ui.available().x;

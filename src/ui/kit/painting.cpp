@@ -32,6 +32,7 @@ void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
     const float wrap = std::max(available().x, 1.0f);
     const ImRect rect = next(measure(f, shown, wrap));
     painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
+    record_text(text, rect);
 }
 
 void Ui::label_in(const ImRect& rect, std::string_view text, const TextStyle& style) {
