@@ -25,7 +25,8 @@ namespace testing_support {
 
 // Locales compiled with localedef (Debian's locales package) into a folder of the tests' own,
 // once per test program and side by side, so that no test depends on the locales the machine
-// happens to have generated; the folder goes when the program ends. LOCPATH points there for
+// happens to have generated; the folder goes when the program ends. German, Japanese, US and
+// British English are installed there; any other locale a test names is one that is not. LOCPATH points there for
 // as long as a Language lives. Empty when localedef could not make them.
 class CompiledLocales {
 public:
@@ -43,7 +44,7 @@ private:
         std::string pattern = (std::filesystem::temp_directory_path() / "vesperly-locales-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) return;
         std::vector<pid_t> running;
-        for (const char* name : {"de_DE", "ru_RU", "ja_JP", "en_US", "en_GB"}) {
+        for (const char* name : {"de_DE", "ja_JP", "en_US", "en_GB"}) {
             const std::string target = pattern + "/" + name + ".UTF-8";
             const char* argv[] = {"/usr/bin/localedef", "-i", name, "-f", "UTF-8", target.c_str(), nullptr};
             pid_t pid = 0;
@@ -51,7 +52,7 @@ private:
                 running.push_back(pid);
             }
         }
-        bool made = running.size() == 5;
+        bool made = running.size() == 4;
         for (const pid_t pid : running) {
             int status = 0;
             made = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && made;
