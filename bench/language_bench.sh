@@ -6,7 +6,7 @@
 # then, current and peak. The languages take turns; prints the median of each figure over the
 # runs, and its ratio to English.
 #
-# Languages: English (LANG=C.UTF-8), German, Russian and Japanese, through LANG=xx_YY.UTF-8
+# Languages: English, German, Russian and Japanese, each through LANG=xx_YY.UTF-8
 # (installed or not: a locale that is not installed keeps its language for the texts), in the
 # order BENCH_CASES gives ("ja:ja_JP.UTF-8 en:C.UTF-8 ..."), if it is set; ratios are to English.
 #
@@ -72,7 +72,7 @@ start_once() {
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores), $runs starts each, tab $tab"
-cases=(${BENCH_CASES:-en:C.UTF-8 de:de_DE.UTF-8 ru:ru_RU.UTF-8 ja:ja_JP.UTF-8})
+cases=(${BENCH_CASES:-en:en_US.UTF-8 de:de_DE.UTF-8 ru:ru_RU.UTF-8 ja:ja_JP.UTF-8})
 # The languages take turns, run after run, so that a machine whose speed drifts weighs on each alike.
 declare -A rows
 for _ in $(seq "$runs"); do
