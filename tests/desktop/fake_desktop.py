@@ -5,6 +5,11 @@
                                   action of a notification shown
   fake_desktop.py watcher         a StatusNotifierWatcher with a tray host that reads the item it is
                                   given (title, tooltip, menu) and can click it
+  fake_desktop.py portal          the settings portal (org.freedesktop.portal.Desktop): ReadOne,
+                                  Read, ReadAll and SettingChanged over a few settings
+                                  (FAKE_CLOCK_FORMAT sets clock-format, "12h" unless set)
+  fake_desktop.py portal-old      the same as a portal older than ReadOne: Read only
+  fake_desktop.py portal-silent   a portal that takes every read and never answers
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
                                   answer (JSON)
   fake_desktop.py spoof ID KEY    says, as a client that is no notification service, that action KEY
@@ -14,6 +19,7 @@ A service prints "ready" on its own line once its name is taken, and runs until 
 control methods are on the interface test.vesperly.Fake of the object /test/vesperly/Fake.
 """
 import json
+import os
 import sys
 
 import dbus
@@ -26,6 +32,8 @@ CONTROL_INTERFACE = "test.vesperly.Fake"
 CONTROL_PATH = "/test/vesperly/Fake"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
+PORTAL = "org.freedesktop.portal.Desktop"
+SETTINGS = "org.freedesktop.portal.Settings"
 
 
 def plain(value):
@@ -213,6 +221,87 @@ class WatcherControl(dbus.service.Object):
         return "true"
 
 
+class NotFound(dbus.DBusException):
+    _dbus_error_name = "org.freedesktop.portal.Error.NotFound"
+
+
+class Settings(dbus.service.Object):
+    """The portal's Settings interface; `answering` false for one that never answers, `read_one`
+    false for one older than ReadOne."""
+
+    def __init__(self, bus, read_one=True, answering=True):
+        super().__init__(bus, "/org/freedesktop/portal/desktop")
+        self.read_one = read_one
+        self.answering = answering
+        self.reads = []
+        self.values = {
+            "org.gnome.desktop.interface": {
+                "clock-format": dbus.String(os.environ.get("FAKE_CLOCK_FORMAT", "12h")),
+                "enable-animations": dbus.Boolean(True),
+                "cursor-size": dbus.Int32(24),
+                "overlong": dbus.String("x" * 1000),
+                "listed": dbus.Array(["a", "b"], signature="s"),
+            },
+            "org.freedesktop.appearance": {"color-scheme": dbus.UInt32(1)},
+        }
+
+    def lookup(self, namespace, key):
+        try:
+            return self.values[str(namespace)][str(key)]
+        except KeyError:
+            raise NotFound("no such setting")
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+    def ReadOne(self, namespace, key, reply, error):
+        self.reads.append(["ReadOne", str(namespace), str(key)])
+        if not self.read_one:
+            error(dbus.exceptions.UnknownMethodException("ReadOne"))
+        elif self.answering:
+            try:
+                reply(self.lookup(namespace, key))
+            except NotFound as e:
+                error(e)
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+    def Read(self, namespace, key, reply, error):
+        self.reads.append(["Read", str(namespace), str(key)])
+        if self.answering:
+            try:
+                # The older method wraps the value in one more variant.
+                value = self.lookup(namespace, key)
+                if isinstance(value, dbus.Array):
+                    reply(dbus.Array(value, signature=value.signature, variant_level=2))
+                else:
+                    reply(type(value)(value, variant_level=2))
+            except NotFound as e:
+                error(e)
+
+    @dbus.service.method(SETTINGS, in_signature="as", out_signature="a{sa{sv}}")
+    def ReadAll(self, namespaces):
+        return self.values
+
+    @dbus.service.signal(SETTINGS, signature="ssv")
+    def SettingChanged(self, namespace, key, value):
+        pass
+
+
+class SettingsControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Reads(self):
+        return json.dumps(self.service.reads)
+
+    # The desktop's setting changes: the portal says so.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="ssv", out_signature="s")
+    def Change(self, namespace, key, value):
+        self.service.values.setdefault(str(namespace), {})[str(key)] = value
+        self.service.SettingChanged(namespace, key, value)
+        return "true"
+
+
 def serve(kind):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -224,6 +313,10 @@ def serve(kind):
         service = Watcher(bus)
         control = WatcherControl(bus, service)
         name = dbus.service.BusName(WATCHER, bus)
+    elif kind in ("portal", "portal-old", "portal-silent"):
+        service = Settings(bus, read_one=kind != "portal-old", answering=kind != "portal-silent")
+        control = SettingsControl(bus, service)
+        name = dbus.service.BusName(PORTAL, bus)
     else:
         sys.exit("unknown service: " + kind)
     print("ready", flush=True)
@@ -234,7 +327,7 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS}
+                "InvokeOther": NOTIFICATIONS, "Reads": PORTAL}
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if a.isdigit() else a for a in arguments]
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
