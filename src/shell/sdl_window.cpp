@@ -111,6 +111,19 @@ bool has_value(const char* variable) {
     return value != nullptr && value[0] != '\0';
 }
 
+// Mesa's software renderer (llvmpipe, where there is no GPU) starts a rasterising thread per core
+// and wakes every one of them for each frame, however little it draws: on 15 cores a running
+// stopwatch woke the program 3 400 times a second at 15 % of a core. On the program's own thread
+// the same frames cost a quarter of that with a few dozen wake-ups; a whole window drawn anew takes
+// a few milliseconds more, still well within a display period (bench/power_bench.sh, TIMES=1).
+// Unless the user chose a number, the renderer draws on the program's thread. Only llvmpipe reads
+// the variable, once, when the window's OpenGL is made: it is set for that moment only, so that
+// programs started later (a browser for a link) do not inherit it.
+std::optional<ScopedVariable> software_renderer_on_one_thread() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return std::nullopt;
+    return std::make_optional<ScopedVariable>("LP_NUM_THREADS", "0");
+}
+
 // Only a real display counts: never SDL's offscreen or dummy drivers, whatever the environment
 // says. A display server that is not announced is not tried (Wayland's client library would
 // complain on standard error).
@@ -246,6 +259,7 @@ std::optional<std::string> SdlWindow::Parts::start_toolkit() {
 
 SdlWindow::Opened SdlWindow::open(const WindowOptions& options) {
     auto parts = std::make_unique<Parts>();
+    const std::optional<ScopedVariable> renderer_threads = software_renderer_on_one_thread();
     for (const auto& step : {&Parts::start_sdl, &Parts::create_window}) {
         if (auto failure = (parts.get()->*step)(options)) return {nullptr, std::move(*failure)};
     }
