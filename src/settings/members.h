@@ -55,12 +55,12 @@ constexpr auto of(std::type_identity<Settings>) {
     // Only `active_tab` is required; a missing member keeps its default.
     return table({"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro", "pomodoro_configs",
                   "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted", "alarm_volume",
-                  "run_in_background", "background_notice_shown"},
+                  "run_in_background", "background_notice_shown", "scene_animation"},
                  0b1, &Settings::active_tab, &Settings::alarms, &Settings::next_alarm_id, &Settings::timers,
                  &Settings::next_timer_id, &Settings::pomodoro, &Settings::pomodoro_configs,
                  &Settings::pomodoro_autostart, &Settings::pomodoro_chain, &Settings::audio_volume,
                  &Settings::audio_muted, &Settings::alarm_volume, &Settings::run_in_background,
-                 &Settings::background_notice_shown);
+                 &Settings::background_notice_shown, &Settings::scene_animation);
 }
 
 constexpr auto of(std::type_identity<model::Alarm>) {

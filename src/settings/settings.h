@@ -25,6 +25,7 @@ struct Settings {
     float alarm_volume = 1.0f;               // alarms and finished timers, which Mute leaves alone
     bool run_in_background = true;           // closing the window keeps what is pending going
     bool background_notice_shown = false;    // the notification that says so came once
+    pomodoro::SceneAnimation scene_animation = pomodoro::SceneAnimation::Always;
 
     bool operator==(const Settings&) const = default;
 };

@@ -97,7 +97,8 @@ constexpr std::string_view kDefaultDocument = R"({
   "audio_muted": false,
   "alarm_volume": 1.0,
   "run_in_background": true,
-  "background_notice_shown": false
+  "background_notice_shown": false,
+  "scene_animation": "Always"
 })";
 
 model::Alarm weekday_alarm() {
