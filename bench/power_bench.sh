@@ -19,7 +19,11 @@
 # alarms-3k (Alarms tab, 3 000 alarms), ringing-3k (3 000 alarms ringing at once in the ringing
 # window, with the wall clock faked to just before their minute and the sound going to a file PCM
 # that writes to /dev/null), resizing (the Stopwatch tab at rest while the window is given a new
-# size five times a second: every frame then is drawn whole).
+# size five times a second: every frame then is drawn whole), pomodoro-unmapped (the animated
+# scene in a window unmapped, as a window manager does on minimising), pomodoro-covered (the same
+# window wholly covered by another), pomodoro-still (the desktop asks for stillness: an XSETTINGS
+# manager of the benchmark's own says Gtk/EnableAnimations 0), pomodoro-never (the scene's
+# animation set to "Never").
 #
 # Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
 #   Several executables are measured case by case, one after the other, so that a change can be
@@ -51,7 +55,7 @@ trap cleanup EXIT
 start_xvfb
 
 all_cases="timers alarms stopwatch stopwatch-running stopwatch-870 timer-running pomodoro pomodoro-fire timer-finished timers-10k stored-200k"
-all_cases+=" label-10mb alarms-3k ringing-3k resizing"
+all_cases+=" label-10mb alarms-3k ringing-3k resizing pomodoro-unmapped pomodoro-covered pomodoro-still pomodoro-never"
 cases="${CASES:-$all_cases}"
 hz=$(getconf CLK_TCK)
 if [ -n "${TIMES:-}" ]; then
@@ -141,7 +145,14 @@ CONF
       ;;
     alarms) alarms_doc > "$dir/settings.json" ;;
     stopwatch | stopwatch-running | stopwatch-870 | resizing) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
-    pomodoro) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    pomodoro | pomodoro-unmapped | pomodoro-covered) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    pomodoro-never) echo '{ "active_tab": 0, "scene_animation": "Never" }' > "$dir/settings.json" ;;
+    pomodoro-still)
+      echo '{ "active_tab": 0 }' > "$dir/settings.json"
+      echo 'Gtk/EnableAnimations 0' > "$dir/xsettingsd.conf"
+      xsettingsd -c "$dir/xsettingsd.conf" >/dev/null 2>&1 &
+      helper_pid=$!
+      ;;
     pomodoro-fire)
       echo '{ "active_tab": 0, "pomodoro": { "activity": "Work", "phase": "Work", "state": "Idle", "remaining_secs": 1500, "completed": 0, "scene": "Fire" } }' \
         > "$dir/settings.json"
@@ -220,6 +231,11 @@ drive() {
       # The alarms ring at 07:30:00 by the faked clock, five seconds after the start.
       sleep 6
       ;;
+    pomodoro-unmapped) xdotool windowunmap --sync "$window" ;;
+    pomodoro-covered)
+      xmessage -geometry 1280x1024+0+0 -center "covering" >/dev/null 2>&1 &
+      helper_pid=$!
+      ;;
   esac
   # The pointer rests outside the window, as it would for a window left alone.
   xdotool mousemove 1000 1000
@@ -252,6 +268,7 @@ for c in $cases; do
     rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status")
     wait "$during_pid"
     stop_app
+    if [ -n "${helper_pid:-}" ]; then kill "$helper_pid" 2>/dev/null || true; wait "$helper_pid" 2>/dev/null || true; helper_pid=""; fi
     [ "$c" != timers-10k ] || echo "timers running at exit: $(grep -c '"Running"' "$dir/settings.json")"
     read -r cpu wakes < <(between "$work/threads.before" "$work/threads.after" "$seconds")
     awk -v c="$c" -v b="build $((i + 1))" -v cpu="$cpu" -v w="$wakes" -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" \

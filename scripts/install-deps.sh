@@ -14,7 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils
   libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata xdg-user-dirs locales
-  libx11-dev x11-xserver-utils imagemagick desktop-file-utils
+  libx11-dev libwayland-dev x11-xserver-utils xsettingsd imagemagick desktop-file-utils
   libsndfile1-dev
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
   gettext

@@ -14,6 +14,8 @@
 #include "shell/display_loss.h"
 #include "shell/presenter.h"
 #include "shell/shell_scale.h"
+#include "shell/window_sight.h"
+#include "shell/x11_events.h"
 #include "ui/kit/style.h"
 
 namespace shell {
@@ -162,6 +164,8 @@ struct SdlWindow::Parts {
     SdlSession sdl;
     float window_scale = 1.0f;  // window coordinates per point: the desktop's scale on X11
     WindowHandle window;
+    std::unique_ptr<X11Events> x11;  // on X11
+    std::optional<WindowSight> sight;
     std::optional<GlContext> gl;
     int refresh = 60;
     std::optional<ImGuiSession> imgui;
@@ -216,6 +220,8 @@ std::optional<std::string> SdlWindow::Parts::create_window(const WindowOptions& 
     if (!window) return std::string(SDL_GetError());
     SDL_SetWindowMinimumSize(window.get(), to_pixels(options.min_width, window_scale),
                              to_pixels(options.min_height, window_scale));
+    x11 = X11Events::of(window.get());
+    sight.emplace(window.get(), x11.get());
     return std::nullopt;
 }
 
@@ -306,11 +312,18 @@ void SdlWindow::raise() {
     SDL_RaiseWindow(w);
 }
 
-bool SdlWindow::hidden() const {
-    return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-}
+bool SdlWindow::hidden() const { return parts_->sight->hidden(); }
 
-void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) { parts_->presenter->present(draw, damage); }
+bool SdlWindow::compositor_busy() const { return parts_->sight->compositor_busy(); }
+
+bool SdlWindow::is_frame_call(const SDL_Event& event) const { return parts_->sight->is_frame_call(event); }
+
+X11Events* SdlWindow::x11_events() const { return parts_->x11.get(); }
+
+void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) {
+    parts_->sight->presenting();
+    parts_->presenter->present(draw, damage);
+}
 
 void SdlWindow::upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;

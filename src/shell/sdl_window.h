@@ -8,6 +8,7 @@
 
 #include "redraw/damage.h"
 #include "shell/shell.h"
+#include "shell/x11_events.h"
 #include "ui/kit/fonts.h"
 
 namespace shell {
@@ -36,8 +37,15 @@ public:
     void new_frame();
     // Brings the window to the front with the keyboard's focus (restored if it was minimised).
     void raise();
-    // Minimised or hidden: nothing drawn there is seen.
+    // Unmapped, minimised, covered by others, on another workspace: nothing drawn there is seen
+    // (WindowSight).
     bool hidden() const;
+    // The compositor has not yet taken the last frame shown (Wayland): an animation waits.
+    bool compositor_busy() const;
+    // The compositor's call for the next frame, which ends a wait of an animation.
+    bool is_frame_call(const SDL_Event& event) const;
+    // The X11 events of the window that SDL does not handle; null where it is not on X11.
+    X11Events* x11_events() const;
     // Draws what `damage` covers of the frame's picture and puts it on screen (see Presenter).
     void present(ImDrawData& draw, const redraw::Damage& damage);
     // Uploads the glyphs the fonts added to the atlas, the changed area or the whole texture.
