@@ -12,7 +12,7 @@ packages=(
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata xdg-user-dirs locales
   libx11-dev libwayland-dev x11-xserver-utils xsettingsd imagemagick desktop-file-utils
   libsndfile1-dev

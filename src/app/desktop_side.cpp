@@ -8,6 +8,7 @@
 #include "alarms/bell.h"
 #include "audio/audio.h"
 #include "desktop/notifications.h"
+#include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
 #include "record/record.h"
 #include "timers/actions.h"
@@ -66,14 +67,19 @@ const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// GNOME's "Reduce animation" (and any desktop whose portal reads the same setting).
+const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enable-animations"};
+
 // What the program has on one connection to the session bus: made when a connection is ready,
 // dropped before it goes, and made again on the next. Every client or service of the program on
 // the bus is one member here.
 struct DesktopSide::OnBus {
-    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures) : notifications(bus, failures), tray(bus, failures) {}
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
+        : notifications(bus, failures), tray(bus, failures), settings(bus, {kEnableAnimations}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
+    desktop::SettingsPortal settings;
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -116,7 +122,10 @@ bool DesktopSide::awaits_answer() const {
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
     link_.process();
-    if (!on_bus_) return requests;
+    if (!on_bus_) {
+        app.run.portal_animations.reset();  // no portal to ask until a new bus comes
+        return requests;
+    }
     for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
@@ -131,6 +140,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
     close_quiet_alarms(app);
+    take_settings(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
@@ -160,6 +170,13 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
             app.autosave.save_now = true;
         }
     }
+}
+
+// The desktop's settings the program follows, as the portal last told them.
+void DesktopSide::take_settings(record::VesperlyApp& app) {
+    const std::optional<desktop::SettingValue> animations = on_bus_->settings.value(kEnableAnimations);
+    const bool* enabled = animations ? std::get_if<bool>(&*animations) : nullptr;
+    app.run.portal_animations = enabled != nullptr ? std::optional<bool>(*enabled) : std::nullopt;
 }
 
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.

@@ -61,6 +61,7 @@ private:
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
+    void take_settings(record::VesperlyApp& app);
 
     struct Shown {
         host::Notice notice;

@@ -16,6 +16,7 @@
 #include "shell/shell_scale.h"
 #include "shell/window_sight.h"
 #include "shell/x11_events.h"
+#include "shell/xsettings_watch.h"
 #include "ui/kit/style.h"
 
 namespace shell {
@@ -166,6 +167,7 @@ struct SdlWindow::Parts {
     WindowHandle window;
     std::unique_ptr<X11Events> x11;  // on X11
     std::optional<WindowSight> sight;
+    std::optional<XSettingsWatch> xsettings;  // on X11
     std::optional<GlContext> gl;
     int refresh = 60;
     std::optional<ImGuiSession> imgui;
@@ -222,6 +224,7 @@ std::optional<std::string> SdlWindow::Parts::create_window(const WindowOptions& 
                              to_pixels(options.min_height, window_scale));
     x11 = X11Events::of(window.get());
     sight.emplace(window.get(), x11.get());
+    if (x11) xsettings.emplace(*x11);
     return std::nullopt;
 }
 
@@ -318,7 +321,9 @@ bool SdlWindow::compositor_busy() const { return parts_->sight->compositor_busy(
 
 bool SdlWindow::is_frame_call(const SDL_Event& event) const { return parts_->sight->is_frame_call(event); }
 
-X11Events* SdlWindow::x11_events() const { return parts_->x11.get(); }
+std::optional<bool> SdlWindow::desktop_animations() const {
+    return parts_->xsettings ? parts_->xsettings->animations() : std::nullopt;
+}
 
 void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) {
     parts_->sight->presenting();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -8,7 +9,6 @@
 
 #include "redraw/damage.h"
 #include "shell/shell.h"
-#include "shell/x11_events.h"
 #include "ui/kit/fonts.h"
 
 namespace shell {
@@ -44,8 +44,9 @@ public:
     bool compositor_busy() const;
     // The compositor's call for the next frame, which ends a wait of an animation.
     bool is_frame_call(const SDL_Event& event) const;
-    // The X11 events of the window that SDL does not handle; null where it is not on X11.
-    X11Events* x11_events() const;
+    // Whether the desktop's animations are on, as its XSETTINGS say (X11); nothing where they
+    // say nothing.
+    std::optional<bool> desktop_animations() const;
     // Draws what `damage` covers of the frame's picture and puts it on screen (see Presenter).
     void present(ImDrawData& draw, const redraw::Damage& damage);
     // Uploads the glyphs the fonts added to the atlas, the changed area or the whole texture.

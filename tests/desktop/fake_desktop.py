@@ -7,7 +7,8 @@
                                   given (title, tooltip, menu) and can click it
   fake_desktop.py portal          the settings portal (org.freedesktop.portal.Desktop): ReadOne,
                                   Read, ReadAll and SettingChanged over a few settings
-                                  (FAKE_CLOCK_FORMAT sets clock-format, "12h" unless set)
+                                  (FAKE_CLOCK_FORMAT sets clock-format, "12h" unless set;
+                                  FAKE_ENABLE_ANIMATIONS=false sets enable-animations false)
   fake_desktop.py portal-old      the same as a portal older than ReadOne: Read only
   fake_desktop.py portal-silent   a portal that takes every read and never answers
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
@@ -237,7 +238,7 @@ class Settings(dbus.service.Object):
         self.values = {
             "org.gnome.desktop.interface": {
                 "clock-format": dbus.String(os.environ.get("FAKE_CLOCK_FORMAT", "12h")),
-                "enable-animations": dbus.Boolean(True),
+                "enable-animations": dbus.Boolean(os.environ.get("FAKE_ENABLE_ANIMATIONS", "true") == "true"),
                 "cursor-size": dbus.Int32(24),
                 "overlong": dbus.String("x" * 1000),
                 "listed": dbus.Array(["a", "b"], signature="s"),
@@ -327,9 +328,11 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS, "Reads": PORTAL}
+                "InvokeOther": NOTIFICATIONS, "Reads": PORTAL, "Change": PORTAL}
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if a.isdigit() else a for a in arguments]
+    if method == "Change" and typed[2] in ("true", "false"):
+        typed[2] = dbus.Boolean(typed[2] == "true")
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
 
 

@@ -156,6 +156,7 @@ Settings busy_settings() {
     s.pomodoro_chain = {pomodoro::Activity::Rest, pomodoro::Activity::Rest, pomodoro::Activity::Meditation};
     s.audio_volume = 0.35f;
     s.audio_muted = true;
+    s.scene_animation = pomodoro::SceneAnimation::WhileRunning;
     return s;
 }
 
@@ -584,6 +585,10 @@ TEST(SettingsEnumNames, NamesReadBackAndMatchExactly) {
     for (pomodoro::SceneId s : pomodoro::kAllScenes) {
         EXPECT_EQ(settings::enum_from_name<pomodoro::SceneId>(settings::enum_name(s)), s);
     }
+    for (pomodoro::SceneAnimation a : pomodoro::kAllSceneAnimations) {
+        EXPECT_EQ(settings::enum_from_name<pomodoro::SceneAnimation>(settings::enum_name(a)), a);
+    }
+    EXPECT_EQ(settings::enum_name(pomodoro::SceneAnimation::WhileRunning), "WhileRunning");
     EXPECT_EQ(settings::enum_name(pomodoro::Activity::DeepWork), "DeepWork");
     EXPECT_EQ(settings::enum_name(pomodoro::Phase::ShortBreak), "ShortBreak");
     EXPECT_EQ(settings::enum_name(model::TimerState::Finished), "Finished");
