@@ -7,6 +7,8 @@
 
 #include "alarms/bell.h"
 #include "audio/audio.h"
+#include "alarms/rule.h"
+#include "desktop/application_service.h"
 #include "desktop/notifications.h"
 #include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
@@ -32,35 +34,22 @@ desktop::Notification notification_for(const host::Notice& notice) {
     return n;
 }
 
+// A launcher's request, as the same request of the command line.
+desktop::Command command_for(desktop::LaunchRequest request) {
+    switch (request) {
+        case desktop::LaunchRequest::NewTimer: return desktop::Command::NewTimer;
+        case desktop::LaunchRequest::StartFocus: return desktop::Command::StartFocus;
+        case desktop::LaunchRequest::Activate: break;
+    }
+    return desktop::Command::Show;
+}
+
 bool has_actions(host::Notice::Kind kind) {
     return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
 }
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
 
-// The enabled alarm that is due next, if any.
-const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall) {
-    const std::int64_t today = clocks::local_day(wall.local_secs);
-    const std::int64_t now_minute = (wall.local_secs - today * clocks::kSecsPerDay) / 60;
-    const model::Alarm* best = nullptr;
-    std::int64_t best_wait = 0;
-    for (const model::Alarm& a : alarms) {
-        if (!a.enabled || a.hour > 23 || a.minute > 59) continue;
-        const bool any_day = std::none_of(a.days.begin(), a.days.end(), [](bool d) { return d; });
-        const std::int64_t minute = a.hour * 60 + a.minute;
-        for (std::int64_t ahead = 0; ahead <= 7; ++ahead) {
-            const std::int64_t wait = ahead * 1440 + minute - now_minute;
-            if (wait <= 0) continue;
-            if (!any_day && !a.days[clocks::weekday(today + ahead)]) continue;
-            if (best == nullptr || wait < best_wait) {
-                best = &a;
-                best_wait = wait;
-            }
-            break;
-        }
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -75,10 +64,14 @@ const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enab
 // the bus is one member here.
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
-        : notifications(bus, failures), tray(bus, failures), settings(bus, {kEnableAnimations}) {}
+        : notifications(bus, failures),
+          tray(bus, failures),
+          application(bus, failures),
+          settings(bus, {kEnableAnimations}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
+    desktop::ApplicationService application;
     desktop::SettingsPortal settings;
 };
 
@@ -138,6 +131,9 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
+    }
+    for (const desktop::LaunchRequest request : on_bus_->application.take_requests()) {
+        requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
     take_settings(app);
@@ -205,7 +201,10 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
         return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));
     }
-    if (const model::Alarm* a = next_alarm(app.alarms, wall)) return fmt::format("Next alarm {:02}:{:02}", a->hour, a->minute);
+    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
+        const model::Alarm& a = app.alarms[next->index];
+        return fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute);
+    }
     return {};
 }
 
