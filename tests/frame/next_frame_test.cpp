@@ -109,7 +109,7 @@ TEST(NextFrame, ARunningCountdownAsksOnlyForTheFrameInWhichItsSecondTurns) {
 
 TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
     {
-        SCOPED_TRACE("a slow scene, which takes 30 pictures a second");
+        SCOPED_TRACE("the default scene, which takes 20 pictures a second");
         Harness h(one_timer_and_alarm_on(record::kPomodoroTab));
         Frames frames(h);
         frames.rest();
@@ -118,18 +118,22 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
         ASSERT_TRUE(asked.at.has_value());
         const double ahead = *asked.at - h.platform().now;
         EXPECT_GT(ahead, 0.0);
-        EXPECT_LE(ahead, 1.0 / 30.0 + 1e-9);
+        EXPECT_LE(ahead, 1.0 / 20.0 + 1e-9);
         frames.run(*asked.at - h.platform().now);
         EXPECT_TRUE(frames.changed()) << "its next picture at the moment asked for";
     }
     {
-        SCOPED_TRACE("the camp fire, which moves at the display's rate");
+        SCOPED_TRACE("the camp fire, 30 pictures a second");
         settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
         s.pomodoro.scene = pomodoro::SceneId::Fire;
         Harness h(std::move(s));
         Frames frames(h);
         frames.rest();
-        EXPECT_EQ(frames.run().animation_frames, 1);
+        const Asked asked = frames.run();
+        EXPECT_EQ(asked.animation_frames, 0);
+        ASSERT_TRUE(asked.at.has_value());
+        EXPECT_LE(*asked.at - h.platform().now, 1.0 / 30.0 + 1e-9);
+        frames.run(*asked.at - h.platform().now);
         EXPECT_TRUE(frames.changed());
     }
     {
@@ -215,18 +219,18 @@ TEST(NextFrame, AStillSceneMovesAgainOnceAllowed) {
     frames.run();
     Asked asked = frames.run(0.01);
     ASSERT_TRUE(asked.at.has_value());
-    EXPECT_LE(*asked.at - h.platform().now, 1.0 / 30.0 + 1e-9) << "running: the scene's next picture";
+    EXPECT_LE(*asked.at - h.platform().now, 1.0 / 20.0 + 1e-9) << "running: the scene's next picture";
 
     h.app().run.portal_animations = false;
     frames.run();
     asked = frames.run(0.01);
     ASSERT_TRUE(asked.at.has_value());
-    EXPECT_GT(*asked.at - h.platform().now, 1.0 / 30.0) << "the desktop asks for stillness: the next second only";
+    EXPECT_GT(*asked.at - h.platform().now, 1.0 / 20.0) << "the desktop asks for stillness: the next second only";
     h.app().run.portal_animations = true;
     frames.run();
     asked = frames.run(0.01);
     ASSERT_TRUE(asked.at.has_value());
-    EXPECT_LE(*asked.at - h.platform().now, 1.0 / 30.0 + 1e-9) << "and moves again";
+    EXPECT_LE(*asked.at - h.platform().now, 1.0 / 20.0 + 1e-9) << "and moves again";
 }
 
 // A click on a scene that stands still still shows its pulse, which asks for the frames it grows
