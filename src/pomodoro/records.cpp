@@ -77,6 +77,14 @@ const char* display_name(SceneId s) {
     return "";
 }
 
+const char* display_name(FocusStyle s) {
+    switch (s) {
+        case FocusStyle::Pomodoro: return "Pomodoro";
+        case FocusStyle::Flowtime: return "Flowtime";
+    }
+    return "";
+}
+
 const char* display_name(SceneAnimation a) {
     switch (a) {
         case SceneAnimation::Always: return "Always";

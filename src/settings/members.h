@@ -55,32 +55,39 @@ constexpr auto of(std::type_identity<Settings>) {
     // Only `active_tab` is required; a missing member keeps its default.
     return table({"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro", "pomodoro_configs",
                   "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted", "alarm_volume",
-                  "run_in_background", "background_notice_shown", "scene_animation"},
+                  "run_in_background", "background_notice_shown", "focus_style", "pause_players",
+                  "quiet_notifications", "restore_banners", "scene_animation"},
                  0b1, &Settings::active_tab, &Settings::alarms, &Settings::next_alarm_id, &Settings::timers,
                  &Settings::next_timer_id, &Settings::pomodoro, &Settings::pomodoro_configs,
                  &Settings::pomodoro_autostart, &Settings::pomodoro_chain, &Settings::audio_volume,
                  &Settings::audio_muted, &Settings::alarm_volume, &Settings::run_in_background,
-                 &Settings::background_notice_shown, &Settings::scene_animation);
+                 &Settings::background_notice_shown, &Settings::focus_style, &Settings::pause_players,
+                 &Settings::quiet_notifications, &Settings::restore_banners, &Settings::scene_animation);
 }
 
 constexpr auto of(std::type_identity<model::Alarm>) {
     using model::Alarm;
-    return table({"id", "hour", "minute", "days", "enabled", "label", "vibrate"}, 0b1111111, &Alarm::id, &Alarm::hour,
-                 &Alarm::minute, &Alarm::days, &Alarm::enabled, &Alarm::label, &Alarm::vibrate);
+    // The sound and the two lengths may be missing.
+    return table({"id", "hour", "minute", "days", "enabled", "label", "vibrate", "sound", "snooze_minutes",
+                  "ring_minutes"},
+                 0b0001111111, &Alarm::id, &Alarm::hour, &Alarm::minute, &Alarm::days, &Alarm::enabled, &Alarm::label,
+                 &Alarm::vibrate, &Alarm::sound, &Alarm::snooze_minutes, &Alarm::ring_minutes);
 }
 
 constexpr auto of(std::type_identity<model::Timer>) {
     using model::Timer;
-    return table({"id", "label", "total_secs", "remaining_secs", "state", "created_at"}, 0b111111, &Timer::id,
-                 &Timer::label, &Timer::total_secs, &Timer::remaining_secs, &Timer::state, &Timer::created_at);
+    // The sound may be missing.
+    return table({"id", "label", "total_secs", "remaining_secs", "state", "created_at", "sound"}, 0b0111111,
+                 &Timer::id, &Timer::label, &Timer::total_secs, &Timer::remaining_secs, &Timer::state,
+                 &Timer::created_at, &Timer::sound);
 }
 
 constexpr auto of(std::type_identity<pomodoro::Pomodoro>) {
     using pomodoro::Pomodoro;
-    // `scene` may be missing.
-    return table({"activity", "phase", "state", "remaining_secs", "completed", "scene"}, 0b011111,
+    // `scene` and `worked_secs` may be missing.
+    return table({"activity", "phase", "state", "remaining_secs", "completed", "scene", "worked_secs"}, 0b0011111,
                  &Pomodoro::activity, &Pomodoro::phase, &Pomodoro::state, &Pomodoro::remaining_secs,
-                 &Pomodoro::completed, &Pomodoro::scene);
+                 &Pomodoro::completed, &Pomodoro::scene, &Pomodoro::worked_secs);
 }
 
 constexpr auto of(std::type_identity<pomodoro::PomodoroConfig>) {

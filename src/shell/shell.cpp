@@ -19,6 +19,7 @@
 #include "app/clock_step.h"
 #include "app/creator.h"
 #include "app/desktop_side.h"
+#include "app/focus.h"
 #include "app/frame.h"
 #include "app/next_change.h"
 #include "app/pending.h"
@@ -208,6 +209,8 @@ std::optional<std::string> Program::run(bool background) {
         }
     }
     close_window();
+    // Other players paused for work play again, the quiet is lifted, and the document says so.
+    program::take_focus_kept(*app_, {}, desktop_->end_focus(app_->restore_banners));
     app_->on_exit();
     return std::nullopt;
 }
@@ -317,7 +320,7 @@ bool Program::stays_without_window() const {
 // the program, the desktop). A sound still sounding is looked at again a second later, so that the
 // output closes once it is silent.
 void Program::wait_for_next_change() {
-    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall());
+    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall(), clock_.wall_fraction());
     if (app_->services.audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
     // Just after the moment, not just before it: a step a hair early would change nothing.
     const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;

@@ -166,6 +166,16 @@ void Harness::press_enter() {
     frame();
 }
 
+void tap(Harness& h, std::string_view caption, std::size_t nth) {
+    h.click(caption, nth);
+    h.frame();
+}
+
+void run_for(Harness& h, int seconds) {
+    h.frame(1.0 - h.app().run.tick_accumulator + 1e-6);
+    for (int i = 1; i < seconds; ++i) h.frame(1.0);
+}
+
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
     settings::Settings s;
     s.active_tab = tab;
@@ -174,10 +184,10 @@ settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
                                     .total_secs = 300,
                                     .remaining_secs = 300,
                                     .state = model::TimerState::Idle,
-                                    .created_at = 1736164800});
+                                    .created_at = 1736164800, .sound = ""});
     s.next_timer_id = 2;
     s.alarms.push_back(
-        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
+        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false, .sound = "", .snooze_minutes = 10, .ring_minutes = 10});
     s.next_alarm_id = 2;
     return s;
 }

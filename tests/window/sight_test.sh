@@ -128,9 +128,10 @@ end_app
 # shellcheck source=desktop_lib.sh
 . "$here/desktop_lib.sh"
 start_bus
-export FAKE_ENABLE_ANIMATIONS=false
-start_service portal
-unset FAKE_ENABLE_ANIMATIONS
+FAKE_ENABLE_ANIMATIONS=false /usr/bin/python3 "$fake" settings-portal >"$work/portal.out" 2>"$work/portal.err" &
+portal_pid=$!
+for _ in $(seq 100); do grep -q ready "$work/portal.out" 2>/dev/null && break; sleep 0.1; done
+grep -q ready "$work/portal.out" || fail "the fake settings portal did not start: $(cat "$work/portal.err")"
 start_app
 expect_still "portal: animations off"
 ask Change org.gnome.desktop.interface enable-animations true >/dev/null
