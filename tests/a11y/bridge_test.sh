@@ -14,6 +14,9 @@ fail() { echo "$1"; exit 1; }
 
 start_a11y_bus
 mkfifo "$work/commands"
+# Under the sanitizers: GLib and the bus libraries have no frame pointers, and the leak checker
+# tells what they keep for the process's life from its own leaks only by the slow unwinding.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 "$probe" < "$work/commands" > "$work/probe.out" 2> "$work/probe.err" &
 probe_pid=$!
 exec 3> "$work/commands"
@@ -31,8 +34,10 @@ grep -q ready "$work/probe.out" || fail "the probe did not start: $(cat "$work/p
 
 echo quit >&3
 exec 3>&-
-wait "$probe_pid"
+status=0
+wait "$probe_pid" || status=$?
 probe_pid=""
+[ "$status" = 0 ] || fail "the probe ended with status $status: $(cat "$work/probe.err")"
 /usr/bin/python3 - <<'PY' || fail "the program is still on the bus after it ended"
 import sys, time, pyatspi
 for _ in range(50):
