@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "desktop/fd_watch.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ bool becomes(const std::atomic<int>& value, int wanted) {
 }
 
 TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
-    const settings::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    const settings::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     std::atomic<int> wakes = 0;
     desktop::FdWatch watch({a.get(), -1, b.get()}, [&] { ++wakes; });
     std::this_thread::sleep_for(50ms);
@@ -45,8 +45,8 @@ TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
 }
 
 TEST(FdWatch, WatchesTheDescriptorsAndEventsItIsGivenLast) {
-    const settings::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    const settings::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     std::atomic<int> wakes = 0;
     desktop::FdWatch watch(std::vector<pollfd>{{a.get(), POLLIN, 0}}, [&] { ++wakes; });
     watch.watch({{b.get(), POLLIN, 0}});
