@@ -7,6 +7,7 @@
 
 #include "alarms/bell.h"
 #include "audio/audio.h"
+#include "desktop/a11y_status.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "record/record.h"
@@ -71,11 +72,15 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
     if (!bus_) return;
     notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
     tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
+    a11y_status_ = std::make_unique<desktop::A11yStatus>(*bus_);
     bus_->process();
 }
 
+bool DesktopSide::screen_reader() const { return a11y_status_ != nullptr && a11y_status_->enabled(); }
+
 DesktopSide::~DesktopSide() {
     // The tray item and the notifications' slots go before the bus they are on.
+    a11y_status_.reset();
     tray_.reset();
     notifications_.reset();
 }

@@ -13,6 +13,7 @@
 #include "host/desktop.h"
 
 namespace desktop {
+class A11yStatus;
 class Notifications;
 class StatusItem;
 }  // namespace desktop
@@ -48,6 +49,8 @@ public:
     int fd() const;
     // Whether notifications can be shown at all (a session bus that answers).
     bool connected() const { return bus_.has_value(); }
+    // Whether a screen reader wants the window's accessible tree (the desktop's org.a11y.Status).
+    bool screen_reader() const;
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
@@ -71,6 +74,7 @@ private:
     std::optional<desktop::Bus> bus_;
     std::unique_ptr<desktop::Notifications> notifications_;
     std::unique_ptr<desktop::StatusItem> tray_;
+    std::unique_ptr<desktop::A11yStatus> a11y_status_;
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };

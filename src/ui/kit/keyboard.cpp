@@ -39,7 +39,7 @@ bool Ui::focusable(ImGuiID id, const ImRect& rect, FocusKind kind) {
     // A dialog's close button comes after its content.
     const int rank = kind == FocusKind::CloseButton ? rank_ + 1 : rank_;
     focusables_.push_back({id, ImGui::GetCurrentWindow(), rect, layer_, rank, kind});
-    if (focus_next_) {
+    if (focus_next_ || requested(id, a11y::Request::Kind::Focus)) {
         focus_next_ = false;
         focus_request_ = focusables_.size() - 1;
     }
@@ -101,6 +101,8 @@ void Ui::dialog_close_button(bool* open) {
     const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2.0f, min.y + size + style.FramePadding.y * 2.0f));
     const bool focused = focusable(id, rect, FocusKind::CloseButton);
     record("Close", rect, true, false, focused);
+    tell({id, ItemKind::Button, "Close", rect});
+    if (requested(id, a11y::Request::Kind::Activate)) *open = false;
     if (!focused) return;
     focus_outline(rect);
     if (entered(id)) *open = false;
