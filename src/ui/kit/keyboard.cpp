@@ -39,10 +39,13 @@ bool Ui::focusable(ImGuiID id, const ImRect& rect, FocusKind kind) {
     // A dialog's close button comes after its content.
     const int rank = kind == FocusKind::CloseButton ? rank_ + 1 : rank_;
     focusables_.push_back({id, ImGui::GetCurrentWindow(), rect, layer_, rank, kind});
-    if (focus_next_ || requested(id, a11y::Request::Kind::Focus)) {
+    if (focus_next_) {
         focus_next_ = false;
         focus_request_ = focusables_.size() - 1;
     }
+    // A screen reader's request: the items' order may change before the frame ends, their
+    // identity does not.
+    if (requested(id, a11y::Request::Kind::Focus)) focus_asked_ = id;
     if (id != GImGui->NavId) return false;
     focus_seen_ = true;
     return focus_shown();
@@ -110,6 +113,14 @@ void Ui::dialog_close_button(bool* open) {
 
 void Ui::finish_keyboard() {
     ImGuiContext& g = *GImGui;
+    if (focus_asked_) {
+        const auto asked = std::find_if(focusables_.begin(), focusables_.end(),
+                                        [&](const Focusable& f) { return f.id == *focus_asked_; });
+        if (asked != focusables_.end()) {
+            move_focus(*asked);
+            focus_seen_ = true;
+        }
+    }
     if (focus_request_ && *focus_request_ < focusables_.size()) {
         // Asked for by the view: the outline shows, unless the pointer clicked a moment ago (what
         // a click asked for is seen where it is).

@@ -379,6 +379,7 @@ private:
     bool focus_seen_ = false;            // the focused item was laid out this frame
     bool focus_next_ = false;            // the next focusable item takes the focus
     std::optional<std::size_t> focus_request_;  // in focusables_
+    std::optional<ImGuiID> focus_asked_;        // by a screen reader
     int layer_ = 0;
     int layers_ = 0;
     int rank_ = 0;
