@@ -124,7 +124,8 @@ void Ui::tell(const ItemNote& item) {
     const ImDrawList& p = painter();
     const ImRect shown(ImMax(item.rect.Min, p.GetClipRectMin()), ImMin(item.rect.Max, p.GetClipRectMax()));
     using a11y::State;
-    n.states.set(State::Enabled, item.enabled).set(State::Showing, shown.Min.x < shown.Max.x && shown.Min.y < shown.Max.y);
+    const bool showing = item.outside_content || (shown.Min.x < shown.Max.x && shown.Min.y < shown.Max.y);
+    n.states.set(State::Enabled, item.enabled).set(State::Showing, showing);
     if (n.activatable || n.role == a11y::Role::Slider || n.role == a11y::Role::Entry) {
         n.states.set(State::Focusable, item.enabled).set(State::Focused, item.id != 0 && item.id == GImGui->NavId);
     }

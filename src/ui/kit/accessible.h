@@ -77,6 +77,7 @@ struct ItemNote {
     bool selected = false;  // chosen, checked, the tab shown
     std::optional<a11y::Range> range = std::nullopt;
     const std::string* text = nullptr;
+    bool outside_content = false;  // drawn beyond the window's content (a title bar's button)
 };
 
 // One frame's part of what a screen reader reads: the tree the layer fills as the frame lays out

@@ -104,7 +104,9 @@ void Ui::dialog_close_button(bool* open) {
     const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2.0f, min.y + size + style.FramePadding.y * 2.0f));
     const bool focused = focusable(id, rect, FocusKind::CloseButton);
     record("Close", rect, true, false, focused);
-    tell({id, ItemKind::Button, "Close", rect});
+    ItemNote note{id, ItemKind::Button, "Close", rect};
+    note.outside_content = true;
+    tell(note);
     if (requested(id, a11y::Request::Kind::Activate)) *open = false;
     if (!focused) return;
     focus_outline(rect);
