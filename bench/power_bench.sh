@@ -250,6 +250,7 @@ for c in $cases; do
   done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "${READER:-}" ] || echo "the reader read: $(grep -c '^read' "$work/listener.out") windows ($(grep '^read' "$work/listener.out" | head -1))"
 if [ ${#exes[@]} -gt 1 ]; then
   for i in "${!exes[@]}"; do echo "build $((i + 1)): ${exes[$i]}"; done
 fi
