@@ -126,6 +126,10 @@ void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
         kit::ButtonStyle style;
         style.text_size = kFilterTextSize;
         style.selected = app.timers_tab.timer_filter == entry.filter;
+        // One of four, the chosen one shown: to a screen reader, toggle buttons.
+        kit::Describe choice = kit::as(a11y::Role::ToggleButton);
+        choice.checked = style.selected;
+        ui.describe_next(choice);
         if (ui.button(entry.caption, style)) app.timers_tab.timer_filter = entry.filter;
     }
 }
