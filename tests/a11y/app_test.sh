@@ -5,7 +5,7 @@
 # cards, starts the pomodoro, filters the timers by writing into the search field, hears Tab move
 # the focus, reads the Credits dialog, and, with the wall clock faked, finds a ringing alarm as an
 # alert whose Stop ends it. Without a reader, and with the window closed, the program is not on
-# the accessibility bus.
+# the accessibility bus; a reader that starts later, and a window shown again, bring it there.
 set -euo pipefail
 
 exe="$1"
@@ -68,11 +68,17 @@ export VESPERLY_WINDOW="$window"
 checks registers tabs_and_pomodoro start_runs_the_pomodoro timers_tab_and_search tab_tells_the_focus \
   dialogs_have_titles
 
-# The window closes while a timer runs: the program stays, off the bus.
+# The window closes while a timer runs: the program stays, off the bus; shown again (a second
+# start of the program asks it to), the window is on the bus again.
 checks start_a_timer
 "$wm_delete" "$window"
 for _ in $(seq 50); do on_bus || break; sleep 0.1; done
+kill -0 "$app_pid" || fail "the program ended when its window closed with a timer running"
 on_bus && fail "the program stayed on the accessibility bus with its window closed"
+"$work/vesperly" >/dev/null 2>&1 || fail "the second start did not reach the first"
+find_window
+for _ in $(seq 50); do on_bus && break; sleep 0.1; done
+checks registers
 stop_app
 grep -v -E '^vesperly: (no sound|the sound|a desktop notification was not shown)' "$work/stderr" | grep . && fail "the program said: $(cat "$work/stderr")"
 

@@ -36,7 +36,10 @@ def until(condition, within=5.0, what="the condition"):
     context = GLib.MainContext.default()
     end = time.monotonic() + within
     while True:
-        result = condition()
+        try:
+            result = condition()
+        except GLib.GError:
+            result = None  # something read went away meanwhile: the window changed, look again
         if result:
             return result
         if time.monotonic() > end:
@@ -62,8 +65,14 @@ def fresh(node):
 
 
 def walk(node):
+    """The node and all below it; a part that goes away meanwhile (the window changes as it is
+    read) is left out, as a reader leaves it."""
     yield node
-    for child in fresh(node):
+    try:
+        children = list(fresh(node))
+    except GLib.GError:
+        return
+    for child in children:
         if child is not None:
             yield from walk(child)
 
