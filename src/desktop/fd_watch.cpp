@@ -75,11 +75,18 @@ void FdWatch::run() {
             }
             continue;
         }
+        bool woken = false;
         for (std::size_t i = 1; i < watched.size(); ++i) {
             if (watched[i].revents == 0) continue;
+            if ((watched[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                const std::lock_guard lock(mutex_);
+                std::erase_if(fds_, [&](const pollfd& p) { return p.fd == watched[i].fd; });
+            }
+            woken = true;
+        }
+        if (woken) {
             armed_ = false;
             wake_();
-            break;
         }
     }
 }
