@@ -34,8 +34,8 @@ CONF
 reader_enabled() {
   local property
   for property in IsEnabled ScreenReaderEnabled; do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-      string:org.a11y.Status string:$property variant:boolean:"$1" >/dev/null
+    gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+      --method org.freedesktop.DBus.Properties.Set org.a11y.Status "$property" "<$1>" >/dev/null
   done
 }
 
