@@ -69,9 +69,11 @@ void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
             const auto end = fmt::format_to_n(id, sizeof id - 1, "dot##{}", j).out;
             const ImRect target(centre.x - kTarget * 0.5f, centre.y - kTarget * 0.5f, centre.x + kTarget * 0.5f,
                                 centre.y + kTarget * 0.5f);
-            kit::Describe dot = kit::as(a11y::Role::ToggleButton, pomodoro::display_name(chain[j]));
-            dot.checked = current;
-            ui.describe_next(dot);
+            if (ui.accessible()) {
+                kit::Describe dot = kit::as(a11y::Role::ToggleButton, pomodoro::display_name(chain[j]));
+                dot.checked = current;
+                ui.describe_next(dot);
+            }
             if (ui.interact(target, std::string_view(id, static_cast<std::size_t>(end - id))).clicked) chosen = j;
         }
 
