@@ -2,7 +2,7 @@
 
 import pyatspi
 
-from reader import Events, absent, application, check, find, fresh, states, text_of, until, walk, role
+from reader import Events, absent, application, check, find, fresh, pump, states, text_of, until, walk, role
 
 
 def registers():
@@ -98,10 +98,15 @@ def countdown_is_quiet():
     bar = find(app, "progress bar", "Time left")
     events = Events("object:property-change:accessible-value", "object:text-changed")
     print("count", flush=True)  # tells the test script to start the countdown
+    until(lambda: fresh(bar).queryValue().currentValue > 0, what="the countdown's start")
     until(lambda: fresh(bar).queryValue().currentValue == 0, within=20, what="the end of the countdown")
-    told = events.count(lambda t, s, d1, d2: s.name == "Time left" and t.endswith("accessible-value"))
-    # 125 seconds, read all along, told at 2:00, 1:00 and the end.
-    check(1 <= told <= 3, f"the countdown was told {told} times")
+    # The events come on their own, after what was read: the one of the end is awaited.
+    is_value = lambda t, s, d1, d2: s.name == "Time left" and t.endswith("accessible-value")
+    events.wait_for(is_value, what="the end told")
+    pump(0.3)
+    told = events.count(is_value)
+    # 125 seconds, read all along, told as it starts, at 2:00, at 1:00 and at the end.
+    check(1 <= told <= 4, f"the countdown was told {told} times")
     print(f"told {told} times", flush=True)
     check(text_of(bar) == "0:00", f"the countdown reads {text_of(bar)!r}")
     events.close()
