@@ -8,8 +8,9 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
-#include "audio/audio.h"
 #include "alarms/rule.h"
+#include "audio/audio.h"
+#include "desktop/a11y_status.h"
 #include "desktop/application_service.h"
 #include "desktop/file_chooser.h"
 #include "desktop/focus_aids.h"
@@ -70,13 +71,18 @@ const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enab
 // the bus is one member here.
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
-        : notifications(bus, failures), tray(bus, failures), application(bus, failures), chooser(bus),
+        : notifications(bus, failures),
+          tray(bus, failures),
+          application(bus, failures),
+          chooser(bus),
+          a11y_status(bus),
           settings(bus, {kEnableAnimations}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
     desktop::ApplicationService application;
     desktop::FileChooser chooser;
+    desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
     desktop::SettingsPortal settings;
 };
@@ -87,6 +93,8 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
       link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
     link_.process();
 }
+
+bool DesktopSide::screen_reader() const { return on_bus_ != nullptr && on_bus_->a11y_status.enabled(); }
 
 DesktopSide::~DesktopSide() {
     // What lives on the bus goes before the connection it is on.
