@@ -161,6 +161,19 @@ void Harness::press(host::Key key, Mods mods) {
     frame();
 }
 
+void Harness::press_typing(host::Key key, Mods mods, std::string_view text) {
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    if (key == host::Key::Escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    io.KeyCtrl = mods.ctrl;
+    io.KeyAlt = mods.alt;
+    io.KeyShift = mods.shift;
+    platform_.keys.push_back({key, mods.ctrl, mods.alt, mods.shift});
+    text_.type(io, text, mods.ctrl || mods.alt);
+    frame();
+    frame();
+}
+
 void Harness::press_enter() {
     ImGui::GetIO().KeysDown[kEnterKey] = true;
     frame();

@@ -186,7 +186,7 @@ public:
     // focused item. The focus shows as the toolkit's outline once the keyboard is used, and hides
     // again on a click.
     //
-    // A text field has the keyboard: keys type into it (the program's shortcuts are off).
+    // A text field has the keyboard: plain keys type into it (the plain shortcuts are off).
     bool typing() const;
     // Space activates the focused item in this frame, so it is not a shortcut.
     bool activating() const;
