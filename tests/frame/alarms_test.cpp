@@ -265,7 +265,7 @@ TEST(AlarmsView, UndoBringsADeletedAlarmBackAndSavesAgain) {
     h.click("X", 1);
     ASSERT_EQ(h.app().alarms.size(), 2u);
     h.frame();
-    ASSERT_NE(h.items().find_text("Alarm deleted"), nullptr);
+    ASSERT_NE(h.items().find_text("Alarm 07:15 deleted"), nullptr) << "the bar names what Undo brings back";
     // The delete is saved as before, with the paced save.
     h.frame(5.5);
     h.frame();

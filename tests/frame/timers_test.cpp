@@ -393,7 +393,7 @@ TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
     const std::size_t writes = h.writes().size();
     EXPECT_GE(writes, 1u) << "a delete is saved at once";
     h.frame();
-    ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);
+    ASSERT_NE(h.items().find_text("\u201CEggs\u201D deleted"), nullptr) << "the bar names what Undo brings back";
     h.frame(3.0);
     h.click("Undo");
     ASSERT_EQ(h.app().timers.size(), 3u);

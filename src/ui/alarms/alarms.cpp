@@ -141,7 +141,8 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     ui.redraw_at(app.alarms_tab.deleted_alarm->until);
-    if (!widgets::undo_bar(ui, "Alarm deleted")) return;
+    const model::Alarm& alarm = app.alarms_tab.deleted_alarm->item;
+    if (!widgets::undo_bar(ui, fmt::format("Alarm {:02}:{:02} deleted", alarm.hour, alarm.minute))) return;
     lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
     app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
     app.alarms_tab.deleted_alarm.reset();
