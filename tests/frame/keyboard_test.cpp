@@ -431,6 +431,41 @@ TEST(KeyboardFocus, UpAndDownStepAFocusedWheel) {
     EXPECT_EQ(h.app().timers_tab.new_timer.hours, 1u);
 }
 
+// A wheel with the keyboard on it takes typed numbers and the Page keys; its unit shows under it.
+TEST(KeyboardFocus, AFocusedWheelTakesTypedNumbersAndPageKeys) {
+    Harness h(on_tab(1));
+    settle(h);
+    h.press(Key::N, {.ctrl = true});
+    settle(h);
+    for (const char* unit : {"h", "min", "s"}) EXPECT_NE(h.items().find_text(unit), nullptr) << unit;
+    record::TimerDraft& d = h.app().timers_tab.new_timer;
+    ASSERT_TRUE(tab_to(h, "timer_m"));
+    h.type("1");
+    h.type("5");
+    EXPECT_EQ(d.minutes, 15u);
+    EXPECT_EQ(d.label, "") << "the digits went to the wheel, not to the label";
+    h.frame(1.5);
+    h.type("7");
+    EXPECT_EQ(d.minutes, 7u) << "after a pause a digit starts a new number";
+    h.press(ImGuiKey_PageUp);
+    EXPECT_EQ(d.minutes, 17u);
+    h.press(ImGuiKey_PageDown);
+    h.press(ImGuiKey_PageDown);
+    EXPECT_EQ(d.minutes, 57u) << "ten back, wrapping";
+    h.frame();
+    EXPECT_EQ(focused(h), "timer_m") << "the Page keys turned the wheel instead of moving the focus";
+    h.press(ImGuiKey_LeftArrow);
+    h.type("4");
+    h.type("5");
+    EXPECT_EQ(d.hours, 5u) << "45 is no hour: the 5 starts a new one";
+    EXPECT_EQ(d.minutes, 57u);
+    // A clicked wheel takes digits too, without the focus outline.
+    const ImVec2 seconds = h.item("timer_s")->centre();
+    h.click_at(seconds);
+    h.type("30");
+    EXPECT_EQ(d.seconds, 30u);
+}
+
 TEST(KeyboardFocus, RightAndLeftStepAFocusedSlider) {
     Harness h(on_tab(0));
     settle(h);

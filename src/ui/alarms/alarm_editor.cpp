@@ -33,6 +33,7 @@ void day_buttons(kit::Ui& ui, model::Days& days) {
         style.size = ImVec2(width, 0.0f);
         style.padding = ImVec2(4.0f, 10.0f);
         style.selectable = true;
+        style.outlined = true;
         style.selected = days[d];
         if (!days[d]) style.text_color = kit::rgb(kit::palette::kSecondary);
         if (ui.button(model::day_name(d), style)) days[d] = !days[d];

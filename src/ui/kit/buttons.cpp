@@ -56,6 +56,7 @@ Response Ui::sense(const ImRect& rect, ImGuiID gid, std::string_view caption, bo
     Response r;
     r.rect = rect;
     r.focused = focusable(gid, rect);
+    r.keyboard = gid == GImGui->NavId;
     if (!ImGui::ItemAdd(rect, gid)) return r;
     record(caption, rect, true, false, r.focused);
     bool hovered = false;
@@ -115,6 +116,9 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
         p.AddRectFilled(rect.Min, rect.Max, faded(fill, alpha), style.radius);
         p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
                   faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
+    } else if (style.outlined) {
+        p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
+                  faded(rgb(palette::kMuted), alpha), style.radius, 0, 1.0f);
     }
     const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
     p.PushClipRect(rect.Min, rect.Max, true);

@@ -68,6 +68,7 @@ struct Response {
     bool hovered = false;
     bool clicked = false;  // primary click, or keyboard activation (Space or Enter)
     bool focused = false;  // has the keyboard focus, shown by the focus outline
+    bool keyboard = false;  // has the keyboard focus, shown or not (a click gives it too)
     bool dragging = false;
     ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
     std::optional<ImVec2> click_pos;  // where the pointer clicked; none for a key's activation
@@ -198,6 +199,11 @@ public:
     // with Right and Left): +1 for Up (vertical) or Right, −1 for Down or Left, 0 without such a
     // key. The key then steps the value instead of moving the focus.
     int arrow_step(const Response& item, bool vertical);
+    // For an item with the keyboard (a wheel): +1 for Page Up, −1 for Page Down, 0 without.
+    int page_step(const Response& item);
+    // The digits typed on an item with the keyboard since the last frame, in order; they go to
+    // it and nowhere else.
+    std::string typed_digits(const Response& item);
 
     // ---- frames ------------------------------------------------------------------------------
     // Between changes the window sleeps: a frame is drawn when input comes, when the clocks
