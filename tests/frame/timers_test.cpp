@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness.h"
+#include "lists/undo.h"
 #include "model/timer.h"
 #include "ui/kit/recorder.h"
 #include "ui/timers/timer_editor.h"
@@ -448,6 +449,41 @@ TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
     h.frame();
     EXPECT_FALSE(h.has("Undo"));
     EXPECT_EQ(h.app().timers.size(), 2u);
+}
+
+// A bar under the pointer stays past its six seconds: pressed just before they are up and let go
+// just after, Undo still brings the timer back. Away from the pointer it goes soon after.
+TEST(TimerUndo, TheBarWaitsWhileThePointerIsOnIt) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle), make_timer(2, "Eggs", TimerState::Idle)}));
+    settle(h);
+    h.click("X", 0);
+    h.frame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = h.item("Undo")->centre();
+    h.frame();
+    const double until = h.app().timers_tab.deleted_timer->until;
+    h.frame(until - h.platform().now - 0.01);
+    io.MouseDown[0] = true;
+    h.frame();
+    h.frame(0.2);  // let go after the six seconds
+    io.MouseDown[0] = false;
+    h.frame();
+    EXPECT_EQ(h.app().timers.size(), 2u) << "the press on Undo counted";
+
+    h.click("X", 0);
+    h.frame();
+    io.MousePos = h.item("Undo")->centre();
+    for (int i = 0; i < 10; ++i) {
+        h.frame(1.0);
+        ASSERT_TRUE(h.platform().frame_at.has_value()) << "a frame comes when its time would be up";
+    }
+    EXPECT_TRUE(h.has("Undo")) << "still under the pointer";
+    io.MousePos = ImVec2(10.0f, 10.0f);
+    h.frame();
+    h.frame(lists::kUndoInUseSecs + 0.01);
+    h.frame();
+    EXPECT_FALSE(h.has("Undo"));
+    EXPECT_EQ(h.app().timers.size(), 1u);
 }
 
 TEST(TimersView, TheSearchStaysAndTheListAloneScrolls) {
