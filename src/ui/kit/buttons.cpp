@@ -190,7 +190,8 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
 }
 
 bool Ui::slider(std::string_view id, float& value, float min, float max) {
-    const float width = std::max(kSliderWidth, 0.0f);
+    // As wide as the row, and never narrower than a knob's travel can be aimed in.
+    const float width = std::max(available().x, kSliderWidth);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     bool hovered = false;

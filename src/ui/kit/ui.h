@@ -119,7 +119,8 @@ public:
     // A top-to-bottom layout inside an explicit rectangle (its own clip and identity).
     Scope region(const char* id, const ImRect& rect);
     // A vertical scroll area over the space left. max_height < 0 fills the height left; otherwise
-    // it is at most that high and no higher than its content. The margin pads its content.
+    // it is at most that high and no higher than its content. The margin pads its content. An
+    // area shows its top whenever the window around it opens.
     Scope scroll_area(const char* id, float max_height = -1.0f, Margin content_margin = {});
     // The content of the innermost window or scroll area is at least this wide.
     void min_content_width(float width);
@@ -171,7 +172,8 @@ public:
     // knob at its on or off end. With a caption, it is a row as wide as the space left, the
     // caption at the left and the switch at the right, all of it clickable. True when clicked.
     bool toggle(std::string_view id, bool& value, std::string_view caption = {});
-    // A horizontal slider over [min, max] without a read-out; true when the value changed.
+    // A horizontal slider over [min, max] without a read-out, as wide as the space left; true
+    // when the value changed.
     bool slider(std::string_view id, float& value, float min, float max);
     void progress_bar(float fraction, Color fill = rgb(palette::kAccent), float height = kInteractiveHeight);
     // A single-line text field with hint text; true in the frame Enter was pressed in it.

@@ -58,7 +58,9 @@ private:
     std::optional<kit::Scope> row_;
 };
 
+// The durations are the edited activity's own: the caption names it.
 void durations(kit::Ui& ui, Edits& e) {
+    caption(ui, fmt::format("Durations for {}", pomodoro::display_name(e.edited)));
     widgets::stepper_row(ui, "Work", e.work_minutes, 1, 180, 5, "min");
     widgets::stepper_row(ui, "Break", e.break_minutes, 1, 60, 1, "min");
     widgets::stepper_row(ui, "Long", e.long_minutes, 1, 120, 5, "min");
