@@ -44,7 +44,18 @@ void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents
     if (whole == 0) return;
     const pomodoro::Pomodoro before = app.pomodoro;
     events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
-    if (events.phase_end) events.ended_cycle = before;
+    if (!events.phase_end) return;
+    events.ended_cycle = before;
+    const pomodoro::Pomodoro& after = app.pomodoro;
+    const std::size_t config = std::min(pomodoro::index(before.activity), app.pomodoro_configs.size() - 1);
+    events.ended_phase = EndedPhase{
+        before.activity,
+        before.phase,
+        pomodoro::phase_secs(app.pomodoro_configs[config], before.phase),
+        after.phase,
+        after.remaining_secs,
+        after.state != pomodoro::PomodoroState::Running,
+    };
 }
 
 // The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.

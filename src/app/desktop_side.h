@@ -24,8 +24,8 @@ class VesperlyApp;
 namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
-// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
-// tray item. Without a session bus that answers, notifications and the tray are off and nothing is
+// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart", a phase's
+// "Start break" or "Start work" where the next one waits), and its tray item. Without a session bus that answers, notifications and the tray are off and nothing is
 // said about it.
 class DesktopSide final : public host::Desktop {
 public:
@@ -48,6 +48,8 @@ public:
     int fd() const;
     // Whether notifications can be shown at all (a session bus that answers).
     bool connected() const { return bus_.has_value(); }
+    // Whether a tray took the item, so that its menu's Quit is there.
+    bool tray_shown() const;
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
@@ -75,8 +77,9 @@ private:
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 
-// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro, else the
-// next alarm ("Next alarm 07:30"); empty when there is none.
+// The tray's tooltip, one line for each thing pending: the running countdowns that end first ("Tea,
+// 5 min left", three at most, then how many more), the running pomodoro ("Work, 12 min left") and
+// the next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
 }  // namespace program
