@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "app/tray_icon.h"
 #include "audio/audio.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
@@ -79,7 +80,7 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
     : clock_(clock), bus_(std::move(bus.bus)) {
     if (!bus_) return;
     notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
+    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures, tray_icon());
     bus_->process();
 }
 

@@ -49,4 +49,6 @@ Bytes click_sound(Activity activity) {
     return {};
 }
 
+std::array<Bytes, 3> tray_icons() { return {embedded::icon_22(), embedded::icon_32(), embedded::icon_48()}; }
+
 }  // namespace assets

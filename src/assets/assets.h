@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "pomodoro/records.h"
@@ -19,5 +20,7 @@ Bytes scene_picture(pomodoro::SceneId scene);
 Bytes music_track(pomodoro::Activity activity);
 // The OGG Vorbis click sound of an activity; empty for Meditation, whose sound is synthesised.
 Bytes click_sound(pomodoro::Activity activity);
+// The program's icon as PNG pictures at the sizes trays draw it (22, 32 and 48 pixels).
+std::array<Bytes, 3> tray_icons();
 
 }  // namespace assets

@@ -2,6 +2,7 @@
 // does, how long it may sleep, and what the window shows of it (the switches, a snoozed alarm).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/desktop_side.h"
 #include "app/next_change.h"
 #include "app/pending.h"
+#include "app/tray_icon.h"
 #include "harness.h"
 #include "model/alarm.h"
 #include "pomodoro/records.h"
@@ -264,6 +266,25 @@ TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
     h.app().timers.clear();
     h.app().alarms.clear();
     EXPECT_EQ(tooltip(), "");
+}
+
+// The tray gets the program's icon at its three sizes, transparent around the round mark and
+// opaque in its middle.
+TEST(Background, TheTrayIconComesAtTwentyTwoThirtyTwoAndFortyEightPixels) {
+    const std::vector<desktop::IconPixmap> icon = program::tray_icon();
+    ASSERT_EQ(icon.size(), 3u);
+    for (std::size_t i = 0; i < icon.size(); ++i) {
+        const desktop::IconPixmap& p = icon[i];
+        const int side = std::array{22, 32, 48}[i];
+        SCOPED_TRACE(side);
+        EXPECT_EQ(p.width, side);
+        EXPECT_EQ(p.height, side);
+        ASSERT_EQ(p.argb.size(), static_cast<std::size_t>(side * side * 4));
+        EXPECT_EQ(p.argb[0], 0) << "the corner is transparent (alpha first)";
+        const std::size_t middle = (static_cast<std::size_t>(side / 2) * side + side / 2) * 4;
+        EXPECT_EQ(p.argb[middle], 255) << "the middle is opaque";
+    }
+    EXPECT_FALSE(program::icon_pixmap(std::vector<unsigned char>{1, 2, 3}).has_value());
 }
 
 // The first close with something pending says what keeps the program going and how to quit it
