@@ -32,6 +32,7 @@ void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
     const float wrap = std::max(available().x, 1.0f);
     const ImRect rect = next(measure(f, shown, wrap));
     painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
+    if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
 }
 
 void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {

@@ -162,6 +162,9 @@ public:
     // with an ellipsis, and shows whole in a tooltip while the pointer is over it. Only the start
     // that could show is ever looked at, so a text of any length costs what a short one does.
     void label_fit(std::string_view text, const TextStyle& style = {}, float width = -1.0f);
+    // The same, but cut in the middle: the last `kept` bytes (a path's file name) stay whole,
+    // and the ellipsis stands where the start was cut ("/home/ann/…/history.csv").
+    void label_fit_middle(std::string_view text, std::size_t kept, const TextStyle& style = {}, float width = -1.0f);
     void label_wrapped(std::string_view text, const TextStyle& style = {});
     // A button; the caption may carry an identity suffix after "##". True when clicked.
     bool button(std::string_view caption, const ButtonStyle& style = {});
