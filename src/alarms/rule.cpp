@@ -72,6 +72,26 @@ std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clo
     return due;
 }
 
+std::optional<NextAlarm> next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime now) {
+    const std::int64_t today = clocks::local_day(now.local_secs);
+    const std::int64_t this_minute = now.local_secs - (now.local_secs - today * clocks::kSecsPerDay) % 60;
+    std::optional<NextAlarm> next;
+    for (std::size_t i = 0; i < alarms.size(); ++i) {
+        const model::Alarm& alarm = alarms[i];
+        if (!can_ring(alarm)) continue;
+        const std::int64_t minute_of_day = std::int64_t{alarm.hour} * 3600 + std::int64_t{alarm.minute} * 60;
+        // Today and the seven days after: a weekly alarm whose minute today has passed comes
+        // again on the same weekday.
+        for (std::int64_t day = today; day <= today + 7; ++day) {
+            const std::int64_t at = day * clocks::kSecsPerDay + minute_of_day;
+            if (at <= this_minute || (!once(alarm) && !alarm.days[clocks::weekday(day)])) continue;
+            if (!next || at < next->local_secs) next = NextAlarm{i, at};
+            break;
+        }
+    }
+    return next;
+}
+
 bool any_can_ring(const std::vector<model::Alarm>& alarms) { return std::any_of(alarms.begin(), alarms.end(), can_ring); }
 
 }  // namespace alarms

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "clocks/wall_time.h"
@@ -30,6 +31,15 @@ using RungDays = std::map<std::uint64_t, std::int64_t>;
 // (a long suspend) go there instead, once for that day, entered in `rung` too.
 std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
                                     clocks::WallTime now, RungDays& rung, std::vector<std::size_t>* missed = nullptr);
+
+// The alarm that rings next after the minute `now` is in: its position in `alarms`, and the local
+// time (seconds, on the clock of WallTime::local_secs) of the minute it rings. Only enabled alarms
+// with an hour and minute of a day count; of two at the same minute, the first in the list.
+struct NextAlarm {
+    std::size_t index = 0;
+    std::int64_t local_secs = 0;
+};
+std::optional<NextAlarm> next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime now);
 
 // Whether any alarm of the list can ring at all: one that is on, with an hour and minute of a day.
 bool any_can_ring(const std::vector<model::Alarm>& alarms);

@@ -8,6 +8,8 @@
 #include "alarms/bell.h"
 #include "app/tray_icon.h"
 #include "audio/audio.h"
+#include "alarms/rule.h"
+#include "desktop/application_service.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "record/cycle_actions.h"
@@ -39,6 +41,16 @@ desktop::Notification notification_for(const host::Notice& notice) {
     return n;
 }
 
+// A launcher's request, as the same request of the command line.
+desktop::Command command_for(desktop::LaunchRequest request) {
+    switch (request) {
+        case desktop::LaunchRequest::NewTimer: return desktop::Command::NewTimer;
+        case desktop::LaunchRequest::StartFocus: return desktop::Command::StartFocus;
+        case desktop::LaunchRequest::Activate: break;
+    }
+    return desktop::Command::Show;
+}
+
 bool has_actions(const host::Notice& notice) {
     const host::Notice::Kind kind = notice.kind;
     return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished ||
@@ -47,59 +59,57 @@ bool has_actions(const host::Notice& notice) {
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
 
-// The enabled alarm that is due next, if any.
-const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall) {
-    const std::int64_t today = clocks::local_day(wall.local_secs);
-    const std::int64_t now_minute = (wall.local_secs - today * clocks::kSecsPerDay) / 60;
-    const model::Alarm* best = nullptr;
-    std::int64_t best_wait = 0;
-    for (const model::Alarm& a : alarms) {
-        if (!a.enabled || a.hour > 23 || a.minute > 59) continue;
-        const bool any_day = std::none_of(a.days.begin(), a.days.end(), [](bool d) { return d; });
-        const std::int64_t minute = a.hour * 60 + a.minute;
-        for (std::int64_t ahead = 0; ahead <= 7; ++ahead) {
-            const std::int64_t wait = ahead * 1440 + minute - now_minute;
-            if (wait <= 0) continue;
-            if (!any_day && !a.days[clocks::weekday(today + ahead)]) continue;
-            if (best == nullptr || wait < best_wait) {
-                best = &a;
-                best_wait = wait;
-            }
-            break;
-        }
-    }
-    return best;
-}
 
 }  // namespace
 
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// What the program has on one connection to the session bus: made when a connection is ready,
+// dropped before it goes, and made again on the next. Every client or service of the program on
+// the bus is one member here.
+struct DesktopSide::OnBus {
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
+        : notifications(bus, failures), tray(bus, failures, tray_icon()), application(bus, failures) {}
+
+    desktop::Notifications notifications;
+    desktop::StatusItem tray;
+    desktop::ApplicationService application;
+};
+
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : clock_(clock), bus_(std::move(bus.bus)) {
-    if (!bus_) return;
-    notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures, tray_icon());
-    bus_->process();
+    : clock_(clock),
+      failures_(failures),
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+    link_.process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item and the notifications' slots go before the bus they are on.
-    tray_.reset();
-    notifications_.reset();
+    // What lives on the bus goes before the connection it is on.
+    on_bus_.reset();
 }
 
-int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
+void DesktopSide::connected(desktop::Bus& bus) {
+    on_bus_ = std::make_unique<OnBus>(bus, failures_);
+    tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+}
+
+// The notifications shown went with the connection: their buttons can no longer be pressed.
+void DesktopSide::lost() {
+    on_bus_.reset();
+    shown_.clear();
+}
+
+int DesktopSide::fd() const { return link_.fd(); }
 
 void DesktopSide::notify(const host::Notice& notice) {
-    if (!notifications_) return;
-    const std::uint64_t ticket = notifications_->notify(notification_for(notice));
+    if (!on_bus_) return;
+    const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice)) shown_[ticket] = {notice, clock_.now()};
-    bus_->process();
+    link_.process();
 }
 
-bool DesktopSide::tray_shown() const { return tray_ && tray_->registered(); }
+bool DesktopSide::tray_shown() const { return on_bus_ && on_bus_->tray.registered(); }
 
 bool DesktopSide::awaits_answer() const {
     return std::any_of(shown_.begin(), shown_.end(),
@@ -108,16 +118,9 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
-    if (!bus_) return requests;
-    if (!bus_->process()) {
-        // The session bus is gone (the session is ending): the desktop side ends with it.
-        tray_.reset();
-        notifications_.reset();
-        bus_.reset();
-        shown_.clear();
-        return requests;
-    }
-    for (const desktop::NotificationEvent& event : notifications_->take_events()) {
+    link_.process();
+    if (!on_bus_) return requests;
+    for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
         if (event.kind == desktop::NotificationEvent::Kind::Action) {
@@ -126,18 +129,21 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
             shown_.erase(about);
         }
     }
-    for (const desktop::TrayRequest request : tray_->take_requests()) {
+    for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
+    }
+    for (const desktop::LaunchRequest request : on_bus_->application.take_requests()) {
+        requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
         tooltip_time_ = clock.now();
-        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+        on_bus_->tray.set_tooltip(tray_tooltip(app, clock.wall()));
     }
-    bus_->process();
+    link_.process();
     return requests;
 }
 
@@ -178,7 +184,7 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
-            notifications_->close(it->first);
+            on_bus_->notifications.close(it->first);
             it = shown_.erase(it);
         } else {
             ++it;
@@ -206,8 +212,9 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
         lines.push_back(
             fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs)));
     }
-    if (const model::Alarm* a = next_alarm(app.alarms, wall)) {
-        lines.push_back(fmt::format("Next alarm {:02}:{:02}", a->hour, a->minute));
+    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
+        const model::Alarm& a = app.alarms[next->index];
+        lines.push_back(fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute));
     }
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;

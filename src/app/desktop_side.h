@@ -6,16 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program_clock.h"
 #include "desktop/bus.h"
+#include "desktop/bus_link.h"
+#include "desktop/instance_door.h"
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
-
-namespace desktop {
-class Notifications;
-class StatusItem;
-}  // namespace desktop
 
 namespace record {
 class VesperlyApp;
@@ -25,14 +23,19 @@ namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart", a phase's
-// "Start break" or "Start work" where the next one waits), and its tray item. Without a session bus that answers, notifications and the tray are off and nothing is
-// said about it.
+// "Start break" or "Start work" where the next one waits), its tray item, and its name for
+// launchers (org.freedesktop.Application). Without a session bus that answers, all of them are
+// off and nothing is said about it; when the bus goes and another comes (desktop::BusLink), they
+// come back on it.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
     struct Requests {
         bool show = false;  // the tray item was clicked, or its "Show Vesperly"
         bool quit = false;  // its "Quit"
+        // What launchers asked through org.freedesktop.Application: the window, or one of the
+        // desktop entry's actions.
+        std::vector<desktop::Command> launched;
     };
 
     DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock);
@@ -44,10 +47,11 @@ public:
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
 
-    // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
+    // The descriptor to wake the loop when something comes from the desktop or the session bus's
+    // link has something to do; the same for the whole run (-1 when there is none).
     int fd() const;
     // Whether notifications can be shown at all (a session bus that answers).
-    bool connected() const { return bus_.has_value(); }
+    bool connected() const { return on_bus_ != nullptr; }
     // Whether a tray took the item, so that its menu's Quit is there.
     bool tray_shown() const;
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
@@ -60,6 +64,9 @@ public:
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
+    struct OnBus;
+    void connected(desktop::Bus& bus);
+    void lost();
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
@@ -70,9 +77,9 @@ private:
     };
 
     const ProgramClock& clock_;
-    std::optional<desktop::Bus> bus_;
-    std::unique_ptr<desktop::Notifications> notifications_;
-    std::unique_ptr<desktop::StatusItem> tray_;
+    diagnostics::FailureLog& failures_;
+    desktop::BusLink link_;
+    std::unique_ptr<OnBus> on_bus_;              // after the link: it goes before the connection
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };

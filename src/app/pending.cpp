@@ -51,9 +51,9 @@ std::string keeps_running_body(const record::VesperlyApp& app, bool tray_shown) 
     }
     std::string body = going.empty() ? std::string("Vesperly keeps running with its window closed.")
                                      : fmt::format("Vesperly keeps running with its window closed, for {}.", listed(going));
-    // With no window the tray's menu quits; without a tray, the window opened again does.
-    body += tray_shown ? " To quit, choose Quit in its tray menu."
-                       : " To quit, start Vesperly again to open its window, and press Ctrl+Q there.";
+    // With no window the tray's menu quits, and the command line does.
+    body += tray_shown ? " To quit, choose Quit in its tray menu or run \u201Cvesperly quit\u201D."
+                       : " To quit, run \u201Cvesperly quit\u201D.";
     return body;
 }
 

@@ -15,7 +15,8 @@ bool pending(const record::VesperlyApp& app);
 
 // What the notification says the first time the window closes and the program goes on: what it
 // keeps going for (the timers that run, the pomodoro, the alarms that are on, ring or wait after
-// a snooze) and how to quit it with no window (the tray's Quit where the tray shows the item).
+// a snooze) and how to quit it with no window (the tray's Quit where the tray shows the item, the
+// command line's "vesperly quit").
 std::string keeps_running_body(const record::VesperlyApp& app, bool tray_shown);
 
 // What closing the window does.

@@ -298,14 +298,14 @@ TEST(Background, TheKeepsRunningNoticeNamesWhatIsPendingAndHowToQuit) {
     h.app().pomodoro.state = pomodoro::PomodoroState::Running;
     EXPECT_EQ(program::keeps_running_body(h.app(), true),
               "Vesperly keeps running with its window closed, for 1 timer, the pomodoro and 2 alarms. "
-              "To quit, choose Quit in its tray menu.");
+              "To quit, choose Quit in its tray menu or run \u201Cvesperly quit\u201D.");
     h.app().pomodoro.state = pomodoro::PomodoroState::Idle;
     h.app().timers[0].state = model::TimerState::Paused;
     h.app().alarms.pop_back();
     h.app().alarms.pop_back();
     EXPECT_EQ(program::keeps_running_body(h.app(), false),
               "Vesperly keeps running with its window closed, for 1 alarm. "
-              "To quit, start Vesperly again to open its window, and press Ctrl+Q there.");
+              "To quit, run \u201Cvesperly quit\u201D.");
 }
 
 }  // namespace

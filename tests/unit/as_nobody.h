@@ -10,6 +10,10 @@ namespace testing_support {
 // when the child could not run or did not exit, 120 when it could not take nobody's rights.
 int as_nobody(const std::function<int()>& body);
 
+// Whether the child processes can take nobody's rights: only root can. A build host that does not
+// run as root (a package's build, say) skips the cases that need a user other than the file's owner.
+bool can_take_nobodys_rights();
+
 // Gives a file or folder to the user the child processes act as (a failed test when it cannot).
 void give_to_nobody(const std::filesystem::path& path);
 

@@ -4,8 +4,9 @@
 # with its menu; closing the window with a daily alarm on tells once that Vesperly keeps running;
 # the alarm's notification carries "Snooze" and "Stop", is critical and names the program's desktop
 # entry and icon; pressing "Stop" on it silences the capturing ALSA device; a timer that finishes
-# with the window closed notifies with "Restart", which restarts it without a window; the tray's
-# "Quit" ends the program, saving.
+# with the window closed notifies with "Restart", which restarts it without a window; a launcher's
+# "New timer" on org.freedesktop.Application brings the window back; the tray's "Quit" ends the
+# program, saving.
 set -euo pipefail
 
 exe="$1"
@@ -15,7 +16,8 @@ fake="$here/../desktop/fake_desktop.py"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-stop_services() { kill "${notifications_pid:-}" "${watcher_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
+# shellcheck source=desktop_lib.sh
+. "$here/desktop_lib.sh"
 trap 'stop_services; cleanup' EXIT
 
 libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
@@ -26,43 +28,10 @@ sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly desktop test c
   "$here/../audio/capture.conf" > "$work/asound.conf"
 
 # The session bus and the fake services on it.
-cat > "$work/bus.conf" <<EOF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-bus_pid=$!
-for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-export DBUS_SESSION_BUS_ADDRESS
-start_service() {
-  /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
-  for _ in $(seq 100); do grep -q ready "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
-  fail "the fake $1 did not start: $(cat "$work/$1.err")"
-}
+start_bus
 start_service notifications
-notifications_pid=$!
 start_service watcher
-watcher_pid=$!
-ask() { /usr/bin/python3 "$fake" ask "$@"; }
-# Waits up to 10 s for the Python expression $2 (over `answer`, the JSON that `ask $1` gives) to hold.
-wait_for() {
-  local method="$1" condition="$2"
-  for _ in $(seq 100); do
-    ask "$method" | /usr/bin/python3 -c "import json, sys; answer = json.load(sys.stdin); sys.exit(0 if ($condition) else 1)" &&
-      return 0
-    sleep 0.1
-  done
-  return 1
-}
 
-loudest() {
-  local from=$(( ${1:-0} / 8 * 8 ))
-  tail -c "+$(( from + 1 ))" "$work/capture.raw" 2>/dev/null | od -An -v -tf4 | tr -s ' ' '\n' |
-    awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m + 0 }'
-}
-louder_than() { awk -v m="$1" -v t="$2" 'BEGIN { exit !(m > t) }'; }
 shown() { xdotool search --onlyvisible --name '^VESPERLY$' 2>/dev/null | head -1 || true; }
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 
@@ -90,7 +59,7 @@ wait_for Items 'len(answer) == 1' || fail "the tray item did not register"
 service="$(ask Items | /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["service"])')"
 wait_for Seen "answer.get('$service', {}).get('menu') == [{'id': 1, 'label': 'Show Vesperly'}, {'id': 2, 'label': 'Quit'}]" ||
   fail "the tray did not read the item's menu: $(ask Seen)"
-wait_for Seen "answer['$service']['properties']['IconName'] == 'vesperly' and answer['$service']['properties']['Title'] == 'Vesperly'" ||
+wait_for Seen "answer['$service']['properties']['IconName'] == 'app.vesperly.Vesperly' and answer['$service']['properties']['Title'] == 'Vesperly'" ||
   fail "the tray item has the wrong icon or title: $(ask Seen)"
 
 # The timer started, then the window closed with the alarm on: the program says once that it keeps
@@ -117,7 +86,7 @@ wait_for Calls "any(c['summary'] == 'Alarm 07:30' for c in answer)" || fail "no 
 check='[c for c in answer if c["summary"] == "Alarm 07:30"][0]'
 wait_for Calls "$check['actions'] == ['snooze', 'Snooze', 'stop', 'Stop'] and $check['body'] == 'Wake up'" ||
   fail "the alarm's notification lacks its actions: $(ask Calls)"
-wait_for Calls "$check['hints']['urgency'] == 2 and $check['hints']['desktop-entry'] == 'vesperly' and $check['app_icon'] == 'vesperly' and $check['app_name'] == 'Vesperly'" ||
+wait_for Calls "$check['hints']['urgency'] == 2 and $check['hints']['desktop-entry'] == 'app.vesperly.Vesperly' and $check['app_icon'] == 'app.vesperly.Vesperly' and $check['app_name'] == 'Vesperly'" ||
   fail "the alarm's notification is not critical or lacks the program's identity: $(ask Calls)"
 for _ in $(seq 100); do louder_than "$(loudest 0)" 0.1 && break; sleep 0.1; done
 louder_than "$(loudest 0)" 0.1 || fail "the alarm's sound never reached the output"
@@ -131,6 +100,15 @@ sleep 1
 quiet="$(loudest "$after_stop")"
 louder_than "$quiet" 0.0001 && fail "still ringing after Stop on the notification (peak $quiet)"
 
+# A launcher's "New timer", through org.freedesktop.Application under the program's id, brings
+# the window back on the Timers tab; an action the program does not have is refused.
+launcher=(gdbus call --session --dest app.vesperly.Vesperly --object-path /app/vesperly/Vesperly
+  --method org.freedesktop.Application.ActivateAction)
+"${launcher[@]}" new-timer '[]' '{}' >/dev/null || fail "the launcher's New timer was refused"
+for _ in $(seq 50); do [ -n "$(shown)" ] && break; sleep 0.1; done
+[ -n "$(shown)" ] || fail "the launcher's New timer did not show the window"
+"${launcher[@]}" bogus '[]' '{}' >/dev/null 2>&1 && fail "an unknown action was taken"
+
 # The tray's "Quit" ends the program, saving.
 ask Click "$service" Quit >/dev/null
 for _ in $(seq 50); do alive || break; sleep 0.1; done
@@ -139,6 +117,7 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "tray Quit: exit status $status"
+grep -q '"active_tab": 1,' "$work/settings.json" || fail "the launcher's New timer did not go to the Timers tab"
 grep -q '"background_notice_shown": true' "$work/settings.json" || fail "the notice was not saved as shown"
 [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "unexpected output: $(cat "$work/stdout" "$work/stderr")"
 echo "desktop window test passed"
