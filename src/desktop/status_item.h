@@ -34,7 +34,7 @@ class StatusItem {
 public:
     static constexpr const char* kItemPath = "/StatusNotifierItem";
 
-    // `icon` is the icon's pictures (IconPixmap), for a tray without the "vesperly" icon of the
+    // `icon` is the icon's pictures (IconPixmap), for a tray without the program's icon in the
     // theme (an uninstalled build, a desktop that does not look there).
     StatusItem(Bus& bus, diagnostics::FailureLog& failures, std::vector<IconPixmap> icon = {});
     ~StatusItem();

@@ -75,7 +75,7 @@ TEST_F(StatusItemTest, RegistersAndTheTrayShowsItsIconTooltipAndMenu) {
 }
 
 // The icon's pictures reach the tray as ARGB32, each size with its width and height, beside the
-// theme's icon name.
+// theme's icon name (the application id).
 TEST_F(StatusItemTest, TheTrayReadsTheIconsPicturesBesideItsName) {
     FakeService watcher("watcher");
     ASSERT_TRUE(watcher.ready());
@@ -84,7 +84,7 @@ TEST_F(StatusItemTest, TheTrayReadsTheIconsPicturesBesideItsName) {
     StatusItem item(bus(), failures_, icon);
     const json shown = seen(item);
     ASSERT_FALSE(shown.contains("error")) << shown.dump();
-    EXPECT_EQ(shown["properties"]["IconName"], "vesperly");
+    EXPECT_EQ(shown["properties"]["IconName"], "app.vesperly.Vesperly");
     EXPECT_EQ(shown["properties"]["IconPixmap"], json::parse("[[2, 1, [255, 10, 20, 30, 0, 0, 0, 0]],"
                                                              " [1, 2, [128, 1, 2, 3, 255, 4, 5, 6]]]"));
 }
