@@ -9,6 +9,7 @@
 #include "lists/label.h"
 #include "record/record.h"
 #include "timers/edit.h"
+#include "ui/widgets/chip.h"
 #include "ui/widgets/editor_window.h"
 #include "ui/widgets/time_wheels.h"
 
@@ -17,7 +18,6 @@ namespace ui {
 namespace {
 
 constexpr float kEditorWidth = 280.0f;
-constexpr float kPresetTextSize = 13.0f;
 constexpr float kPresetGap = 6.0f;
 constexpr std::size_t kPresetsPerRow = 4;
 
@@ -57,14 +57,8 @@ void presets(kit::Ui& ui, record::TimerDraft& d) {
         ui.space(std::max((ui.available().x - (width + kPresetGap) * static_cast<float>(n) + kPresetGap) * 0.5f, 0.0f));
         for (std::size_t i = first; i < first + n; ++i) {
             const Preset& p = kPresets[i];
-            kit::ButtonStyle style;
-            style.text_size = kPresetTextSize;
-            style.size = ImVec2(width, 0.0f);
-            style.padding = ImVec2(4.0f, 8.0f);
-            style.selectable = true;
-            style.outlined = true;
-            style.selected = d.hours == p.hours && d.minutes == p.minutes && d.seconds == 0;
-            if (ui.button(p.caption, style)) {
+            const bool shown = d.hours == p.hours && d.minutes == p.minutes && d.seconds == 0;
+            if (ui.button(p.caption, widgets::chip(width, shown))) {
                 d.hours = p.hours;
                 d.minutes = p.minutes;
                 d.seconds = 0;
