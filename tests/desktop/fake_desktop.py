@@ -5,6 +5,9 @@
                                   action of a notification shown
   fake_desktop.py watcher         a StatusNotifierWatcher with a tray host that reads the item it is
                                   given (title, tooltip, menu) and can click it
+  fake_desktop.py portal          the desktop portal's file chooser: records each OpenFile, answers
+                                  with its request object and, when told, the Response of a choice
+  fake_desktop.py silent-portal   a portal that takes the name and the calls and never answers
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
                                   answer (JSON)
   fake_desktop.py spoof ID KEY    says, as a client that is no notification service, that action KEY
@@ -14,9 +17,11 @@ A service prints "ready" on its own line once its name is taken, and runs until 
 control methods are on the interface test.vesperly.Fake of the object /test/vesperly/Fake.
 """
 import json
+import os
 import sys
 
 import dbus
+import dbus.bus
 import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
@@ -26,6 +31,10 @@ CONTROL_INTERFACE = "test.vesperly.Fake"
 CONTROL_PATH = "/test/vesperly/Fake"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+FILE_CHOOSER = "org.freedesktop.portal.FileChooser"
+REQUEST = "org.freedesktop.portal.Request"
 
 
 def plain(value):
@@ -213,6 +222,84 @@ class WatcherControl(dbus.service.Object):
         return "true"
 
 
+class PortalRequest(dbus.service.Object):
+    def __init__(self, bus, path, portal):
+        super().__init__(bus, path)
+        self.path = path
+        self.portal = portal
+
+    @dbus.service.signal(REQUEST, signature="ua{sv}")
+    def Response(self, response, results):
+        pass
+
+    @dbus.service.method(REQUEST, in_signature="", out_signature="")
+    def Close(self):
+        self.portal.closed.append(self.path)
+        self.remove_from_connection()
+
+
+class FileChooserPortal(dbus.service.Object):
+    """The file chooser of the desktop portal. Its request path follows the caller's handle token,
+    as the portal's does."""
+
+    def __init__(self, bus, silent):
+        super().__init__(bus, PORTAL_PATH)
+        self.bus = bus
+        self.silent = silent
+        self.calls = []
+        self.closed = []
+        self.requests = []
+
+    @dbus.service.method(FILE_CHOOSER, in_signature="ssa{sv}", out_signature="o", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def OpenFile(self, parent_window, title, options, sender=None, reply=None, error=None):
+        token = str(options.get("handle_token", "t"))
+        path = "%s/request/%s/%s" % (PORTAL_PATH, str(sender)[1:].replace(".", "_"), token)
+        self.calls.append({"parent_window": str(parent_window), "title": str(title), "options": plain(options),
+                           "sender": str(sender), "path": path})
+        if self.silent:
+            return
+        self.requests.append(PortalRequest(self.bus, path, self))
+        reply(dbus.ObjectPath(path))
+
+
+class PortalControl(dbus.service.Object):
+    def __init__(self, bus, portal):
+        super().__init__(bus, CONTROL_PATH)
+        self.portal = portal
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Calls(self):
+        return json.dumps(self.portal.calls)
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def ClosedRequests(self):
+        return json.dumps(self.portal.closed)
+
+    # The user's answer to the last dialog: 0 with a URI (none when empty), 1 cancelled.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="us", out_signature="s")
+    def Answer(self, response, uri):
+        if not self.portal.requests:
+            return "false"
+        results = {"uris": dbus.Array([uri], signature="s")} if uri else {}
+        self.portal.requests[-1].Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+        return "true"
+
+    # Another client of the bus sends a Response of its own on the last dialog's path.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="s", out_signature="s")
+    def Impostor(self, uri):
+        if not self.portal.calls:
+            return "false"
+        other = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        signal = dbus.lowlevel.SignalMessage(self.portal.calls[-1]["path"], REQUEST, "Response")
+        signal.append(dbus.UInt32(0), dbus.Dictionary({"uris": dbus.Array([uri], signature="s")}, signature="sv"),
+                      signature="ua{sv}")
+        other.send_message(signal)
+        other.flush()
+        other.close()
+        return "true"
+
+
 def serve(kind):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -224,6 +311,10 @@ def serve(kind):
         service = Watcher(bus)
         control = WatcherControl(bus, service)
         name = dbus.service.BusName(WATCHER, bus)
+    elif kind in ("portal", "silent-portal"):
+        service = FileChooserPortal(bus, kind == "silent-portal")
+        control = PortalControl(bus, service)
+        name = dbus.service.BusName(PORTAL, bus)
     else:
         sys.exit("unknown service: " + kind)
     print("ready", flush=True)
@@ -234,7 +325,7 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS}
+                "InvokeOther": NOTIFICATIONS, "Answer": PORTAL, "Impostor": PORTAL, "ClosedRequests": PORTAL}
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if a.isdigit() else a for a in arguments]
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
