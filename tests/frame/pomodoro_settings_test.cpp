@@ -18,7 +18,7 @@ constexpr const char* kMinus = "\u2212";
 constexpr const char* kUp = "\u2191";
 constexpr const char* kDown = "\u2193";
 // Tall enough for the whole window content, chain included, without scrolling.
-const ImVec2 kTall{420.0f, 2300.0f};
+const ImVec2 kTall{420.0f, 2600.0f};
 
 enum Stepper : std::size_t { kWork = 0, kBreak = 1, kLong = 2, kRounds = 3 };
 
@@ -95,7 +95,8 @@ TEST(PomodoroSettings, NamesItsActivityFillsTheRowAndOpensAtItsTop) {
     EXPECT_NEAR(volume->min.x, mute->min.x, 0.5f);
     EXPECT_NEAR(volume->max.x, mute->max.x, 0.5f) << "the slider as wide as the switch's row";
 
-    for (int i = 0; i < 6; ++i) h.scroll_at(h.item("Mute")->centre(), -5.0f);
+    const ImVec2 over((caption->min.x + caption->max.x) * 0.5f, caption->max.y + 40.0f);
+    for (int i = 0; i < 6; ++i) h.scroll_at(over, -5.0f);
     h.frame();
     const auto* scrolled = h.items().find_text("Durations for Reading");
     ASSERT_TRUE(scrolled == nullptr || scrolled->min.y < top - 50.0f) << "the window scrolled";
@@ -181,7 +182,7 @@ TEST(PomodoroSettings, PartMinutesAreRoundedDownOnFirstShow) {
 }
 
 TEST(PomodoroSettings, TogglesAndVolumeReachTheRecord) {
-    Harness h;
+    Harness h(settings::Settings{}, kTall);
     open_settings(h);
     h.click("Auto-start next phase");
     EXPECT_TRUE(h.app().pomodoro_autostart);
