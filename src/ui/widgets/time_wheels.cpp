@@ -35,16 +35,18 @@ void time_wheels(kit::Ui& ui, std::string_view prefix, std::uint32_t& hours, std
         // Centred in the space the editor gives them.
         ui.space(std::max((ui.available().x - width) * 0.5f, 0.0f));
         const std::string name(prefix);
-        const auto wheel = [&](int i, const char* suffix, std::uint32_t& value, std::uint32_t count, const char* unit) {
+        const auto wheel = [&](int i, const char* suffix, std::uint32_t& value, std::uint32_t count, const char* unit,
+                               const char* named) {
+            ui.describe_next(kit::named(named));
             time_wheel(ui, name + suffix, value, count);
             placed[static_cast<std::size_t>(i)] = {ui.last_rect().GetCenter().x, unit};
         };
-        wheel(0, "_h", hours, 24, "h");
+        wheel(0, "_h", hours, 24, "h", "Hours");
         colon(ui);
-        wheel(1, "_m", minutes, 60, "min");
+        wheel(1, "_m", minutes, 60, "min", "Minutes");
         if (seconds != nullptr) {
             colon(ui);
-            wheel(2, "_s", *seconds, 60, "s");
+            wheel(2, "_s", *seconds, 60, "s", "Seconds");
         }
     }
     // The units under their wheels.
