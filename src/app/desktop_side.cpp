@@ -16,6 +16,7 @@
 #include "desktop/file_chooser.h"
 #include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
+#include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
 #include "pomodoro/engine.h"
 #include "record/cycle_actions.h"
@@ -72,6 +73,9 @@ std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left",
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// GNOME's "Reduce animation" (and any desktop whose portal reads the same setting).
+const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enable-animations"};
+
 // What the program has on one connection to the session bus: made when a connection is ready,
 // dropped before it goes, and made again on the next. Every client or service of the program on
 // the bus is one member here.
@@ -81,7 +85,8 @@ struct DesktopSide::OnBus {
           tray(bus, failures, tray_icon()),
           application(bus, failures),
           chooser(bus),
-          a11y_status(bus) {}
+          a11y_status(bus),
+          settings(bus, {kEnableAnimations}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
@@ -89,6 +94,7 @@ struct DesktopSide::OnBus {
     desktop::FileChooser chooser;
     desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
+    desktop::SettingsPortal settings;
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -171,7 +177,10 @@ bool DesktopSide::awaits_answer() const {
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
     link_.process();
-    if (!on_bus_) return requests;
+    if (!on_bus_) {
+        app.run.portal_animations.reset();  // no portal to ask until a new bus comes
+        return requests;
+    }
     for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
@@ -189,6 +198,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
+    take_settings(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
@@ -264,6 +274,13 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
             app.autosave.save_now = true;
         }
     }
+}
+
+// The desktop's settings the program follows, as the portal last told them.
+void DesktopSide::take_settings(record::VesperlyApp& app) {
+    const std::optional<desktop::SettingValue> animations = on_bus_->settings.value(kEnableAnimations);
+    const bool* enabled = animations ? std::get_if<bool>(&*animations) : nullptr;
+    app.run.portal_animations = enabled != nullptr ? std::optional<bool>(*enabled) : std::nullopt;
 }
 
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.

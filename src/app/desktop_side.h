@@ -85,6 +85,7 @@ private:
     void close_quiet_alarms(const record::VesperlyApp& app);
     host::FocusKept focus_kept(bool banners_held) const;
     void send(const host::Notice& notice);
+    void take_settings(record::VesperlyApp& app);
 
     struct Shown {
         host::Notice notice;

@@ -79,6 +79,12 @@ struct RunState {
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
     FocusAids focus;
+    // What the desktop says of animations, by each source that says anything: the settings
+    // portal's org.gnome.desktop.interface enable-animations and the XSETTING
+    // Gtk/EnableAnimations. Either one saying no asks for stillness.
+    std::optional<bool> portal_animations;
+    std::optional<bool> xsettings_animations;
+    bool desktop_asks_stillness() const { return portal_animations == false || xsettings_animations == false; }
 };
 
 // The one object that owns all state of the running program. Its persisted part is the settings
