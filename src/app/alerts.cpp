@@ -18,6 +18,28 @@ const char* phase_summary(pomodoro::Chime chime) {
     return chime == pomodoro::Chime::WorkEnd ? _("Break time") : _("Back to Work");
 }
 
+// "25 minutes of Work done — 5-minute break", "Break over".
+std::string phase_body(const EndedPhase& ended) {
+    if (ended.phase != pomodoro::Phase::Work) return _("Break over");
+    const std::uint32_t next = (ended.next_secs + 59) / 60;
+    // TRANSLATORS: the break that comes after a work phase, in its notification ("5-minute break").
+    const std::string kind = ended.next == pomodoro::Phase::LongBreak
+                                 ? i18n::tr_plural(next, "{n}-minute long break", "{n}-minute long break")
+                                 : i18n::tr_plural(next, "{n}-minute break", "{n}-minute break");
+    // TRANSLATORS: the notification of a work phase that ended: its minutes, the activity, and the
+    // break that comes ("25 minutes of Work done — 5-minute break").
+    return i18n::tr_plural((ended.secs + 59) / 60, "{n} minute of {activity} done \u2014 {break}",
+                           "{n} minutes of {activity} done \u2014 {break}",
+                           fmt::arg("activity", pomodoro::display_name(ended.activity)), fmt::arg("break", kind));
+}
+
+// What a phase's notice is about: the phase that waits for Start (1 + its value), or 0 when the
+// next phase started by itself and there is nothing to press.
+std::uint64_t phase_subject(const std::optional<EndedPhase>& ended) {
+    if (!ended || !ended->next_waits) return 0;
+    return 1 + static_cast<std::uint64_t>(ended->next);
+}
+
 std::string timer_summary(const std::string& label) {
     return label.empty() ? std::string(_("Timer finished")) : i18n::tr_fmt("Timer finished: {}", label);
 }
@@ -32,7 +54,9 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
                   const i18n::ClockFormat& clock) {
     if (events.phase_end) {
         audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), levels.pomodoro);
-        desktop.notify({host::Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), "", 0});
+        const std::string body = events.ended_phase ? phase_body(*events.ended_phase) : std::string();
+        desktop.notify(
+            {host::Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), body, phase_subject(events.ended_phase)});
     }
     if (!events.finished_timers.empty()) {
         const std::string& choice = events.finished_timers.front().sound;

@@ -8,8 +8,10 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
-#include "audio/audio.h"
+#include "app/tray_icon.h"
 #include "alarms/rule.h"
+#include "audio/audio.h"
+#include "desktop/a11y_status.h"
 #include "desktop/application_service.h"
 #include "desktop/file_chooser.h"
 #include "desktop/focus_aids.h"
@@ -18,6 +20,7 @@
 #include "desktop/status_item.h"
 #include "i18n/text.h"
 #include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -36,6 +39,12 @@ desktop::Notification notification_for(const host::Notice& notice) {
         case host::Notice::Kind::KeepsRunning:
         case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
+            // With auto-start off the next phase waits: the notice starts it.
+            if (notice.subject != 0) {
+                const bool to_work = notice.subject == 1 + static_cast<std::uint64_t>(pomodoro::Phase::Work);
+                n.actions = {{"start", to_work ? _("Start work") : _("Start break")}};
+            }
+            break;
         case host::Notice::Kind::MissedAlarm: break;
     }
     return n;
@@ -51,8 +60,10 @@ desktop::Command command_for(desktop::LaunchRequest request) {
     return desktop::Command::Show;
 }
 
-bool has_actions(host::Notice::Kind kind) {
-    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
+bool has_actions(const host::Notice& notice) {
+    const host::Notice::Kind kind = notice.kind;
+    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished ||
+           (kind == host::Notice::Kind::PhaseEnded && notice.subject != 0);
 }
 
 std::string minutes_left(std::uint32_t secs) {
@@ -75,23 +86,28 @@ const desktop::SettingKey kClockFormat{"org.gnome.desktop.interface", "clock-for
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// GNOME's "Reduce animation" (and any desktop whose portal reads the same setting).
+const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enable-animations"};
+
 // What the program has on one connection to the session bus: made when a connection is ready,
 // dropped before it goes, and made again on the next. Every client or service of the program on
 // the bus is one member here.
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
         : notifications(bus, failures),
-          tray(bus, failures),
+          tray(bus, failures, tray_icon()),
           application(bus, failures),
           chooser(bus),
-          settings(bus, {kClockFormat}) {}
+          a11y_status(bus),
+          settings(bus, {kEnableAnimations, kClockFormat}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
     desktop::ApplicationService application;
     desktop::FileChooser chooser;
-    desktop::SettingsPortal settings;  // the desktop's settings the program follows
+    desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
+    desktop::SettingsPortal settings;  // the desktop's settings the program follows
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -100,6 +116,8 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
       link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
     link_.process();
 }
+
+bool DesktopSide::screen_reader() const { return on_bus_ != nullptr && on_bus_->a11y_status.enabled(); }
 
 DesktopSide::~DesktopSide() {
     // What lives on the bus goes before the connection it is on.
@@ -131,9 +149,11 @@ void DesktopSide::notify(const host::Notice& notice) {
 void DesktopSide::send(const host::Notice& notice) {
     if (!on_bus_) return;
     const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
-    if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
+    if (ticket != 0 && has_actions(notice)) shown_[ticket] = {notice, clock_.now()};
     link_.process();
 }
+
+bool DesktopSide::tray_shown() const { return on_bus_ && on_bus_->tray.registered(); }
 
 bool DesktopSide::choose_sound_file(const std::string& title) {
     if (!on_bus_) return false;
@@ -170,7 +190,10 @@ bool DesktopSide::awaits_answer() const {
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
     link_.process();
-    if (!on_bus_) return requests;
+    if (!on_bus_) {
+        app.run.portal_animations.reset();  // no portal to ask until a new bus comes
+        return requests;
+    }
     for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
@@ -188,7 +211,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
-    follow_settings(app);
+    take_settings(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
@@ -197,17 +220,6 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     }
     link_.process();
     return requests;
-}
-
-// The desktop's settings that changed (read on a new connection, or said by the portal), into
-// the record.
-void DesktopSide::follow_settings(record::VesperlyApp& app) {
-    for (const desktop::SettingKey& key : on_bus_->settings.take_changes()) {
-        if (key == kClockFormat) {
-            const std::optional<std::string> format = on_bus_->settings.text(kClockFormat);
-            app.run.clock_format.set_desktop_hour_cycle(format ? i18n::hour_cycle_named(*format) : std::nullopt);
-        }
-    }
 }
 
 host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
@@ -261,6 +273,12 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
         alarms::snooze_ringing(app.run.alarm_watch, clock.now(), clock.wall().local_secs);
         app.services.audio->stop_alert();
     }
+    // The phase that waited starts, as Start in the window starts it, unless it has since.
+    if (about.kind == host::Notice::Kind::PhaseEnded && action == "start" && about.subject != 0 &&
+        app.pomodoro.state == pomodoro::PomodoroState::Idle &&
+        1 + static_cast<std::uint64_t>(app.pomodoro.phase) == about.subject) {
+        record::act(app, {record::CycleAction::Kind::StartPause}, clock.wall());
+    }
     if (about.kind == host::Notice::Kind::TimerFinished && action == "restart") {
         const auto timer = std::find_if(app.timers.begin(), app.timers.end(),
                                         [&](const model::Timer& t) { return t.id == about.subject; });
@@ -268,6 +286,18 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
             timers::start_or_pause(*timer);
             app.autosave.save_now = true;
         }
+    }
+}
+
+// The desktop's settings the program follows, as the portal last told them.
+void DesktopSide::take_settings(record::VesperlyApp& app) {
+    const std::optional<desktop::SettingValue> animations = on_bus_->settings.value(kEnableAnimations);
+    const bool* enabled = animations ? std::get_if<bool>(&*animations) : nullptr;
+    app.run.portal_animations = enabled != nullptr ? std::optional<bool>(*enabled) : std::nullopt;
+    for (const desktop::SettingKey& key : on_bus_->settings.take_changes()) {
+        if (key != kClockFormat) continue;
+        const std::optional<std::string> format = on_bus_->settings.text(kClockFormat);
+        app.run.clock_format.set_desktop_hour_cycle(format ? i18n::hour_cycle_named(*format) : std::nullopt);
     }
 }
 
@@ -290,24 +320,40 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
 }
 
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) {
+    constexpr std::size_t kTimerLines = 3;
+    std::vector<const model::Timer*> running;
     for (const model::Timer& t : app.timers) {
-        if (t.state != model::TimerState::Running) continue;
-        return with_time_left(t.label.empty() ? std::string_view(_("Timer")) : std::string_view(t.label), t.remaining_secs);
+        if (t.state == model::TimerState::Running) running.push_back(&t);
+    }
+    // The countdowns that end first, then how many more run.
+    const std::size_t shown = std::min(running.size(), kTimerLines);
+    std::partial_sort(running.begin(), running.begin() + static_cast<std::ptrdiff_t>(shown), running.end(),
+                      [](const model::Timer* a, const model::Timer* b) { return a->remaining_secs < b->remaining_secs; });
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const model::Timer& t = *running[i];
+        lines.push_back(with_time_left(t.label.empty() ? std::string_view(_("Timer")) : std::string_view(t.label),
+                                       t.remaining_secs));
+    }
+    if (running.size() > shown) {
+        // TRANSLATORS: the tray's tooltip, under the three timers that end first.
+        lines.push_back(i18n::tr_plural(running.size() - shown, "{n} more timer running", "{n} more timers running"));
     }
     if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
         // TRANSLATORS: the tray's tooltip while a flow counts up: the phase, and the minutes worked.
-        return i18n::tr_plural(app.pomodoro.worked_secs / 60, "{label}, {n} min so far", "{label}, {n} min so far",
-                               fmt::arg("label", pomodoro::display_name(app.pomodoro.phase)));
-    }
-    if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
-        return with_time_left(pomodoro::display_name(app.pomodoro.phase), app.pomodoro.remaining_secs);
+        lines.push_back(i18n::tr_plural(app.pomodoro.worked_secs / 60, "{label}, {n} min so far", "{label}, {n} min so far",
+                                        fmt::arg("label", pomodoro::display_name(app.pomodoro.phase))));
+    } else if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
+        lines.push_back(with_time_left(pomodoro::display_name(app.pomodoro.phase), app.pomodoro.remaining_secs));
     }
     if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
         const model::Alarm& a = app.alarms[next->index];
-        return i18n::tr_fmt("Next alarm {}",
-                            app.run.clock_format.time_of_day(static_cast<int>(a.hour), static_cast<int>(a.minute)));
+        lines.push_back(i18n::tr_fmt("Next alarm {}",
+                                     app.run.clock_format.time_of_day(static_cast<int>(a.hour), static_cast<int>(a.minute))));
     }
-    return {};
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 }  // namespace program

@@ -93,4 +93,23 @@ const char* english_name(FocusStyle s) {
 
 const char* display_name(FocusStyle s) { return i18n::tr_in("focus style", english_name(s)); }
 
+const char* display_name(SceneAnimation a) {
+    switch (a) {
+        case SceneAnimation::Always: return C_("scene animation", "Always");
+        case SceneAnimation::WhileRunning: return C_("scene animation", "While running");
+        case SceneAnimation::Never: return C_("scene animation", "Never");
+    }
+    return "";
+}
+
+bool scene_moves(SceneAnimation choice, PomodoroState state, bool desktop_asks_stillness) {
+    if (desktop_asks_stillness) return false;
+    switch (choice) {
+        case SceneAnimation::Always: return true;
+        case SceneAnimation::WhileRunning: return state == PomodoroState::Running;
+        case SceneAnimation::Never: return false;
+    }
+    return true;
+}
+
 }  // namespace pomodoro

@@ -83,6 +83,12 @@ struct RunState {
     // How times of day and moments are written: the locale's (LC_TIME) and the desktop's choice
     // of 12 or 24 hours, which the shell hands on as the desktop says it.
     i18n::ClockFormat clock_format = i18n::ClockFormat::from_environment();
+    // What the desktop says of animations, by each source that says anything: the settings
+    // portal's org.gnome.desktop.interface enable-animations and the XSETTING
+    // Gtk/EnableAnimations. Either one saying no asks for stillness.
+    std::optional<bool> portal_animations;
+    std::optional<bool> xsettings_animations;
+    bool desktop_asks_stillness() const { return portal_animations == false || xsettings_animations == false; }
 };
 
 // The one object that owns all state of the running program. Its persisted part is the settings

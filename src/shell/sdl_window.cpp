@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,9 @@
 #include "shell/display_loss.h"
 #include "shell/presenter.h"
 #include "shell/shell_scale.h"
+#include "shell/window_sight.h"
+#include "shell/x11_events.h"
+#include "shell/xsettings_watch.h"
 #include "ui/kit/style.h"
 
 namespace shell {
@@ -111,6 +115,19 @@ bool has_value(const char* variable) {
     return value != nullptr && value[0] != '\0';
 }
 
+// Mesa's software renderer (llvmpipe, where there is no GPU) starts a rasterising thread per core
+// and wakes every one of them for each frame, however little it draws: on 15 cores a running
+// stopwatch woke the program 3 400 times a second at 15 % of a core. On the program's own thread
+// the same frames cost a quarter of that with a few dozen wake-ups; a whole window drawn anew takes
+// a few milliseconds more, still well within a display period (bench/power_bench.sh, TIMES=1).
+// Unless the user chose a number, the renderer draws on the program's thread. Only llvmpipe reads
+// the variable, once, when the window's OpenGL is made: it is set for that moment only, so that
+// programs started later (a browser for a link) do not inherit it.
+std::optional<ScopedVariable> software_renderer_on_one_thread() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return std::nullopt;
+    return std::make_optional<ScopedVariable>("LP_NUM_THREADS", "0");
+}
+
 // Only a real display counts: never SDL's offscreen or dummy drivers, whatever the environment
 // says. A display server that is not announced is not tried (Wayland's client library would
 // complain on standard error).
@@ -142,6 +159,35 @@ void to_points(ImGuiIO& io, float scale) {
     if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);
 }
 
+// Room the window manager's frame takes around a window (its title bar, mostly), in points.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+// The window's first size and its least size, in pixels.
+struct PixelSizes {
+    int width, height, min_width, min_height;
+};
+
+// The sizes the options ask for at `scale`, within the usable part of the display (without its
+// panels, with room for the window's frame): a large scale on a small screen would otherwise open
+// the window taller than the screen, its title bar out of reach. A portrait window stays portrait
+// (at most as wide as tall) where the screen lets it; the least size is never more than the first.
+PixelSizes fitted_sizes(const WindowOptions& options, float scale) {
+    PixelSizes s{to_pixels(options.width, scale), to_pixels(options.height, scale), to_pixels(options.min_width, scale),
+                 to_pixels(options.min_height, scale)};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return s;
+    const int room_w = std::max(usable.w - to_pixels(kFrameAllowanceWidth, scale), 1);
+    const int room_h = std::max(usable.h - to_pixels(kFrameAllowanceHeight, scale), 1);
+    const bool portrait = s.width <= s.height;
+    s.width = std::min(s.width, room_w);
+    s.height = std::min(s.height, room_h);
+    if (portrait) s.width = std::min(s.width, s.height);
+    s.min_width = std::min(s.min_width, s.width);
+    s.min_height = std::min(s.min_height, s.height);
+    return s;
+}
+
 }  // namespace
 
 // In the order they are made, and undone in reverse.
@@ -149,6 +195,9 @@ struct SdlWindow::Parts {
     SdlSession sdl;
     float window_scale = 1.0f;  // window coordinates per point: the desktop's scale on X11
     WindowHandle window;
+    std::unique_ptr<X11Events> x11;  // on X11
+    std::optional<WindowSight> sight;
+    std::optional<XSettingsWatch> xsettings;  // on X11
     std::optional<GlContext> gl;
     int refresh = 60;
     std::optional<ImGuiSession> imgui;
@@ -198,12 +247,15 @@ std::optional<std::string> SdlWindow::Parts::create_window(const WindowOptions& 
     // points into them; on Wayland they are points already.
     const char* driver = SDL_GetCurrentVideoDriver();
     window_scale = driver != nullptr && std::string_view(driver) == "x11" ? x11_desktop_scale() : 1.0f;
+    const PixelSizes sizes = fitted_sizes(options, window_scale);
     window.reset(SDL_CreateWindow(options.app_name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  to_pixels(options.width, window_scale), to_pixels(options.height, window_scale),
+                                  sizes.width, sizes.height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) return std::string(SDL_GetError());
-    SDL_SetWindowMinimumSize(window.get(), to_pixels(options.min_width, window_scale),
-                             to_pixels(options.min_height, window_scale));
+    SDL_SetWindowMinimumSize(window.get(), sizes.min_width, sizes.min_height);
+    x11 = X11Events::of(window.get());
+    sight.emplace(window.get(), x11.get());
+    if (x11) xsettings.emplace(*x11);
     return std::nullopt;
 }
 
@@ -247,6 +299,7 @@ std::optional<std::string> SdlWindow::Parts::start_toolkit() {
 
 SdlWindow::Opened SdlWindow::open(const WindowOptions& options) {
     auto parts = std::make_unique<Parts>();
+    const std::optional<ScopedVariable> renderer_threads = software_renderer_on_one_thread();
     for (const auto& step : {&Parts::start_sdl, &Parts::create_window}) {
         if (auto failure = (parts.get()->*step)(options)) return {nullptr, std::move(*failure)};
     }
@@ -293,11 +346,32 @@ void SdlWindow::raise() {
     SDL_RaiseWindow(w);
 }
 
-bool SdlWindow::hidden() const {
-    return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+std::string SdlWindow::title() const { return SDL_GetWindowTitle(sdl()); }
+
+SDL_Point SdlWindow::position() const {
+    SDL_Point p{0, 0};
+    SDL_GetWindowPosition(sdl(), &p.x, &p.y);
+    return p;
 }
 
-void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) { parts_->presenter->present(draw, damage); }
+float SdlWindow::window_scale() const { return parts_->window_scale; }
+
+bool SdlWindow::focused() const { return (SDL_GetWindowFlags(sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+bool SdlWindow::hidden() const { return parts_->sight->hidden(); }
+
+bool SdlWindow::compositor_busy() const { return parts_->sight->compositor_busy(); }
+
+bool SdlWindow::is_frame_call(const SDL_Event& event) const { return parts_->sight->is_frame_call(event); }
+
+std::optional<bool> SdlWindow::desktop_animations() const {
+    return parts_->xsettings ? parts_->xsettings->animations() : std::nullopt;
+}
+
+void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) {
+    parts_->sight->presenting();
+    parts_->presenter->present(draw, damage);
+}
 
 void SdlWindow::upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;

@@ -36,6 +36,7 @@
 #include "record/focus_history.h"
 #include "record/record.h"
 #include "shell/event_loop.h"
+#include "shell/screen_reader.h"
 #include "shell/sdl_platform.h"
 #include "shell/sdl_window.h"
 #include "shell/window_memory.h"
@@ -107,11 +108,15 @@ struct WindowSession {
     std::optional<ui::kit::Fonts> fonts;
     std::optional<ui::kit::TextBridge> text;
     std::optional<EventLoop> loop;
+    std::unique_ptr<ScreenReader> reader;  // while a screen reader is connected
 
     WindowSession() = default;
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
+    // Screen readers read the window from the next frame on, or no longer.
+    void read_by(std::unique_ptr<ScreenReader> r);
     ~WindowSession() {
+        read_by(nullptr);
         loop.reset();
         text.reset();
         fonts.reset();
@@ -120,15 +125,9 @@ struct WindowSession {
     }
 };
 
-// What the notification says the first time the window closes and the program goes on.
-std::string keeps_running_body(const record::VesperlyApp& app) {
-    const bool timer_runs = std::any_of(app.timers.begin(), app.timers.end(),
-                                        [](const model::Timer& t) { return t.state == model::TimerState::Running; });
-    if (timer_runs) return _("Your timer keeps counting with the window closed. Open Vesperly to show it again; Ctrl+Q quits.");
-    if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
-        return _("Your pomodoro keeps going with the window closed. Open Vesperly to show it again; Ctrl+Q quits.");
-    }
-    return _("Your alarms ring as set with the window closed. Open Vesperly to show it again; Ctrl+Q quits.");
+void WindowSession::read_by(std::unique_ptr<ScreenReader> r) {
+    if (loop) loop->read_by(r.get());
+    reader = std::move(r);
 }
 
 class Program {
@@ -147,6 +146,7 @@ private:
     void run_windowless();
     void wait_for_next_change();
     void take_outside();
+    void follow_screen_reader();
     void keep_running_after_close();
     bool stays_without_window() const;
     void change_start_at_login();
@@ -168,6 +168,7 @@ private:
     bool quit_ = false;
     bool show_ = false;
     bool window_failed_ = false;  // a window could not be opened again: not tried until asked
+    bool reader_failed_ = false;  // the accessibility bus did not answer: not tried until asked again
     std::optional<desktop::Command> first_command_;  // what the start is for, once its window is there
     std::optional<launch::Status> last_status_;       // as the door last got it
 };
@@ -252,12 +253,38 @@ EventLoop::End Program::run_window() {
     WindowSession& session = *window_;
     return session.loop->run([&](ui::kit::Ui& ui) {
         take_outside();
+        follow_screen_reader();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
+        app_->run.xsettings_animations = session.window->desktop_animations();
         program::frame(*app_, ui);
         change_start_at_login();
         give_status();
     });
+}
+
+// While the desktop says a screen reader runs, the open window is on the accessibility bus; when
+// it says none does, the window leaves it. A bus that could not be reached is tried again only
+// after the desktop said so once more.
+void Program::follow_screen_reader() {
+    WindowSession& session = *window_;
+    const bool wanted = desktop_->screen_reader();
+    if (!wanted) reader_failed_ = false;
+    if (wanted == (session.reader != nullptr) || (wanted && reader_failed_)) return;
+    if (!wanted) {
+        session.read_by(nullptr);
+        return;
+    }
+    const std::string what = "screen readers cannot read the window";
+    std::unique_ptr<ScreenReader> reader = ScreenReader::start([this] { waker_.wake(); });
+    reader_failed_ = reader == nullptr;
+    if (reader_failed_) {
+        failures_.failed(what, "the accessibility bus did not answer");
+        return;
+    }
+    failures_.succeeded(what);
+    session.read_by(std::move(reader));
+    session.platform->request_repaint();  // the first tree comes with the next frame
 }
 
 // The settings window's "Start at login": the entry is written (starting this very program, in the
@@ -281,7 +308,8 @@ void Program::change_start_at_login() {
 // it, the first time a notification says that the program goes on, and the window goes.
 void Program::keep_running_after_close() {
     if (!app_->background_notice_shown && desktop_->connected()) {
-        desktop_->notify({host::Notice::Kind::KeepsRunning, _("Vesperly keeps running"), keeps_running_body(*app_), 0});
+        desktop_->notify({host::Notice::Kind::KeepsRunning, _("Vesperly keeps running"),
+                          program::keeps_running_body(*app_, desktop_->tray_shown()), 0});
         app_->background_notice_shown = true;
     }
     app_->autosave.save_now = true;

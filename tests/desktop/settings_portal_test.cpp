@@ -56,7 +56,7 @@ void expect_every_value(const SettingsPortal& portal) {
 }
 
 TEST_F(SettingsPortalTest, ReadsEachWantedSettingWithoutWaiting) {
-    FakeService fake("portal");
+    FakeService fake("settings-portal");
     ASSERT_TRUE(fake.ready());
     const auto begin = Clock::now();
     SettingsPortal portal(bus(), every_key());
@@ -72,7 +72,7 @@ TEST_F(SettingsPortalTest, ReadsEachWantedSettingWithoutWaiting) {
 }
 
 TEST_F(SettingsPortalTest, APortalOlderThanReadOneIsReadWithRead) {
-    FakeService fake("portal-old");
+    FakeService fake("settings-portal-old");
     ASSERT_TRUE(fake.ready());
     SettingsPortal portal(bus(), every_key());
     ASSERT_TRUE(settle(portal));
@@ -80,7 +80,7 @@ TEST_F(SettingsPortalTest, APortalOlderThanReadOneIsReadWithRead) {
 }
 
 TEST_F(SettingsPortalTest, ChangesAreHeardFromThePortalAloneAndOnlyOfTheKindsRead) {
-    FakeService fake("portal");
+    FakeService fake("settings-portal");
     ASSERT_TRUE(fake.ready());
     SettingsPortal portal(bus(), {kClockFormat, kAnimations});
     ASSERT_TRUE(settle(portal));
@@ -114,7 +114,7 @@ TEST_F(SettingsPortalTest, ChangesAreHeardFromThePortalAloneAndOnlyOfTheKindsRea
 }
 
 TEST_F(SettingsPortalTest, APortalThatNeverAnswersIsGivenUpWithinTheTimeGiven) {
-    FakeService fake("silent-portal");
+    FakeService fake("settings-portal-silent");
     ASSERT_TRUE(fake.ready());
     const auto begin = Clock::now();
     SettingsPortal portal(bus(), {kClockFormat, kAnimations}, 200ms);
@@ -131,7 +131,7 @@ TEST_F(SettingsPortalTest, WithoutAPortalNothingIsSetAndAPortalStartedLaterIsRea
     EXPECT_EQ(portal.value(kClockFormat), std::nullopt);
 
     ::setenv("FAKE_CLOCK_FORMAT", "24h", 1);
-    FakeService fake("portal");
+    FakeService fake("settings-portal");
     ::unsetenv("FAKE_CLOCK_FORMAT");
     ASSERT_TRUE(fake.ready());
     ASSERT_TRUE(pump_until(bus(), [&] { return portal.text(kClockFormat) == "24h"; }));
@@ -143,7 +143,7 @@ TEST_F(SettingsPortalTest, WithoutAPortalNothingIsSetAndAPortalStartedLaterIsRea
 TEST_F(SettingsPortalTest, APortalStartedAnewIsReadAgainAndTheOneGoneKeepsItsValues) {
     std::optional<SettingsPortal> portal;  // outlives the first portal
     {
-        FakeService first("portal");
+        FakeService first("settings-portal");
         ASSERT_TRUE(first.ready());
         portal.emplace(bus(), std::vector<SettingKey>{kClockFormat});
         ASSERT_TRUE(settle(*portal));
@@ -153,7 +153,7 @@ TEST_F(SettingsPortalTest, APortalStartedAnewIsReadAgainAndTheOneGoneKeepsItsVal
     EXPECT_EQ(portal->text(kClockFormat), "12h");
 
     ::setenv("FAKE_CLOCK_FORMAT", "24h", 1);
-    FakeService second("portal");
+    FakeService second("settings-portal");
     ::unsetenv("FAKE_CLOCK_FORMAT");
     ASSERT_TRUE(second.ready());
     EXPECT_TRUE(pump_until(bus(), [&] { return portal->text(kClockFormat) == "24h"; }));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../language.h"
+#include "a11y/tree.h"
 #include "fits.h"
 #include "harness.h"
 #include "i18n/messages.h"
@@ -268,6 +269,21 @@ TEST(Languages, InGermanTheViewsWorkByTheirGermanCaptionsAndWriteWhatEnglishWrit
     EXPECT_NE(written.find("\"state\": \"Paused\""), std::string::npos) << written;
     EXPECT_NE(written.find("\"activity\": \"Work\""), std::string::npos);
     EXPECT_NE(written.find("\"state\": \"Idle\""), std::string::npos);
+}
+
+TEST(Languages, AScreenReaderReadsTheNamesInTheUsersLanguage) {
+    const Language german({{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}});
+    HarnessFonts fonts;
+    Harness h(full(2), ImVec2(420.0f, 820.0f), &fonts);
+    h.read_by_screen_reader();
+    settle(h);
+    EXPECT_NE(h.node(a11y::Role::PageTab, "Wecker"), nullptr);
+    EXPECT_NE(h.node(a11y::Role::PushButton, "Löschen"), nullptr) << "the card's delete button";
+    EXPECT_NE(h.node(a11y::Role::PushButton, "Neuer Wecker"), nullptr) << "the + button";
+    EXPECT_EQ(h.node(a11y::Role::PushButton, "Delete"), nullptr);
+    ring(h);
+    settle(h);
+    EXPECT_NE(h.node(a11y::Role::Alert, "Wecker 07:30"), nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 # shellcheck source=desktop_lib.sh
 . "$here/desktop_lib.sh"
-trap 'kill "${portal_pid:-}" 2>/dev/null; stop_services; cleanup' EXIT
+trap 'kill "${settings_portal_pid:-}" 2>/dev/null; stop_services; cleanup' EXIT
 
 cp "$exe" "$work/vesperly"
 ln -s "$(dirname "$exe")/locale" "$work/locale"
@@ -28,7 +28,7 @@ usage="$("$work/vesperly" --bogus 2>&1 || true)"
 
 start_bus
 start_service watcher
-FAKE_CLOCK_FORMAT=12h start_service portal
+FAKE_CLOCK_FORMAT=12h start_service settings-portal
 start_xvfb
 cat > "$work/settings.json" <<'DOC'
 {

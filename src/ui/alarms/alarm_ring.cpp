@@ -62,6 +62,14 @@ void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
     const std::vector<const alarms::Ring*> shown = alarms::ringing(app.run.alarm_watch);
     widgets::ButtonPair pressed;
     {
+        // To a screen reader an alert, named for the alarm that rings (its label, else its time).
+        if (ui.accessible()) {
+            const alarms::Ring& first = *shown.front();
+            ui.describe_next(kit::as(a11y::Role::Alert,
+                                     first.label.empty()
+                                         ? i18n::tr_fmt("Alarm {time}", fmt::arg("time", time_text(first, app.run.clock_format)))
+                                         : first.label));
+        }
         auto window = ui.dialog("Alarm", _("Alarm"), nullptr);
         ui.min_content_width(kMinWidth);
         {

@@ -73,6 +73,9 @@ void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& ala
 AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, const i18n::ClockFormat& clock, model::Alarm& alarm,
                         float width, bool focus) {
     AlarmOutcome out;
+    const std::string time = clock.time_of_day(static_cast<int>(alarm.hour), static_cast<int>(alarm.minute));
+    // To a screen reader the card is a list item named by its time and days (and label).
+    auto group = ui.group(a11y::Role::ListItem, ui.accessible() ? time + ", " + summary_line(alarm) : std::string());
     auto card = ui.frame(widgets::card_frame(), width);
     {
         auto row = ui.row();
@@ -81,16 +84,18 @@ AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, const i18n::Cloc
         {
             auto column = ui.column();
             const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
-            ui.label(clock.time_of_day(static_cast<int>(alarm.hour), static_cast<int>(alarm.minute)),
-                     {kTimeSize, kit::rgb(colour)});
+            ui.label(time, {kTimeSize, kit::rgb(colour)});
             ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
         }
         if (focus) ui.focus_next();
+        ui.describe_next(kit::named(_("Edit")));
         out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
         kit::ButtonStyle close;
         close.size = kDeleteButton;
+        ui.describe_next(kit::named(_("Delete")));
         out.removed = ui.button("X", close);
+        ui.describe_next(kit::named(C_("switch", "On")));
         ui.toggle("alarm_on", alarm.enabled);
     }
     snooze_line(ui, watch, alarm, clock);
@@ -124,6 +129,7 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
     style.reveal = row_to_reveal(app, per_row);
     float tallest = 0.0f;
     auto list = ui.scroll_area("##alarm_list", height);
+    auto group = ui.group(a11y::Role::List);
     ui.virtual_rows(rows, app.alarms_tab.alarm_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
@@ -150,9 +156,11 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    ui.redraw_at(app.alarms_tab.deleted_alarm->until);
-    if (!widgets::undo_bar(ui, _("Alarm deleted"))) return;
-    lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
+    lists::Deleted<model::Alarm>& deleted = *app.alarms_tab.deleted_alarm;
+    const std::string what = i18n::tr_fmt(
+        "Alarm {time} deleted",
+        fmt::arg("time", app.run.clock_format.time_of_day(static_cast<int>(deleted.item.hour), static_cast<int>(deleted.item.minute))));
+    if (!widgets::offer_undo(ui, deleted, app.alarms, what)) return;
     app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
     app.alarms_tab.deleted_alarm.reset();
     app.autosave.save_now = true;

@@ -1,6 +1,7 @@
 #include "ui/chrome/add_button.h"
 
 #include "alarms/bell.h"
+#include "i18n/text.h"
 #include "record/record.h"
 #include "ui/chrome/tabs.h"
 
@@ -34,6 +35,7 @@ void show_add_button(record::VesperlyApp& app, kit::Ui& ui) {
     round.text_size = 24.0f;
     round.padding = ImVec2(0.0f, 0.0f);
     round.radius = kAddButtonSize * 0.5f;
+    ui.describe_next(kit::named(app.active_tab == record::kAlarmsTab ? _("New alarm") : _("New timer")));
     if (ui.button("+", round)) open_add_dialog(app);
 }
 

@@ -24,6 +24,7 @@ void Ui::label(std::string_view text, const TextStyle& style) {
     const ImRect rect = next(measure_line(f, shown, style.tabular));
     draw_line(f, rect.Min, style.color, shown, style.tabular);
     record_text(text, rect);
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
 }
 
 void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
@@ -33,6 +34,7 @@ void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
     const ImRect rect = next(measure(f, shown, wrap));
     painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
     record_text(text, rect);
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
 }
 
 void Ui::label_in(const ImRect& rect, std::string_view text, const TextStyle& style) {
@@ -44,6 +46,7 @@ void Ui::label_in(const ImRect& rect, std::string_view text, const TextStyle& st
     const ImVec2 at(rect.Min.x, rect.GetCenter().y - size.y * 0.5f);
     painter().AddText(f.font, f.size, at, style.color, shown.data(), shown.data() + shown.size(), wrap);
     if (recorder_ != nullptr) recorder_->add_text(text, at, ImVec2(at.x + size.x, at.y + size.y), rect.Min, rect.Max);
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, ImRect(at, ImVec2(at.x + size.x, at.y + size.y))});
 }
 
 void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
@@ -68,6 +71,11 @@ void Ui::progress_bar(float fraction, Color fill, float height) {
     p.AddRectFilled(rect.Min, rect.Max, rgb(palette::kSunken), radius);
     // The fill follows the track's rounded ends, also while it is shorter than they are round.
     if (f > 0.0f) ImGui::RenderRectFilledRangeH(&p, rect, fill, 0.0f, f, radius);
+    if (a11y_ != nullptr) {
+        Describe d = a11y_->take_description().value_or(Describe{});
+        if (!d.range) d.range = a11y::Range{f, 0.0, 1.0, 0.0};
+        accessible_item(rect, a11y::Role::ProgressBar, {}, std::move(d));
+    }
 }
 
 }  // namespace ui::kit

@@ -75,8 +75,12 @@ void focus_style(kit::Ui& ui, Edits& e) {
     }
 }
 
-// A flow has no set length and earns its breaks: only the rounds are the user's to set.
+// A flow has no set length and earns its breaks: only the rounds are the user's to set. The
+// durations are the edited activity's own: the caption names it.
 void durations(kit::Ui& ui, Edits& e) {
+    // TRANSLATORS: the heading of the durations in the settings window, with the activity whose
+    // durations they are ("Durations for Reading").
+    caption(ui, i18n::tr_fmt("Durations for {activity}", fmt::arg("activity", pomodoro::display_name(e.edited))));
     // TRANSLATORS: the unit of the durations in the settings window, after the number of minutes.
     const char* minutes = C_("unit", "min");
     const char* work = C_("durations", "Work");
@@ -126,18 +130,30 @@ void background(kit::Ui& ui, Edits& e) {
     widgets::toggle_row(ui, "Start at login", _("Start at login"), e.start_at_login);
 }
 
-void scenes(record::VesperlyApp& app, kit::Ui& ui) {
-    caption(ui, _("Scene"));
+// A choice of one among a row of selectable buttons, the current one selected in the main text
+// colour; a click sets it at once (later buttons of the row already show the new choice).
+template <typename Value, std::size_t N>
+void choice_row(kit::Ui& ui, std::string_view id, std::string_view title, const std::array<Value, N>& values,
+                Value& current) {
+    caption(ui, title);
     WrappingRow row(ui);
-    for (const pomodoro::SceneId scene : pomodoro::kAllScenes) {
-        const bool current = app.pomodoro.scene == scene;
+    for (const Value value : values) {
+        const bool chosen = current == value;
         kit::ButtonStyle style;
         style.text_size = kSceneTextSize;
         style.selectable = true;
-        style.selected = current;
-        if (!current) style.text_color = kit::rgb(kit::palette::kSecondary);
-        if (row.button(pomodoro::english_name(scene), pomodoro::display_name(scene), style)) app.pomodoro.scene = scene;
+        style.selected = chosen;
+        if (!chosen) style.text_color = kit::rgb(kit::palette::kSecondary);
+        // Known by its place in the row, whatever its caption in the user's language.
+        const std::string value_id = fmt::format("{}{}", id, static_cast<int>(value));
+        if (row.button(value_id, pomodoro::display_name(value), style)) current = value;
     }
+}
+
+void scenes(record::VesperlyApp& app, kit::Ui& ui) {
+    choice_row(ui, "scene", _("Scene"), pomodoro::kAllScenes, app.pomodoro.scene);
+    ui.space(6.0f);
+    choice_row(ui, "animation", _("Animate the scene"), pomodoro::kAllSceneAnimations, app.scene_animation);
 }
 
 void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
@@ -149,16 +165,21 @@ void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
         auto row = ui.row();
         // The name has what the three buttons leave, on two lines where it is longer.
         const float buttons = 3.0f * (std::max(kChainButtonMin.x, kit::kInteractiveWidth) + kit::kItemSpacing);
-        const ImRect name = ui.allocate(ImVec2(std::max(ui.available().x - buttons, 1.0f), kChainButtonMin.y));
-        ui.label_in(name, fmt::format("{}. {}", j + 1, pomodoro::display_name(chain[j])));
+        const ImRect name_room = ui.allocate(ImVec2(std::max(ui.available().x - buttons, 1.0f), kChainButtonMin.y));
+        ui.label_in(name_room, fmt::format("{}. {}", j + 1, pomodoro::display_name(chain[j])));
         auto buttons_group = ui.right_to_left();
         kit::ButtonStyle style;
         style.min_size = kChainButtonMin;
         style.enabled = n > 1;
+        const bool reader = ui.accessible();
+        const std::string name = reader ? pomodoro::display_name(chain[j]) : "";
+        if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Remove {activity}", fmt::arg("activity", name))));
         if (ui.button("X", style)) e.remove = j;
         style.enabled = j + 1 < n;
+        if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Move {activity} down", fmt::arg("activity", name))));
         if (ui.button("\u2193", style)) e.move_down = j;
         style.enabled = j > 0;
+        if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Move {activity} up", fmt::arg("activity", name))));
         if (ui.button("\u2191", style)) e.move_up = j;
     }
 }

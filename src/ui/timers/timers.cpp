@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "i18n/text.h"
 #include "lists/undo.h"
 #include "record/record.h"
@@ -81,6 +83,7 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
     style.reveal = row_to_reveal(app, visible, per_row);
     float tallest = 0.0f;
     auto list = ui.scroll_area("##timer_list", height);
+    auto group = ui.group(a11y::Role::List);
     ui.virtual_rows(rows, app.timers_tab.timer_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
@@ -127,10 +130,10 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
-    ui.redraw_at(app.timers_tab.deleted_timer->until);
-    if (!widgets::undo_bar(ui, _("Timer deleted"))) return;
-    lists::undo_delete(app.timers, *app.timers_tab.deleted_timer);
+    lists::Deleted<model::Timer>& deleted = *app.timers_tab.deleted_timer;
+    // TRANSLATORS: the bar after a timer was deleted, with its label.
+    const std::string what = i18n::tr_fmt("\u201C{label}\u201D deleted", fmt::arg("label", deleted.item.label));
+    if (!widgets::offer_undo(ui, deleted, app.timers, what)) return;
     app.timers_tab.focus_timer = app.timers_tab.deleted_timer->item.id;
     app.timers_tab.deleted_timer.reset();
     app.autosave.save_now = true;
@@ -168,14 +171,31 @@ void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
         style.text_size = text_size;
         style.padding.x = padding;
         style.selected = app.timers_tab.timer_filter == entry.filter;
+        // One of four, the chosen one shown: to a screen reader, toggle buttons.
+        kit::Describe choice = kit::as(a11y::Role::ToggleButton);
+        choice.checked = style.selected;
+        ui.describe_next(choice);
         if (ui.button(entry.caption, i18n::tr_in("timer filter", entry.caption), style)) {
             app.timers_tab.timer_filter = entry.filter;
         }
     }
 }
 
+// A countdown's mark for screen readers: its whole minutes left, so that it is told once a minute
+// and when it reaches zero.
+std::int64_t minutes_mark(std::uint32_t secs) { return (static_cast<std::int64_t>(secs) + 59) / 60; }
+
 CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, const i18n::ClockFormat& clock, float width, bool focus) {
     CardOutcome outcome;
+    // To a screen reader the card is a list item named by its label and time left.
+    if (ui.accessible()) {
+        kit::Describe item;
+        item.tick = minutes_mark(timer.remaining_secs);
+        ui.describe_next(item);
+    }
+    auto group = ui.group(a11y::Role::ListItem, ui.accessible() ? timer.label + ", " +
+                                                                      timers::countdown_text(timer.remaining_secs)
+                                                                : std::string());
     auto card = ui.frame(widgets::card_frame(), width);
     {
         auto row = ui.row();
@@ -190,14 +210,27 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, const i18n::ClockFormat
             const bool finished = timer.state == model::TimerState::Finished;
             kit::TextStyle countdown{kCountdownSize, kit::rgb(finished ? kit::palette::kAccent : kit::palette::kText)};
             countdown.tabular = true;
+            if (ui.accessible()) {
+                kit::Describe left;
+                left.tick = minutes_mark(timer.remaining_secs);
+                ui.describe_next(left);
+            }
             ui.label(timers::countdown_text(timer.remaining_secs), countdown);
         }
         if (focus) ui.focus_next();
+        ui.describe_next(kit::named(_("Edit")));
         outcome.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
         kit::ButtonStyle close;
         close.size = kDeleteButton;
+        ui.describe_next(kit::named(_("Delete")));
         outcome.deleted = ui.button("X", close);
+    }
+    if (ui.accessible()) {
+        kit::Describe bar;
+        bar.tick = minutes_mark(timer.remaining_secs);
+        bar.text = timers::countdown_text(timer.remaining_secs);
+        ui.describe_next(bar);
     }
     ui.progress_bar(timers::timer_progress(timer), kit::rgb(kit::palette::kAccent));
     ui.space(8.0f);

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
+
 namespace ui::widgets {
 
 namespace {
@@ -42,12 +44,20 @@ void stepper_row(kit::Ui& ui, std::string_view id, std::string_view label, std::
     kit::ButtonStyle sign;
     sign.text_size = kSignSize;
     sign.min_size = kButtonMinSize;
+    const bool reader = ui.accessible();
+    // TRANSLATORS: to a screen reader, the buttons of a row of the settings ("Less Work", "More Work").
+    if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Less {setting}", fmt::arg("setting", label))));
     if (ui.button(kMinus, sign)) value = step_down(value, min, step);
 
     const ImRect value_rect = ui.allocate(kValueSize);
     const std::string shown = suffix.empty() ? fmt::format("{}", value) : fmt::format("{} {}", value, suffix);
     ui.text_centred(value_rect.GetCenter(), shown, {kValueTextSize, kit::rgb(kit::palette::kText)});
+    // The row to a screen reader: its label and value, between the two buttons.
+    // TRANSLATORS: to a screen reader, a row of the settings and its value ("Work 25 min").
+    if (reader) ui.accessible_item(value_rect, a11y::Role::Label,
+                                  i18n::tr_fmt("{setting} {value}", fmt::arg("setting", label), fmt::arg("value", shown)));
 
+    if (reader) ui.describe_next(kit::named(i18n::tr_fmt("More {setting}", fmt::arg("setting", label))));
     if (ui.button("+", sign)) value = step_up(value, max, step);
 }
 
