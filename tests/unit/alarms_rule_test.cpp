@@ -12,6 +12,7 @@
 #include "alarms/rule.h"
 #include "clocks/wall_time.h"
 #include "model/alarm.h"
+#include "time_zone.h"
 
 namespace {
 
@@ -19,27 +20,9 @@ using clocks::WallTime;
 using model::Alarm;
 using model::Days;
 
-// Runs a test in a zone with daylight-saving time, and puts the process's zone back afterwards.
-class InBerlin {
-public:
-    InBerlin() {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    ~InBerlin() {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    InBerlin(const InBerlin&) = delete;
-    InBerlin& operator=(const InBerlin&) = delete;
-
-private:
-    std::optional<std::string> saved_;
+// Runs a test in a zone with daylight-saving time.
+struct InBerlin : testing_support::ScopedZone {
+    InBerlin() : ScopedZone("Europe/Berlin") {}
 };
 
 std::tm parse(const char* text) {
@@ -51,8 +34,9 @@ std::tm parse(const char* text) {
 
 // A Unix time from a UTC date and time ("2025-01-06 07:30:00").
 std::int64_t utc(const char* text) {
-    std::tm t = parse(text);
-    return timegm(&t);
+    const std::int64_t t = testing_support::utc(text);
+    EXPECT_NE(t, -1) << text;
+    return t;
 }
 
 // A Unix time from a local date and time that exists once in the zone.
