@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "settings/file_handle.h"
+#include "wake/way.h"
+
+namespace wake {
+
+// The helper program's file name, installed beside the executable (a build folder) or in
+// ../libexec/vesperly/ from it (a system install).
+inline constexpr const char* kHelperName = "vesperly-wake-helper";
+
+// Where the helper for `executable` is, if it is there at all.
+std::optional<std::filesystem::path> find_helper(const std::filesystem::path& executable);
+
+// The computer woken by vesperly-wake-helper, a small program of the package with the right to
+// wake it, which holds the one alarm-clock timer for this program (this program has no right of
+// its own). The two speak over a socket pair that this one made and owns: the helper ends when it
+// closes, with this object or with the program.
+class HelperTimer final : public Way {
+public:
+    // Starts the helper; nullptr when it could not be started.
+    static std::unique_ptr<HelperTimer> start(const std::filesystem::path& program);
+    ~HelperTimer() override;
+    HelperTimer(const HelperTimer&) = delete;
+    HelperTimer& operator=(const HelperTimer&) = delete;
+
+    void wake_at(std::optional<std::int64_t> unix_secs) override;
+    Standing standing() const override { return standing_; }
+    int fd() const override { return socket_.get(); }
+    bool take() override;
+
+    pid_t pid() const { return pid_; }
+
+private:
+    HelperTimer(settings::FileHandle socket, pid_t pid) : socket_(std::move(socket)), pid_(pid) {}
+    void gone();
+
+    settings::FileHandle socket_;
+    pid_t pid_ = 0;
+    Standing standing_ = Standing::Trying;
+};
+
+}  // namespace wake
