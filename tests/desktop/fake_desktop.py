@@ -5,6 +5,10 @@
                                   action of a notification shown
   fake_desktop.py watcher         a StatusNotifierWatcher with a tray host that reads the item it is
                                   given (title, tooltip, menu) and can click it
+  fake_desktop.py powermanager    Plasma's power manager: records the wake-ups scheduled and cleared,
+                                  and can wake the program the way it does after a suspend
+  fake_desktop.py logind          logind on the bus of DBUS_SYSTEM_BUS_ADDRESS: hands out delay locks
+                                  and says that the computer goes to sleep or woke
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
                                   answer (JSON)
 
@@ -12,6 +16,8 @@ A service prints "ready" on its own line once its name is taken, and runs until 
 control methods are on the interface test.vesperly.Fake of the object /test/vesperly/Fake.
 """
 import json
+import os
+import select
 import sys
 
 import dbus
@@ -23,6 +29,8 @@ CONTROL_INTERFACE = "test.vesperly.Fake"
 CONTROL_PATH = "/test/vesperly/Fake"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
+POWER_MANAGER = "org.kde.Solid.PowerManagement"
+LOGIN = "org.freedesktop.login1"
 
 
 def plain(value):
@@ -210,9 +218,99 @@ class WatcherControl(dbus.service.Object):
         return "true"
 
 
+class PowerManager(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/kde/Solid/PowerManagement")
+        self.bus = bus
+        self.calls = []
+        self.next_cookie = 6
+        self.wakeups = {}
+
+    @dbus.service.method(POWER_MANAGER, in_signature="sot", out_signature="u")
+    def scheduleWakeup(self, service, path, timestamp):
+        self.next_cookie += 1
+        self.calls.append({"method": "scheduleWakeup", "service": str(service), "path": str(path),
+                           "timestamp": int(timestamp), "cookie": self.next_cookie})
+        self.wakeups[self.next_cookie] = (str(service), str(path))
+        return self.next_cookie
+
+    @dbus.service.method(POWER_MANAGER, in_signature="i", out_signature="")
+    def clearWakeup(self, cookie):
+        self.calls.append({"method": "clearWakeup", "cookie": int(cookie)})
+        self.wakeups.pop(int(cookie), None)
+
+
+class PowerManagerControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def WakeupCalls(self):
+        return json.dumps(self.service.calls)
+
+    # The computer woke for the wake-up with this cookie: its program is called back.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="u", out_signature="s")
+    def WakeUp(self, cookie):
+        service, path = self.service.wakeups.pop(int(cookie))
+        self.service.bus.get_object(service, path, introspect=False).wakeupCallback(
+            dbus.Int32(cookie), dbus_interface="org.kde.PowerManagement", reply_handler=lambda: None,
+            error_handler=lambda e: None)
+        return "true"
+
+
+class Login(dbus.service.Object):
+    """logind's manager: delay locks as pipes whose other end it keeps, to tell when one is let go."""
+
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/login1")
+        self.locks = []
+
+    @dbus.service.method(LOGIN + ".Manager", in_signature="ssss", out_signature="h")
+    def Inhibit(self, what, who, why, mode):
+        reading, writing = os.pipe()
+        self.locks.append({"what": str(what), "who": str(who), "why": str(why), "mode": str(mode), "fd": reading})
+        handed = dbus.types.UnixFd(writing)
+        os.close(writing)
+        return handed
+
+    @dbus.service.signal(LOGIN + ".Manager", signature="b")
+    def PrepareForSleep(self, start):
+        pass
+
+    def held(self):
+        """The locks whose holder has not let them go."""
+        held = []
+        for lock in self.locks:
+            if lock["fd"] is None:
+                continue
+            ready, _, _ = select.select([lock["fd"]], [], [], 0)
+            if ready and os.read(lock["fd"], 1) == b"":
+                os.close(lock["fd"])
+                lock["fd"] = None
+                continue
+            held.append({k: v for k, v in lock.items() if k != "fd"})
+        return held
+
+
+class LoginControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Locks(self):
+        return json.dumps(self.service.held())
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="b", out_signature="s")
+    def Sleep(self, start):
+        self.service.PrepareForSleep(start)
+        return "true"
+
+
 def serve(kind):
     DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
+    bus = dbus.SystemBus() if kind == "logind" else dbus.SessionBus()
     if kind == "notifications":
         service = Notifications(bus)
         control = NotificationsControl(bus, service)
@@ -221,6 +319,14 @@ def serve(kind):
         service = Watcher(bus)
         control = WatcherControl(bus, service)
         name = dbus.service.BusName(WATCHER, bus)
+    elif kind == "powermanager":
+        service = PowerManager(bus)
+        control = PowerManagerControl(bus, service)
+        name = dbus.service.BusName(POWER_MANAGER, bus)
+    elif kind == "logind":
+        service = Login(bus)
+        control = LoginControl(bus, service)
+        name = dbus.service.BusName(LOGIN, bus)
     else:
         sys.exit("unknown service: " + kind)
     print("ready", flush=True)
@@ -231,9 +337,13 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS}
+                "InvokeOther": NOTIFICATIONS, "WakeupCalls": POWER_MANAGER, "WakeUp": POWER_MANAGER}
+    if method in ("Locks", "Sleep"):
+        bus = dbus.SystemBus()
+        services[method] = LOGIN
+        arguments = [a == "true" for a in arguments] if method == "Sleep" else arguments
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
-    typed = [int(a) if a.isdigit() else a for a in arguments]
+    typed = [int(a) if isinstance(a, str) and a.isdigit() else a for a in arguments]
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
 
 
