@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "app/draw_within.h"
-#include "app/picture_memory.h"
 #include "harness.h"
+#include "redraw/draw_within.h"
+#include "redraw/picture_memory.h"
 
 namespace {
 
@@ -26,16 +26,16 @@ void BM_FindDamage(benchmark::State& state) {
     const bool narrow = state.range(1) != 0;
     testing_support::Harness h(s);
     running(h, s.active_tab);
-    app::PictureMemory memory;
-    app::DrawWithin::Scratch scratch;
+    redraw::PictureMemory memory;
+    redraw::DrawWithin::Scratch scratch;
     double seconds = 0.0;
     std::size_t rects = 0;
     h.after_frame = [&] {
         ImDrawData& draw = *ImGui::GetDrawData();
         const auto start = std::chrono::steady_clock::now();
-        const app::Damage damage = memory.replace(draw);
+        const redraw::Damage damage = memory.replace(draw);
         if (narrow && !damage.whole() && !damage.none()) {
-            const app::DrawWithin within(draw, damage.rects(), scratch);
+            const redraw::DrawWithin within(draw, damage.rects(), scratch);
             benchmark::DoNotOptimize(draw.CmdListsCount);
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,10 +21,10 @@
 #include "history/history.h"
 #include "history/locale_time.h"
 #include "history/store.h"
-#include "history/summary.h"
 #include "history/sum_history.h"
+#include "history/summary.h"
 #include "theme/visuals.h"
-#include "ui/history.h"
+#include "ui/chrome/history_view.h"
 #include "ui/kit/ui.h"
 
 namespace {
@@ -192,7 +192,7 @@ void BM_OpenHistoryWindowInTheProgram(benchmark::State& state) {
         WakeUp wake;
         testing_support::Harness h;
         h.platform().wall_epoch = kToday * 86400 + 12 * 3600;
-        h.app().history = std::make_unique<history::History>(
+        h.app().services.history = std::make_unique<history::History>(
             history::History::Options{ten_years().file(), ten_years().folder(), "C", wake.callback()});
         h.frame();
         state.ResumeTiming();
@@ -202,7 +202,7 @@ void BM_OpenHistoryWindowInTheProgram(benchmark::State& state) {
         h.frame();
         state.PauseTiming();
         if (h.app().history_window.summary.state != history::Summary::State::Ready) std::abort();
-        h.app().history.reset();
+        h.app().services.history.reset();
         state.ResumeTiming();
     }
 }
@@ -215,7 +215,7 @@ void BM_AppFrameWithDialog(benchmark::State& state) {
     const auto dialog = static_cast<std::uint8_t>(state.range(0));
     testing_support::Harness h;
     h.platform().wall_epoch = kToday * 86400 + 12 * 3600;
-    h.app().history = std::make_unique<history::History>(
+    h.app().services.history = std::make_unique<history::History>(
         history::History::Options{ten_years().file(), ten_years().folder(), "C", {}});
     h.app().open_dialog = dialog;
     for (int i = 0; i < 10 || (dialog == record::kHistoryDialog &&

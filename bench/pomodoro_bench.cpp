@@ -9,7 +9,7 @@
 #include "assets/assets.h"
 #include "harness.h"
 #include "settings/settings.h"
-#include "ui/scene_texture.h"
+#include "ui/pomodoro/scene_texture.h"
 
 namespace {
 

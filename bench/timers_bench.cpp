@@ -32,7 +32,7 @@ settings::Settings many_timers(int count) {
 
 void timers_tab_frame(benchmark::State& state, const char* search) {
     testing_support::Harness frames(many_timers(static_cast<int>(state.range(0))));
-    frames.app().timer_search = search;
+    frames.app().timers_tab.timer_search = search;
     for (int i = 0; i < 3; ++i) frames.frame();  // settle sizes
     for (auto _ : state) frames.frame();
 }

@@ -5,11 +5,11 @@
 #include <optional>
 #include <span>
 
-#include "app/shell.h"
 #include "desktop/instance_door.h"
 #include "launch/arguments.h"
 #include "settings/instance_lock.h"
 #include "settings/storage.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
                      std::strerror(lock->error()));
     }
 
-    const app::Start start{arguments->background, lock ? lock->listening_fd() : -1};
-    if (const auto failure = app::run_program(app::WindowOptions{}, start)) {
+    const shell::Start start{arguments->background, lock ? lock->listening_fd() : -1};
+    if (const auto failure = shell::run_program(shell::WindowOptions{}, start)) {
         std::fprintf(stderr, "Error: %s\n", failure->c_str());
         return 1;
     }

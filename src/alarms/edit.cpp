@@ -1,11 +1,24 @@
 #include "alarms/edit.h"
 
-#include "clocks/label.h"
+#include "lists/label.h"
 
 namespace alarms {
 
+model::Alarm make_alarm(std::string_view label, std::uint32_t hour, std::uint32_t minute, model::Days days,
+                        std::uint64_t& next_id) {
+    model::Alarm alarm;
+    alarm.id = next_id++;
+    alarm.hour = hour;
+    alarm.minute = minute;
+    alarm.days = days;
+    alarm.enabled = true;
+    alarm.label = lists::trimmed_label(label);
+    alarm.vibrate = true;
+    return alarm;
+}
+
 void edit_alarm(model::Alarm& alarm, const AlarmChange& change, RungDays& rung) {
-    if (auto label = clocks::edited_label(change.label, change.label_at_open)) alarm.label = std::move(*label);
+    if (auto label = lists::edited_label(change.label, change.label_at_open)) alarm.label = std::move(*label);
     if (alarm.hour != change.hour || alarm.minute != change.minute || alarm.days != change.days) rung.erase(alarm.id);
     alarm.hour = change.hour;
     alarm.minute = change.minute;

@@ -8,6 +8,15 @@
 
 namespace alarms {
 
+// The time "New alarm" offers when it first opens: 07:30 (later, the time chosen last).
+inline constexpr std::uint32_t kNewAlarmHour = 7;
+inline constexpr std::uint32_t kNewAlarmMinute = 30;
+
+// A new alarm, switched on (and vibrating), with the id `next_id`, which advances; its label is
+// the field's without white space at either end.
+model::Alarm make_alarm(std::string_view label, std::uint32_t hour, std::uint32_t minute, model::Days days,
+                        std::uint64_t& next_id);
+
 // What the Edit alarm window saves.
 struct AlarmChange {
     std::string_view label;          // the label field as saved

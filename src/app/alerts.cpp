@@ -4,7 +4,7 @@
 
 #include "audio/tones.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -25,24 +25,25 @@ std::string alarm_time(const alarms::Ring& ring) { return fmt::format("{:02}:{:0
 
 }  // namespace
 
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, Desktop& desktop) {
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop) {
     if (events.phase_end) {
         audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), levels.pomodoro);
-        desktop.notify({Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), "", 0});
+        desktop.notify({host::Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), "", 0});
     }
     if (!events.finished_timers.empty()) audio.play_pcm(audio::synthesize(audio::Tone::TimerEnd), levels.alarm);
     for (const FinishedTimer& timer : events.finished_timers) {
-        desktop.notify({Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
+        desktop.notify({host::Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
     }
     for (const alarms::Ring& ring : events.rings_started) {
-        desktop.notify({Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+        desktop.notify({host::Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id});
     }
     for (const alarms::Ring& ring : events.rings_missed) {
-        desktop.notify({Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+        desktop.notify(
+            {host::Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
     }
     if (!events.rings_started.empty()) desktop.request_attention();
     if (events.ringing_began) audio.start_alert(audio::synthesize(audio::Tone::Alarm), levels.alarm);
     if (events.ringing_ended) audio.stop_alert();
 }
 
-}  // namespace app
+}  // namespace program

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/clock_events.h"
-#include "app/desktop.h"
 #include "audio/audio.h"
+#include "host/desktop.h"
 
-namespace app {
+namespace program {
 
 // The levels the sounds of the clocks play at: the pomodoro's chimes at the sound's volume and
 // mute, alarms and finished timers at the alarm volume, which Mute leaves alone.
@@ -19,6 +19,6 @@ struct AlertLevels {
 // ringing ("Alarm 07:30" with its label) and one request for attention; one for each alarm the
 // clock jumped over ("Missed alarm 07:30"); the alarm's repeating sound from the first ring until
 // the last one ends.
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, Desktop& desktop);
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop);
 
-}  // namespace app
+}  // namespace program

@@ -8,7 +8,7 @@
 #include "alarms/bell.h"
 #include "pomodoro/engine.h"
 
-namespace app {
+namespace program {
 
 struct FinishedTimer {
     std::uint64_t id = 0;
@@ -29,4 +29,4 @@ struct ClockEvents {
     bool alarm_switched_off = false;             // a one-time alarm rang and turned itself off
 };
 
-}  // namespace app
+}  // namespace program

@@ -8,23 +8,23 @@
 #include "alarms/bell.h"
 #include "app/alerts.h"
 #include "audio/audio.h"
-#include "clocks/clock_step.h"
-#include "clocks/stopwatch.h"
+#include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
 #include "record/focus_history.h"
 #include "record/record.h"
+#include "stopwatch/stopwatch.h"
 #include "timers/count_down.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
-bool alarms_ring(const record::VesperlyApp& app) { return alarms::any_ringing(app.alarm_watch); }
+bool alarms_ring(const record::VesperlyApp& app) { return alarms::any_ringing(app.run.alarm_watch); }
 
 // What the clocks changed that the document must get at once, or compare again.
 void mark_changes(record::VesperlyApp& app, const ClockEvents& events) {
-    if (events.whole_seconds > 0) app.timers_due = true;
-    if (!events.finished_timers.empty() || events.alarm_switched_off) app.save_now = true;
+    if (events.whole_seconds > 0) app.autosave.timers_due = true;
+    if (!events.finished_timers.empty() || events.alarm_switched_off) app.autosave.save_now = true;
 }
 
 bool any_running(const std::vector<model::Timer>& timers) {
@@ -37,7 +37,7 @@ void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvent
     for (std::size_t i : timers::count_down(app.timers, whole)) {
         events.finished_timers.push_back({app.timers[i].id, app.timers[i].label});
     }
-    app.timers_running = any_running(app.timers);
+    app.autosave.timers_running = any_running(app.timers);
 }
 
 void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
@@ -50,7 +50,7 @@ void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents
 // The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.
 void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, ClockEvents& events) {
     const bool rang = alarms_ring(app);
-    alarms::AlarmEvents rings = alarms::watch_alarms(app.alarm_watch, app.alarms, wall, now);
+    alarms::AlarmEvents rings = alarms::watch_alarms(app.run.alarm_watch, app.alarms, wall, now);
     events.rings_started = std::move(rings.started);
     events.rings_missed = std::move(rings.missed);
     events.alarm_switched_off = rings.switched_off;
@@ -66,30 +66,30 @@ void keep_history(record::VesperlyApp& app, const ClockEvents& events, clocks::W
 }
 
 void keep_sound_up(record::VesperlyApp& app, double now) {
-    app.audio->device_check(now);
+    app.services.audio->device_check(now);
     const bool running = app.pomodoro.state == pomodoro::PomodoroState::Running;
-    app.audio->music_control(running, app.pomodoro.activity, app.sound_level());
-    app.audio->alert_control(app.alarm_level());
+    app.services.audio->music_control(running, app.pomodoro.activity, app.sound_level());
+    app.services.audio->alert_control(app.alarm_level());
 }
 
 }  // namespace
 
 ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime wall) {
     ClockEvents events;
-    const clocks::ClockStep step = clocks::step_clock(app.last_frame_time, app.tick_accumulator, now);
+    const clocks::ClockStep step = clocks::step_clock(app.run.last_frame_time, app.run.tick_accumulator, now);
     events.whole_seconds = step.whole;
     count_down_timers(app, step.whole, events);
     advance_pomodoro(app, step.whole, events);
-    clocks::advance_stopwatch(app.stopwatch, step.dt);
+    stopwatch::advance_stopwatch(app.run.stopwatch, step.dt);
     ring_alarms(app, now, wall, events);
     return events;
 }
 
-void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall) {
+void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, clocks::WallTime wall) {
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
     keep_history(app, events, wall);
-    raise_alerts(events, *app.audio, {app.sound_level(), app.alarm_level()}, desktop);
+    raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop);
     keep_sound_up(app, now);
 }
 
@@ -100,22 +100,22 @@ void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::
 // save_now, and in the frames whose clock step counted them down. Anything else that changed them
 // would still be seen at the next whole second.
 void autosave(record::VesperlyApp& app, double now) {
-    if (app.save_now) app.timers_running = any_running(app.timers);
+    if (app.autosave.save_now) app.autosave.timers_running = any_running(app.timers);
     // Nothing may be written in this frame: no need to look for a change either, until the
     // spacing ends.
-    if (!app.save_now && now - app.last_save_time < kAutosaveSpacing) {
-        app.autosave_due = true;
+    if (!app.autosave.save_now && now - app.autosave.last_save_time < kAutosaveSpacing) {
+        app.autosave.autosave_due = true;
         return;
     }
-    app.autosave_due = false;
-    const bool with_timers = app.save_now || app.timers_due;
-    app.timers_due = false;
-    if (app.last_saved.has_value() && !app.differs_from(*app.last_saved, with_timers)) return;
+    app.autosave.autosave_due = false;
+    const bool with_timers = app.autosave.save_now || app.autosave.timers_due;
+    app.autosave.timers_due = false;
+    if (app.autosave.last_saved.has_value() && !app.differs_from(*app.autosave.last_saved, with_timers)) return;
     settings::Settings current = app.current_settings();
     app.save(current);
-    app.last_saved = std::move(current);
-    app.last_save_time = now;
-    app.save_now = false;
+    app.autosave.last_saved = std::move(current);
+    app.autosave.last_save_time = now;
+    app.autosave.save_now = false;
 }
 
-}  // namespace app
+}  // namespace program

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/clock_events.h"
-#include "app/desktop.h"
 #include "clocks/wall_time.h"
+#include "host/desktop.h"
 
 namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // The clocks of one frame cycle: the timers, the pomodoro and the stopwatch by the input time
 // `now` (seconds), the alarms by the wall clock.
@@ -18,7 +18,7 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 // needs no GUI: the clocks, the changes they made marked for the autosave, the phase that ran out
 // kept in the focus history, their sounds and notifications, and the sound's upkeep (the device
 // watch, the music, the alarm's voice).
-void clock_step(record::VesperlyApp& app, Desktop& desktop, double now, clocks::WallTime wall);
+void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, clocks::WallTime wall);
 
 // The autosave's least spacing between two writes, seconds.
 inline constexpr double kAutosaveSpacing = 5.0;
@@ -27,4 +27,4 @@ inline constexpr double kAutosaveSpacing = 5.0;
 // written one, at once when save_now is set, otherwise at most every kAutosaveSpacing seconds.
 void autosave(record::VesperlyApp& app, double now);
 
-}  // namespace app
+}  // namespace program

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell.h"
+#include "app/creator.h"
 #include "audio/outputs.h"
 #include "history/history.h"
 #include "history/store.h"
@@ -16,7 +16,7 @@
 #include "theme/visuals.h"
 #include "ui/kit/style.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -53,7 +53,7 @@ std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failur
     settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
     auto app = std::make_unique<record::VesperlyApp>(
         loaded.settings, traced(settings::Saver(path, loaded.found), path, failures), audio::alsa_outputs(failures));
-    app->history = focus_history(path, std::move(wake));
+    app->services.history = focus_history(path, std::move(wake));
     return app;
 }
 
@@ -64,4 +64,4 @@ ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point) {
     return fonts;
 }
 
-}  // namespace app
+}  // namespace program

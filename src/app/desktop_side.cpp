@@ -12,26 +12,28 @@
 #include "record/record.h"
 #include "timers/actions.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
-desktop::Notification notification_for(const Notice& notice) {
+desktop::Notification notification_for(const host::Notice& notice) {
     desktop::Notification n{notice.summary, notice.body, {}, desktop::Urgency::Normal};
     switch (notice.kind) {
-        case Notice::Kind::Alarm:
+        case host::Notice::Kind::Alarm:
             n.actions = {{"snooze", "Snooze"}, {"stop", "Stop"}};
             n.urgency = desktop::Urgency::Critical;
             break;
-        case Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
-        case Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
-        case Notice::Kind::PhaseEnded:
-        case Notice::Kind::MissedAlarm: break;
+        case host::Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
+        case host::Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
+        case host::Notice::Kind::PhaseEnded:
+        case host::Notice::Kind::MissedAlarm: break;
     }
     return n;
 }
 
-bool has_actions(Notice::Kind kind) { return kind == Notice::Kind::Alarm || kind == Notice::Kind::TimerFinished; }
+bool has_actions(host::Notice::Kind kind) {
+    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
+}
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
 
@@ -80,7 +82,7 @@ DesktopSide::~DesktopSide() {
 
 int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
 
-void DesktopSide::notify(const Notice& notice) {
+void DesktopSide::notify(const host::Notice& notice) {
     if (!notifications_) return;
     const std::uint64_t ticket = notifications_->notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
@@ -127,23 +129,23 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     return requests;
 }
 
-void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const Notice& about,
+void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                         const std::string& action) {
     // As the ringing window's buttons do: every ringing alarm falls silent at once.
-    if (about.kind == Notice::Kind::Alarm && action == "stop") {
-        alarms::stop_ringing(app.alarm_watch);
-        app.audio->stop_alert();
+    if (about.kind == host::Notice::Kind::Alarm && action == "stop") {
+        alarms::stop_ringing(app.run.alarm_watch);
+        app.services.audio->stop_alert();
     }
-    if (about.kind == Notice::Kind::Alarm && action == "snooze") {
-        alarms::snooze_ringing(app.alarm_watch, clock.now(), clock.wall().local_secs);
-        app.audio->stop_alert();
+    if (about.kind == host::Notice::Kind::Alarm && action == "snooze") {
+        alarms::snooze_ringing(app.run.alarm_watch, clock.now(), clock.wall().local_secs);
+        app.services.audio->stop_alert();
     }
-    if (about.kind == Notice::Kind::TimerFinished && action == "restart") {
+    if (about.kind == host::Notice::Kind::TimerFinished && action == "restart") {
         const auto timer = std::find_if(app.timers.begin(), app.timers.end(),
                                         [&](const model::Timer& t) { return t.id == about.subject; });
         if (timer != app.timers.end() && timer->state == model::TimerState::Finished) {
             timers::start_or_pause(*timer);
-            app.save_now = true;
+            app.autosave.save_now = true;
         }
     }
 }
@@ -151,10 +153,10 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
 void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
     if (shown_.empty()) return;
-    const std::vector<const alarms::Ring*> ringing = alarms::ringing(app.alarm_watch);
+    const std::vector<const alarms::Ring*> ringing = alarms::ringing(app.run.alarm_watch);
     for (auto it = shown_.begin(); it != shown_.end();) {
-        const Notice& notice = it->second.notice;
-        const bool quiet = notice.kind == Notice::Kind::Alarm &&
+        const host::Notice& notice = it->second.notice;
+        const bool quiet = notice.kind == host::Notice::Kind::Alarm &&
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
@@ -178,4 +180,4 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     return {};
 }
 
-}  // namespace app
+}  // namespace program

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app/desktop.h"
 #include "app/program_clock.h"
 #include "desktop/bus.h"
 #include "diagnostics/failure_log.h"
+#include "host/desktop.h"
 
 namespace desktop {
 class Notifications;
@@ -21,13 +21,13 @@ namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
 // tray item. Without a session bus that answers, notifications and the tray are off and nothing is
 // said about it.
-class DesktopSide final : public Desktop {
+class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
     struct Requests {
@@ -40,7 +40,7 @@ public:
     DesktopSide(const DesktopSide&) = delete;
     DesktopSide& operator=(const DesktopSide&) = delete;
 
-    void notify(const Notice& notice) override;
+    void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
 
@@ -58,11 +58,12 @@ public:
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
-    void apply(record::VesperlyApp& app, const ProgramClock& clock, const Notice& about, const std::string& action);
+    void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
+               const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
 
     struct Shown {
-        Notice notice;
+        host::Notice notice;
         double at = 0.0;  // input time
     };
 
@@ -78,4 +79,4 @@ private:
 // next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
-}  // namespace app
+}  // namespace program

@@ -6,18 +6,17 @@
 
 #include "app/clock_step.h"
 #include "app/next_change.h"
-#include "labels/labels.h"
 #include "record/record.h"
 #include "theme/visuals.h"
-#include "ui/alarm_ring.h"
-#include "ui/content.h"
-#include "ui/credits.h"
-#include "ui/history_window.h"
-#include "ui/nav.h"
-#include "ui/shortcuts.h"
-#include "ui/top_bar.h"
+#include "ui/alarms/alarm_ring.h"
+#include "ui/chrome/content.h"
+#include "ui/chrome/credits.h"
+#include "ui/chrome/history_window.h"
+#include "ui/chrome/nav.h"
+#include "ui/chrome/shortcuts.h"
+#include "ui/chrome/top_bar.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -36,11 +35,10 @@ void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     const clocks::WallTime wall = ui.platform().wall_time();
     clock_step(app, ui.platform(), now, wall);
     theme::setup_visuals(ImGui::GetStyle());
-    const labels::Labels labels;
     ui::apply_shortcuts(app, ui);
-    ui::show_top_bar(app, ui, labels);
-    ui::show_nav(app, ui, labels);
-    ui::show_content(app, ui, labels);
+    ui::show_top_bar(app, ui);
+    ui::show_nav(app, ui);
+    ui::show_content(app, ui);
     ui::show_credits_window(app, ui);
     ui::show_history_window(app, ui);
     ui::show_alarm_ring(app, ui);  // above whatever dialog is open, which stays open beneath
@@ -48,4 +46,4 @@ void frame(record::VesperlyApp& app, ui::kit::Ui& ui) {
     plan_next_frame(app, ui, now, wall);
 }
 
-}  // namespace app
+}  // namespace program

@@ -7,11 +7,11 @@
 #include "alarms/rule.h"
 #include "app/clock_step.h"
 #include "audio/audio.h"
-#include "clocks/clock_step.h"
+#include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
 #include "record/record.h"
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -28,15 +28,15 @@ private:
     std::optional<double> at_;
 };
 
-// The timers are known to run without looking through them all (app.timers_running).
+// The timers are known to run without looking through them all (app.autosave.timers_running).
 std::optional<double> next_second(const record::VesperlyApp& app) {
-    if (!app.timers_running && app.pomodoro.state != pomodoro::PomodoroState::Running) return std::nullopt;
-    return clocks::next_whole_second(app.last_frame_time, app.tick_accumulator);
+    if (!app.autosave.timers_running && app.pomodoro.state != pomodoro::PomodoroState::Running) return std::nullopt;
+    return clocks::next_whole_second(app.run.last_frame_time, app.run.tick_accumulator);
 }
 
 std::optional<double> autosave_look(const record::VesperlyApp& app) {
-    if (!app.autosave_due) return std::nullopt;
-    return app.last_save_time + kAutosaveSpacing;
+    if (!app.autosave.autosave_due) return std::nullopt;
+    return app.autosave.last_save_time + kAutosaveSpacing;
 }
 
 // While the History window shows, the local day's turn: its "today" moves on.
@@ -51,9 +51,9 @@ std::optional<double> next_day(const record::VesperlyApp& app, double now, clock
 std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
     Earliest next;
     next.offer(next_second(app));
-    next.offer(alarms::next_ring_change(app.alarm_watch));
+    next.offer(alarms::next_ring_change(app.run.alarm_watch));
     next.offer(autosave_look(app));
-    next.offer(app.audio->next_upkeep());
+    next.offer(app.services.audio->next_upkeep());
     next.offer(next_day(app, now, wall));
     // The alarms are looked through only when nothing comes before the minute turns.
     const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
@@ -62,4 +62,4 @@ std::optional<double> next_change(const record::VesperlyApp& app, double now, cl
     return std::max(*next.at() - now, 0.0);
 }
 
-}  // namespace app
+}  // namespace program

@@ -8,7 +8,7 @@ namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // How long the clocks can go without a step before one of them changes something the user can see
 // or hear, in seconds of input time from `now` (0 when it is due already), from the record as the
@@ -25,4 +25,4 @@ namespace app {
 // that long unless input comes or something on screen moves, and with none the program does.
 std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall);
 
-}  // namespace app
+}  // namespace program

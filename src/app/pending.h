@@ -6,7 +6,7 @@ namespace record {
 class VesperlyApp;
 }
 
-namespace app {
+namespace program {
 
 // Whether something is pending that the program must keep going for with its window closed: an
 // enabled alarm, an alarm that rings or is snoozed, a running timer, a running pomodoro.
@@ -21,4 +21,4 @@ enum class OnClose : std::uint8_t {
 // Keeps running while something is pending, unless "Run in the background" is off.
 OnClose on_close(const record::VesperlyApp& app);
 
-}  // namespace app
+}  // namespace program

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace app {
+namespace program {
 
 namespace {
 
@@ -29,4 +29,4 @@ void ProgramClock::read() {
     wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
 }
 
-}  // namespace app
+}  // namespace program

@@ -2,7 +2,7 @@
 
 #include "clocks/wall_time.h"
 
-namespace app {
+namespace program {
 
 // The program's two clocks, the same with a window or without one: the input time the clocks run
 // on (seconds since the program started, the time asleep included, never going back) and the
@@ -23,4 +23,4 @@ private:
     clocks::WallTime wall_;
 };
 
-}  // namespace app
+}  // namespace program

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace desktop {
 
@@ -65,7 +65,7 @@ bool write_through_rename(const fs::path& path, const std::string& text, std::st
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::string temporary = (path.parent_path() / ".vesperly.desktop.XXXXXX").string();
-    const settings::FileHandle fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    const io::FileHandle fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) {
         error = std::strerror(errno);
         return false;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace desktop {
 
@@ -30,7 +30,7 @@ private:
 
     std::vector<int> fds_;
     std::function<void()> wake_;
-    settings::FileHandle control_;  // an eventfd: rearm and stop
+    io::FileHandle control_;  // an eventfd: rearm and stop
     std::atomic<bool> armed_{true};
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -86,10 +86,10 @@ bool send_all(int fd, std::string_view bytes) {
 
 // Connects before the deadline. A program whose queue of callers is full (it does not take them)
 // refuses at once; that is tried again until the deadline.
-settings::FileHandle connect_before(const std::string& name, Clock::time_point deadline) {
+io::FileHandle connect_before(const std::string& name, Clock::time_point deadline) {
     const auto [address, length] = abstract_address(name);
     for (;;) {
-        settings::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (!fd.valid()) return {};
         if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
         if (errno != EAGAIN || Clock::now() + kRetry >= deadline) return {};
@@ -127,14 +127,14 @@ void InstanceDoor::serve(int listening_fd) {
         if (watched[0].revents & (POLLERR | POLLNVAL)) return;
         // The lock's socket does not block: take every caller that is there.
         for (;;) {
-            settings::FileHandle caller(::accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            io::FileHandle caller(::accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (!caller.valid()) break;
             hear(std::move(caller));
         }
     }
 }
 
-void InstanceDoor::hear(settings::FileHandle caller) {
+void InstanceDoor::hear(io::FileHandle caller) {
     if (!same_user(caller.get())) return;
     const std::optional<std::string> line = read_line(caller.get(), kCheck.size(), Clock::now() + kHearing);
     if (!line || (*line != kShow && *line != kCheck)) return;
@@ -161,7 +161,7 @@ std::vector<Knock> InstanceDoor::take_knocks() {
 
 bool knock(const std::string& lock_name, Knock what, std::chrono::milliseconds within) {
     const auto deadline = Clock::now() + within;
-    const settings::FileHandle fd = connect_before(lock_name, deadline);
+    const io::FileHandle fd = connect_before(lock_name, deadline);
     if (!fd.valid()) return false;
     if (!send_all(fd.get(), what == Knock::Show ? kShow : kCheck)) return false;
     const std::optional<std::string> answer = read_line(fd.get(), kAnswer.size(), deadline);

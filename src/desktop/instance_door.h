@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace desktop {
 
@@ -36,14 +36,14 @@ public:
 
 private:
     struct Waiting {
-        settings::FileHandle caller;
+        io::FileHandle caller;
         Knock knock;
     };
     void serve(int listening_fd);
-    void hear(settings::FileHandle caller);
+    void hear(io::FileHandle caller);
 
     std::function<void()> wake_;
-    settings::FileHandle stop_;  // an eventfd: written to end the thread
+    io::FileHandle stop_;  // an eventfd: written to end the thread
     std::mutex mutex_;
     std::vector<Waiting> waiting_;
     std::thread thread_;

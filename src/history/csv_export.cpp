@@ -19,14 +19,14 @@
 #include <fmt/format.h>
 
 #include "history/csv.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace history {
 
 namespace {
 
 namespace fs = std::filesystem;
-using settings::FileHandle;
+using io::FileHandle;
 
 constexpr std::size_t kFlushAt = 64 * 1024;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace launch {
 
@@ -22,7 +22,7 @@ public:
     bool take();
 
 private:
-    settings::FileHandle fd_;
+    io::FileHandle fd_;
 };
 
 }  // namespace launch

@@ -9,38 +9,38 @@
 namespace record {
 
 void keep_phase(VesperlyApp& app, const pomodoro::Pomodoro& before, history::PhaseEnd how, clocks::WallTime now) {
-    std::optional<history::PhaseRow> row = app.phase_tracker.ended(before, app.pomodoro_configs, how, now);
-    if (!row || !app.history) return;
-    app.history->append(std::move(*row));
+    std::optional<history::PhaseRow> row = app.run.phase_tracker.ended(before, app.pomodoro_configs, how, now);
+    if (!row || !app.services.history) return;
+    app.services.history->append(std::move(*row));
     app.history_window.stale = true;
 }
 
 void note_cycle(VesperlyApp& app, clocks::WallTime now) {
-    app.phase_tracker.running(app.pomodoro, app.pomodoro_configs, now);
+    app.run.phase_tracker.running(app.pomodoro, app.pomodoro_configs, now);
 }
 
 void keep_history_window_current(VesperlyApp& app, clocks::WallTime now) {
     HistoryWindow& w = app.history_window;
-    if (!app.history) {
+    if (!app.services.history) {
         w.summary.state = history::Summary::State::Off;
         w.shown = true;
         return;
     }
-    if (!w.shown) app.history->call_ready(true);
+    if (!w.shown) app.services.history->call_ready(true);
     const std::int64_t today = clocks::local_day(now.local_secs);
     if (!w.shown || w.stale || today != w.day) {
-        app.history->refresh(now);
+        app.services.history->refresh(now);
         w.day = today;
         w.stale = false;
     }
     w.shown = true;
-    app.history->take_summary(w.summary);
-    app.history->take_export(w.exported);
+    app.services.history->take_summary(w.summary);
+    app.services.history->take_export(w.exported);
 }
 
 // Results that come while the window is hidden wait for it without a wake-up.
 void history_window_hidden(VesperlyApp& app) {
-    if (app.history_window.shown && app.history) app.history->call_ready(false);
+    if (app.history_window.shown && app.services.history) app.services.history->call_ready(false);
     app.history_window.shown = false;
 }
 

@@ -26,8 +26,8 @@ settings::Settings repaired(settings::Settings s) {
 
 VesperlyApp::VesperlyApp(const settings::Settings& loaded, Saver saver, std::unique_ptr<audio::Outputs> outputs)
     : settings::Settings(repaired(loaded)),
-      audio(std::make_unique<audio::Audio>(std::move(outputs))),
-      last_saved(loaded),
+      services{std::make_unique<audio::Audio>(std::move(outputs)), nullptr},
+      autosave{.last_saved = loaded},
       saver_(std::move(saver)) {}
 
 VesperlyApp::~VesperlyApp() = default;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace settings {
 
@@ -35,7 +35,7 @@ public:
     static std::string name_for(const std::filesystem::path& document);
 
 private:
-    FileHandle socket_;
+    io::FileHandle socket_;
     State state_ = State::Unusable;
     int error_ = 0;
 };

@@ -20,8 +20,8 @@
 
 #include <fmt/format.h>
 
+#include "io/file_handle.h"
 #include "settings/document.h"
-#include "settings/file_handle.h"
 #include "settings/resolved_path.h"
 
 namespace settings {
@@ -29,6 +29,7 @@ namespace settings {
 namespace {
 
 namespace fs = std::filesystem;
+using io::FileHandle;
 
 constexpr std::string_view kFileName = "settings.json";
 // Temporary files of a save are named "<document>.tmp-<pid>-<stamp>-<attempt>", with an attempt

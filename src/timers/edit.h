@@ -1,11 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/timer.h"
 
 namespace timers {
+
+// The duration "New timer" offers: 5 minutes, also after each timer it added.
+inline constexpr std::uint32_t kNewTimerSecs = 5 * 60;
+
+// A new timer, idle at its total, stamped `created_at` (Unix seconds) and given the id
+// `next_id`, which advances. Its label is the field's without white space at either end, or the
+// duration's short text when that is blank. A total of 0 makes none, and the id stays.
+std::optional<model::Timer> make_timer(std::string_view label, std::uint32_t total_secs, std::int64_t created_at,
+                                       std::uint64_t& next_id);
 
 // What the Edit timer window saves.
 struct TimerChange {

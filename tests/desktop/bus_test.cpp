@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "desktop/bus.h"
+#include "io/file_handle.h"
 #include "private_bus.h"
-#include "settings/file_handle.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(SessionBus, ABusThatNeverAnswersCostsOnlyTheTimeGiven) {
     // Something listens and takes connections into its queue, but never says a word.
     const Folder folder;
     const std::string path = (folder.path / "silent").string();
-    const settings::FileHandle listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const io::FileHandle listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof address.sun_path - 1);

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "desktop/fd_watch.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ bool becomes(const std::atomic<int>& value, int wanted) {
 }
 
 TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
-    const settings::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    const settings::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     std::atomic<int> wakes = 0;
     desktop::FdWatch watch({a.get(), -1, b.get()}, [&] { ++wakes; });
     std::this_thread::sleep_for(50ms);

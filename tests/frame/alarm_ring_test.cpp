@@ -71,7 +71,7 @@ TEST(AlarmRing, OnItsMinuteTheWindowSoundNotificationAndAttentionComeTogether) {
     Harness h(two_alarms());
     ring(h);
     EXPECT_TRUE(h.has("Snooze"));
-    EXPECT_TRUE(h.app().audio->alert_on());
+    EXPECT_TRUE(h.app().services.audio->alert_on());
     EXPECT_EQ(h.platform().notifications, (Notes{{"Alarm 07:30", "Wake up"}, {"Alarm 07:30", ""}}));
     EXPECT_EQ(h.platform().attention_requests, 1);
     // The one-time alarm turned itself off, and that was written at once.
@@ -81,7 +81,7 @@ TEST(AlarmRing, OnItsMinuteTheWindowSoundNotificationAndAttentionComeTogether) {
     EXPECT_FALSE(h.writes().back().alarms[0].enabled);
 
     h.click("Stop");
-    EXPECT_FALSE(h.app().audio->alert_on()) << "silent in the frame of the click";
+    EXPECT_FALSE(h.app().services.audio->alert_on()) << "silent in the frame of the click";
     h.frame();
     EXPECT_FALSE(h.has("Stop"));
     for (int i = 0; i < 120; ++i) h.frame(1.0);  // two more minutes: nothing rings again today
@@ -93,14 +93,14 @@ TEST(AlarmRing, SnoozeRingsAgainTenMinutesLater) {
     Harness h(two_alarms());
     ring(h);
     h.click("Snooze");
-    EXPECT_FALSE(h.app().audio->alert_on());
+    EXPECT_FALSE(h.app().services.audio->alert_on());
     h.frame();
     EXPECT_FALSE(h.has("Stop"));
     h.frame(598.0);
     EXPECT_FALSE(h.has("Stop"));
     h.frame(2.0);
     EXPECT_TRUE(h.has("Stop"));
-    EXPECT_TRUE(h.app().audio->alert_on());
+    EXPECT_TRUE(h.app().services.audio->alert_on());
     EXPECT_EQ(h.platform().notifications.size(), 4u);
     EXPECT_EQ(h.platform().attention_requests, 2);
 }
@@ -112,7 +112,7 @@ TEST(AlarmRing, StopsByItselfAfterTenMinutes) {
     EXPECT_TRUE(h.has("Stop"));
     h.frame(1.0);
     EXPECT_FALSE(h.has("Stop"));
-    EXPECT_FALSE(h.app().audio->alert_on());
+    EXPECT_FALSE(h.app().services.audio->alert_on());
 }
 
 // Mute is for the pomodoro's music, chimes and scene sounds: a user who mutes the focus music does
@@ -120,9 +120,9 @@ TEST(AlarmRing, StopsByItselfAfterTenMinutes) {
 TEST(AlarmRing, MutedFocusSoundTheAlarmIsStillHeard) {
     Harness h(two_alarms(true));
     ring(h);
-    EXPECT_TRUE(h.app().audio->alert_on());
-    EXPECT_TRUE(h.app().audio->alert_playing());
-    EXPECT_TRUE(h.app().audio->has_output());
+    EXPECT_TRUE(h.app().services.audio->alert_on());
+    EXPECT_TRUE(h.app().services.audio->alert_playing());
+    EXPECT_TRUE(h.app().services.audio->has_output());
     EXPECT_EQ(h.platform().notifications.size(), 2u);
 }
 
@@ -132,7 +132,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     Harness h(s);
     h.frame();
     h.click("+");
-    ASSERT_EQ(h.app().alarm_editor, record::Editor::New);
+    ASSERT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
     EXPECT_FALSE(h.has("+"));
@@ -148,7 +148,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     EXPECT_NEAR((snooze->min.x + stop->max.x) * 0.5f, 210.0f, 1.0f) << "centred in the window";
 
     h.click("Stop");
-    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     EXPECT_TRUE(h.has("Add"));
 }
 
@@ -162,7 +162,7 @@ TEST(AlarmRing, DeletingTheRingingAlarmEndsItsRing) {
     h.frame();
     EXPECT_TRUE(h.app().alarms.empty());
     EXPECT_FALSE(h.has("Stop"));
-    EXPECT_FALSE(h.app().audio->alert_on());
+    EXPECT_FALSE(h.app().services.audio->alert_on());
 }
 
 TEST(AlarmRing, AlarmsMissedWhileClosedDoNotRing) {
@@ -212,15 +212,15 @@ TEST(ClockStep, ATenMinuteJumpCountsInFull) {
     for (model::Timer& t : h.app().timers) t.state = model::TimerState::Running;
     h.app().pomodoro.state = pomodoro::PomodoroState::Running;
     h.app().pomodoro.remaining_secs = 1500;
-    h.app().stopwatch.stopwatch_running = true;
-    h.app().stopwatch.stopwatch_elapsed = 12.5;
+    h.app().run.stopwatch.stopwatch_running = true;
+    h.app().run.stopwatch.stopwatch_elapsed = 12.5;
 
     h.frame(600.0);
     EXPECT_EQ(h.app().timers[0].state, model::TimerState::Finished);
     EXPECT_EQ(h.app().timers[0].remaining_secs, 0u);
     EXPECT_EQ(h.app().timers[1].remaining_secs, 400u);
     EXPECT_EQ(h.app().pomodoro.remaining_secs, 900u);
-    EXPECT_DOUBLE_EQ(h.app().stopwatch.stopwatch_elapsed, 612.5);
+    EXPECT_DOUBLE_EQ(h.app().run.stopwatch.stopwatch_elapsed, 612.5);
     // The alarm whose minute passed during the sleep rings, 4 minutes late; the finished timer is
     // announced once.
     EXPECT_TRUE(h.has("Stop"));
@@ -252,7 +252,7 @@ TEST(AlarmRing, ManyRingingAlarmsBuildOnlyTheLinesOnScreen) {
     s.next_alarm_id = 3001;
     Harness h(s, ImVec2(360.0f, 600.0f));
     ring(h);
-    ASSERT_EQ(alarms::ringing(h.app().alarm_watch).size(), 3000u);
+    ASSERT_EQ(alarms::ringing(h.app().run.alarm_watch).size(), 3000u);
     std::size_t lines = 0;
     bool cut = false;
     for (const auto& t : h.items().texts()) {
@@ -269,7 +269,7 @@ TEST(AlarmRing, ManyRingingAlarmsBuildOnlyTheLinesOnScreen) {
     ASSERT_NE(stop, nullptr);
     EXPECT_LE(stop->max.y, 600.0f) << "the buttons stay on the screen";
     h.click("Stop");
-    EXPECT_FALSE(alarms::any_ringing(h.app().alarm_watch));
+    EXPECT_FALSE(alarms::any_ringing(h.app().run.alarm_watch));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(AlarmsView, EmptyTabHasNoCardsAndAddButtonOpensTheEditor) {
     h.frame();
     EXPECT_FALSE(h.has("X"));
     open_editor(h);
-    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     EXPECT_TRUE(h.has("alarm_h"));
     EXPECT_TRUE(h.has("alarm_m"));
     EXPECT_FALSE(h.has("alarm_s"));
@@ -83,7 +83,7 @@ TEST(AlarmsView, AddingTakesWheelsAndDaysThenClearsOnlyTheDays) {
     EXPECT_TRUE(h.item("Sat")->selected);
     EXPECT_FALSE(h.item("Fri")->selected);
     h.click("Add");
-    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::None);
     ASSERT_EQ(h.app().alarms.size(), 1u);
     const model::Alarm& a = h.app().alarms[0];
     EXPECT_EQ(a.id, 7u);
@@ -97,8 +97,8 @@ TEST(AlarmsView, AddingTakesWheelsAndDaysThenClearsOnlyTheDays) {
 
     // Reopened: the wheels keep 08:30, the days are cleared.
     open_editor(h);
-    EXPECT_EQ(h.app().new_alarm_hour, 8u);
-    EXPECT_EQ(h.app().new_alarm_minute, 30u);
+    EXPECT_EQ(h.app().alarms_tab.new_alarm.hour, 8u);
+    EXPECT_EQ(h.app().alarms_tab.new_alarm.minute, 30u);
     for (const char* day : {"Mon", "Sat", "Sun"}) EXPECT_FALSE(h.item(day)->selected) << day;
     h.click("Add");
     ASSERT_EQ(h.app().alarms.size(), 2u);
@@ -114,9 +114,9 @@ TEST(AlarmsView, CancelKeepsTheChosenDaysAndCreatesNothing) {
     h.click("Mon");
     h.click("Mon");  // off again
     h.click("Cancel");
-    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::None);
     EXPECT_TRUE(h.app().alarms.empty());
-    EXPECT_EQ(h.app().new_alarm_days, (model::Days{false, false, true, false, false, false, false}));
+    EXPECT_EQ(h.app().alarms_tab.new_alarm.days, (model::Days{false, false, true, false, false, false, false}));
 }
 
 TEST(AlarmsView, ToggleAndDeleteChangeTheListWithoutAnImmediateWrite) {
@@ -184,12 +184,12 @@ TEST(AlarmsView, LabelsAreTypedInTheEditorAndShownAfterTheDays) {
     s.active_tab = 2;
     Harness h(s);
     h.frame();
-    h.press(app::Key::N, {.ctrl = true});
+    h.press(host::Key::N, {.ctrl = true});
     h.type("  Wake up ");
     h.click("Add");
     ASSERT_EQ(h.app().alarms.size(), 1u);
     EXPECT_EQ(h.app().alarms[0].label, "Wake up");
-    EXPECT_TRUE(h.app().new_alarm_label.empty());
+    EXPECT_TRUE(h.app().alarms_tab.new_alarm.label.empty());
     settle(h);
     EXPECT_NE(h.items().find_text("Once \u00B7 Wake up"), nullptr);
 }
@@ -221,8 +221,8 @@ TEST(AlarmsView, LongLabelsEndWithAnEllipsisAndShowWholeOnHoverAndInTheEditor) {
         ASSERT_NE(time, nullptr);
         h.click_at(ImVec2((time->min.x + time->max.x) * 0.5f, (time->min.y + time->max.y) * 0.5f));
         settle(h);
-        ASSERT_EQ(h.app().alarm_editor, record::Editor::Edit);
-        EXPECT_EQ(h.app().alarm_draft.label, eighty);
+        ASSERT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::Edit);
+        EXPECT_EQ(h.app().alarms_tab.alarm_draft.label, eighty);
         EXPECT_EQ(h.app().alarms[0].label, eighty);
     }
 }
@@ -237,17 +237,17 @@ TEST(AlarmsView, ClickingTheTimeOpensItsEditorAndSaveKeepsIdPlaceAndSwitch) {
     ASSERT_NE(time, nullptr);
     h.click_at(ImVec2((time->min.x + time->max.x) * 0.5f, (time->min.y + time->max.y) * 0.5f));
     settle(h);
-    ASSERT_EQ(h.app().alarm_editor, record::Editor::Edit);
+    ASSERT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::Edit);
     EXPECT_TRUE(h.has("Save"));
-    EXPECT_EQ(h.app().alarm_draft.label, "Gym");
-    EXPECT_EQ(h.app().alarm_draft.hour, 7u);
+    EXPECT_EQ(h.app().alarms_tab.alarm_draft.label, "Gym");
+    EXPECT_EQ(h.app().alarms_tab.alarm_draft.hour, 7u);
     h.press(ImGuiKey_A, {.ctrl = true});
     h.type("Swim");
     const ImVec2 minutes = h.item("alarm_m")->centre();
     h.click_at(ImVec2(minutes.x, minutes.y + 34.0f));  // 15 -> 16
     h.click("Sat");
     h.click("Save");
-    EXPECT_EQ(h.app().alarm_editor, record::Editor::None);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::None);
     ASSERT_EQ(h.app().alarms.size(), 3u);
     const model::Alarm& a = h.app().alarms[1];
     EXPECT_EQ(a.id, 2u);

@@ -97,19 +97,19 @@ TEST(Autosave, EveryPersistedMemberIsWritten) {
 TEST(Autosave, NothingElseIsWritten) {
     const std::vector<Change> changes = {
         {"open_dialog", [](record::VesperlyApp& a) { a.open_dialog = record::kCreditsDialog; }},
-        {"timer_search", [](record::VesperlyApp& a) { a.timer_search = "te"; }},
-        {"timer_filter", [](record::VesperlyApp& a) { a.timer_filter = model::TimerFilter::Idle; }},
+        {"timer_search", [](record::VesperlyApp& a) { a.timers_tab.timer_search = "te"; }},
+        {"timer_filter", [](record::VesperlyApp& a) { a.timers_tab.timer_filter = model::TimerFilter::Idle; }},
         {"new timer", [](record::VesperlyApp& a) {
-             a.new_timer_label = "Eggs";
-             a.new_timer_minutes = 7;
+             a.timers_tab.new_timer.label = "Eggs";
+             a.timers_tab.new_timer.minutes = 7;
          }},
         {"new alarm", [](record::VesperlyApp& a) {
-             a.new_alarm_hour = 6;
-             a.new_alarm_days[2] = true;
+             a.alarms_tab.new_alarm.hour = 6;
+             a.alarms_tab.new_alarm.days[2] = true;
          }},
-        {"stopwatch", [](record::VesperlyApp& a) { a.stopwatch.stopwatch_running = true; }},
-        {"scene_tap_time", [](record::VesperlyApp& a) { a.scene_tap_time = 3.0f; }},
-        {"save_now alone", [](record::VesperlyApp& a) { a.save_now = true; }},
+        {"stopwatch", [](record::VesperlyApp& a) { a.run.stopwatch.stopwatch_running = true; }},
+        {"scene_tap_time", [](record::VesperlyApp& a) { a.pomodoro_tab.scene_tap_time = 3.0f; }},
+        {"save_now alone", [](record::VesperlyApp& a) { a.autosave.save_now = true; }},
     };
     for (const Change& change : changes) EXPECT_TRUE(writes_after(change).empty()) << change.what;
 }
@@ -119,7 +119,7 @@ TEST(Autosave, NothingElseIsWritten) {
 // what it wrote is the record as it stands.
 class RuleWatch {
 public:
-    explicit RuleWatch(Harness& h) : h_(h), saved_(h.app().last_saved) {
+    explicit RuleWatch(Harness& h) : h_(h), saved_(h.app().autosave.last_saved) {
         h.after_frame = [this] { check(); };
     }
     RuleWatch(const RuleWatch&) = delete;
@@ -133,18 +133,18 @@ private:
         const bool wrote = h_.writes().size() != writes_;
         writes_ = h_.writes().size();
         ++frames_;
-        ASSERT_TRUE(a.last_saved.has_value());
+        ASSERT_TRUE(a.autosave.last_saved.has_value());
         const settings::Settings current = a.current_settings();
         if (wrote) {
             EXPECT_EQ(h_.writes().back(), current) << "at " << now;
             EXPECT_NE(h_.writes().back(), *saved_) << "at " << now << ": a write without a change";
-            EXPECT_EQ(a.last_save_time, now);
-            EXPECT_FALSE(a.save_now);
+            EXPECT_EQ(a.autosave.last_save_time, now);
+            EXPECT_FALSE(a.autosave.save_now);
         } else {
-            const bool allowed = a.save_now || now - a.last_save_time >= 5.0;
-            EXPECT_FALSE(allowed && current != *a.last_saved) << "at " << now << ": a change was not written";
+            const bool allowed = a.autosave.save_now || now - a.autosave.last_save_time >= 5.0;
+            EXPECT_FALSE(allowed && current != *a.autosave.last_saved) << "at " << now << ": a change was not written";
         }
-        saved_ = a.last_saved;
+        saved_ = a.autosave.last_saved;
     }
 
     Harness& h_;

@@ -90,8 +90,8 @@ TEST(Background, WhatIsPendingKeepsTheProgramGoingWhenTheWindowCloses) {
     for (const Case& c : cases) {
         Harness h(c.settings);
         h.frame();
-        EXPECT_EQ(app::pending(h.app()), c.pending) << c.name;
-        EXPECT_EQ(app::on_close(h.app()), c.pending ? app::OnClose::KeepRunning : app::OnClose::Quit) << c.name;
+        EXPECT_EQ(program::pending(h.app()), c.pending) << c.name;
+        EXPECT_EQ(program::on_close(h.app()), c.pending ? program::OnClose::KeepRunning : program::OnClose::Quit) << c.name;
     }
 }
 
@@ -100,23 +100,23 @@ TEST(Background, ARunningTimerIsPendingAndTheSwitchOffMakesACloseQuit) {
     s.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
     Harness h(s);
     h.frame();
-    EXPECT_FALSE(app::pending(h.app())) << "loaded timers come back paused";
+    EXPECT_FALSE(program::pending(h.app())) << "loaded timers come back paused";
     h.app().timers[0].state = model::TimerState::Running;
-    EXPECT_EQ(app::on_close(h.app()), app::OnClose::KeepRunning);
+    EXPECT_EQ(program::on_close(h.app()), program::OnClose::KeepRunning);
     h.app().run_in_background = false;
-    EXPECT_TRUE(app::pending(h.app()));
-    EXPECT_EQ(app::on_close(h.app()), app::OnClose::Quit);
+    EXPECT_TRUE(program::pending(h.app()));
+    EXPECT_EQ(program::on_close(h.app()), program::OnClose::Quit);
 }
 
 TEST(Background, AnAlarmThatRingsOrIsSnoozedIsPendingAfterItSwitchedItselfOff) {
     Harness h(with_alarm(true));
     ring_once_alarm(h);
     EXPECT_FALSE(h.app().alarms[0].enabled) << "a one-time alarm switches itself off as it rings";
-    EXPECT_EQ(app::on_close(h.app()), app::OnClose::KeepRunning) << "ringing";
+    EXPECT_EQ(program::on_close(h.app()), program::OnClose::KeepRunning) << "ringing";
     h.click("Snooze");
-    EXPECT_EQ(app::on_close(h.app()), app::OnClose::KeepRunning) << "snoozed";
-    alarms::cancel_snooze(h.app().alarm_watch, 1);
-    EXPECT_EQ(app::on_close(h.app()), app::OnClose::Quit);
+    EXPECT_EQ(program::on_close(h.app()), program::OnClose::KeepRunning) << "snoozed";
+    alarms::cancel_snooze(h.app().run.alarm_watch, 1);
+    EXPECT_EQ(program::on_close(h.app()), program::OnClose::Quit);
 }
 
 TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
@@ -124,7 +124,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     h.frame(6.0);  // past the autosave's first spacing: it has looked, nothing is due for it
     set_wall(h, "2025-01-06 07:00:20", 0.0);
     h.frame();
-    const auto next = [&] { return app::next_change(h.app(), h.platform().now, h.platform().wall_time()); };
+    const auto next = [&] { return program::next_change(h.app(), h.platform().now, h.platform().wall_time()); };
     EXPECT_EQ(next(), std::nullopt) << "nothing changes by itself";
 
     h.app().alarms.push_back(alarm_at(1, 9, 0, kEveryDay));
@@ -132,16 +132,16 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
 
     h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0});
-    h.app().save_now = true;  // as every timer action of a view does
+    h.app().autosave.save_now = true;  // as every timer action of a view does
     h.frame(0.25);
     ASSERT_TRUE(next().has_value());
-    EXPECT_NEAR(*next(), 1.0 - h.app().tick_accumulator, 1e-5) << "a running timer changes at the next whole second";
+    EXPECT_NEAR(*next(), 1.0 - h.app().run.tick_accumulator, 1e-5) << "a running timer changes at the next whole second";
     h.app().timers[0].state = model::TimerState::Paused;
-    h.app().save_now = true;
+    h.app().autosave.save_now = true;
     h.app().alarms.clear();
     h.frame(0.0);
 
-    h.app().alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
+    h.app().run.alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
     ASSERT_TRUE(next().has_value());
     EXPECT_NEAR(*next(), 300.0, 1e-9) << "a snooze ends";
 }
@@ -157,7 +157,7 @@ TEST(Background, TheClockJumpingOverAnAlarmSaysItWasMissedAndDoesNotRingIt) {
     h.frame(3000.0);
     EXPECT_FALSE(h.has("Stop"));
     ASSERT_EQ(h.platform().notices.size(), 1u);
-    EXPECT_EQ(h.platform().notices[0].kind, app::Notice::Kind::MissedAlarm);
+    EXPECT_EQ(h.platform().notices[0].kind, host::Notice::Kind::MissedAlarm);
     EXPECT_EQ(h.platform().notices[0].summary, "Missed alarm 07:30");
     h.frame(1.0);
     EXPECT_EQ(h.platform().notices.size(), 1u) << "said once";
@@ -174,7 +174,7 @@ TEST(Background, APhaseThatEndsNotifies) {
         Harness h(s);
         for (int i = 0; i < 3; ++i) h.frame(1.0);
         ASSERT_EQ(h.platform().notices.size(), 1u) << summary;
-        EXPECT_EQ(h.platform().notices[0].kind, app::Notice::Kind::PhaseEnded);
+        EXPECT_EQ(h.platform().notices[0].kind, host::Notice::Kind::PhaseEnded);
         EXPECT_EQ(h.platform().notices[0].summary, summary);
     }
 }
@@ -187,11 +187,11 @@ TEST(Background, ASnoozedAlarmsCardSaysUntilWhenAndItsSnoozeCanBeCancelled) {
     h.click("Snooze");
     for (int i = 0; i < 3; ++i) h.frame();
     ASSERT_TRUE(h.has("Cancel snooze"));
-    EXPECT_NE(alarms::snooze_of(h.app().alarm_watch, 1), nullptr);
+    EXPECT_NE(alarms::snooze_of(h.app().run.alarm_watch, 1), nullptr);
     h.click("Cancel snooze");
     h.frame();
     EXPECT_FALSE(h.has("Cancel snooze"));
-    EXPECT_EQ(alarms::snooze_of(h.app().alarm_watch, 1), nullptr);
+    EXPECT_EQ(alarms::snooze_of(h.app().run.alarm_watch, 1), nullptr);
     h.frame(600.0);
     EXPECT_FALSE(h.has("Stop")) << "a cancelled snooze does not ring";
 }
@@ -210,10 +210,10 @@ TEST(Background, TheSettingsWindowHasTheAlarmVolumeAndTheBackgroundSwitches) {
     h.click("Run in the background");
     h.frame();
     EXPECT_FALSE(h.app().run_in_background);
-    EXPECT_FALSE(h.app().start_at_login_wanted.has_value());
+    EXPECT_FALSE(h.app().run.start_at_login_wanted.has_value());
     h.click("Start at login");
-    EXPECT_EQ(h.app().start_at_login_wanted, std::optional<bool>(true)) << "the shell writes the entry";
-    EXPECT_FALSE(h.app().start_at_login) << "shown on once the shell found it done";
+    EXPECT_EQ(h.app().run.start_at_login_wanted, std::optional<bool>(true)) << "the shell writes the entry";
+    EXPECT_FALSE(h.app().run.start_at_login) << "shown on once the shell found it done";
 }
 
 TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
@@ -223,7 +223,7 @@ TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
     Harness h(s);
     set_wall(h, "2025-01-06 07:00:00", 0.0);  // a Monday
     h.frame();
-    const auto tooltip = [&] { return app::tray_tooltip(h.app(), h.platform().wall_time()); };
+    const auto tooltip = [&] { return program::tray_tooltip(h.app(), h.platform().wall_time()); };
     EXPECT_EQ(tooltip(), "Next alarm 07:15") << "the once alarm today, not the daily one that has passed";
     h.app().alarms[1].enabled = false;
     EXPECT_EQ(tooltip(), "Next alarm 06:45") << "tomorrow";

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "app/clock_step.h"
-#include "app/desktop.h"
 #include "clocks/wall_time.h"
+#include "host/desktop.h"
 #include "record/record.h"
 #include "recording_outputs.h"
 
 namespace {
 
-class RecordingDesktop final : public app::Desktop {
+class RecordingDesktop final : public host::Desktop {
 public:
     std::vector<std::string> summaries;
     int attention_requests = 0;
-    void notify(const app::Notice& notice) override { summaries.push_back(notice.summary); }
+    void notify(const host::Notice& notice) override { summaries.push_back(notice.summary); }
     void request_attention() override { ++attention_requests; }
 };
 
@@ -40,8 +40,8 @@ TEST(ClockStep, RunsTheClocksAlertsAndAutosaveWithoutAnyGuiContext) {
 
     const clocks::WallTime wall = clocks::local_wall_time(1736164800);
     for (double now = 1.0; now <= 4.0; now += 1.0) {
-        app::clock_step(app, desktop, now, wall);
-        app::autosave(app, now);
+        program::clock_step(app, desktop, now, wall);
+        program::autosave(app, now);
     }
     EXPECT_EQ(app.timers[0].state, model::TimerState::Finished);
     EXPECT_EQ(app.pomodoro.remaining_secs, 97u);

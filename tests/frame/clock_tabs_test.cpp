@@ -16,7 +16,7 @@
 
 namespace {
 
-using app::Key;
+using host::Key;
 using testing_support::Harness;
 using testing_support::Mods;
 
@@ -83,19 +83,19 @@ TEST(AddButton, EachTabsButtonOpensItsEditorWhateverTheOtherTabHasOpen) {
     Harness h(busy(record::kTimersTab));
     settle(h);
     h.click("+");
-    ASSERT_EQ(h.app().timer_editor, record::Editor::New);
+    ASSERT_EQ(h.app().timers_tab.timer_editor, record::Editor::New);
     settle(h);
     EXPECT_FALSE(h.has("+")) << "not while the tab's own editor is open";
     h.click("Alarms");
     settle(h);
     ASSERT_TRUE(h.has("+")) << "the Alarms tab has no editor of its own open";
     h.click("+");
-    EXPECT_EQ(h.app().alarm_editor, record::Editor::New);
+    EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     settle(h);
     EXPECT_TRUE(h.has("alarm_h"));
     h.click("Timers");
     settle(h);
-    EXPECT_EQ(h.app().timer_editor, record::Editor::New) << "the Timers tab kept its editor";
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::New) << "the Timers tab kept its editor";
     EXPECT_TRUE(h.has("timer_h"));
     EXPECT_FALSE(h.has("+"));
     // Not on the other tabs, and not under the Credits window.
@@ -130,7 +130,7 @@ TEST(Editors, TheDayRowIsWholeInTheSmallestWindow) {
         EXPECT_FLOAT_EQ(chip->visible_max().x, chip->max.x) << day << " is not cut off";
     }
     h.click("Sun");
-    EXPECT_TRUE(h.app().new_alarm_days[6]) << "Sunday can be chosen";
+    EXPECT_TRUE(h.app().alarms_tab.new_alarm.days[6]) << "Sunday can be chosen";
     // Every control of both editors lies on the screen.
     for (const std::uint64_t tab : {record::kTimersTab, record::kAlarmsTab}) {
         Harness e(busy(tab), ImVec2(360.0f, 600.0f));
@@ -196,7 +196,7 @@ TEST(Digits, LapsThatOverflowMoveNeitherTheTimeNorTheButtons) {
             h.frame(0.5);
         }
         settle(h);
-        EXPECT_EQ(h.app().stopwatch.laps.size(), 12u);
+        EXPECT_EQ(h.app().run.stopwatch.laps.size(), 12u);
         EXPECT_EQ(time_left(), before) << size.x << "x" << size.y;
         EXPECT_EQ(h.item("Lap")->min.x, lap_before.x);
         EXPECT_EQ(h.item("Lap")->min.y, lap_before.y);
@@ -239,7 +239,7 @@ TEST(Keyboard, ATabSwitchLeavesNoFocusInTheTopBar) {
     EXPECT_EQ(focused(h), "(none)");
     h.press(Key::Space);
     EXPECT_EQ(h.app().open_dialog, record::kNoDialog) << "Space did not press Credits";
-    EXPECT_TRUE(h.app().stopwatch.stopwatch_running) << "Space is the Stopwatch's own";
+    EXPECT_TRUE(h.app().run.stopwatch.stopwatch_running) << "Space is the Stopwatch's own";
 }
 
 // The round add button's focus outline is round: no corner of a square around it is drawn.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "harness.h"
-#include "ui/credits_content.h"
+#include "ui/chrome/credits_content.h"
 
 using testing_support::Harness;
 

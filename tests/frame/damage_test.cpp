@@ -5,13 +5,13 @@
 #include <cmath>
 #include <random>
 
-#include "app/damage.h"
+#include "redraw/damage.h"
 
 namespace {
 
-using app::Damage;
-using app::Framebuffer;
-using app::PixelRect;
+using redraw::Damage;
+using redraw::Framebuffer;
+using redraw::PixelRect;
 
 Framebuffer framebuffer(float scale, ImVec2 origin, float width_points, float height_points) {
     Framebuffer fb;
@@ -41,9 +41,9 @@ TEST(RendererBoxes, AClipRectangleMadeForABoxScissorsExactlyThatBox) {
             if (x0 > x1) std::swap(x0, x1);
             if (y0 > y1) std::swap(y0, y1);
             const PixelRect box{x0, y0, x1 == x0 ? x0 + 1 : x1, y1 == y0 ? y0 + 1 : y1};
-            const PixelRect inside = app::intersection(box, fb.all());
+            const PixelRect inside = redraw::intersection(box, fb.all());
             if (inside.empty()) continue;
-            ASSERT_EQ(app::scissor_box(app::clip_for_box(inside, fb), fb), inside)
+            ASSERT_EQ(redraw::scissor_box(redraw::clip_for_box(inside, fb), fb), inside)
                 << "scale " << fb.scale.x << ", box " << inside.x0 << "," << inside.y0 << " " << inside.x1 << ","
                 << inside.y1;
         }
@@ -53,15 +53,15 @@ TEST(RendererBoxes, AClipRectangleMadeForABoxScissorsExactlyThatBox) {
 TEST(RendererBoxes, ScissorBoxesFollowTheRenderersCuts) {
     const Framebuffer fb = framebuffer(1.0f, {0.0f, 0.0f}, 420.0f, 820.0f);
     // Whole points at scale 1: the box is the rectangle.
-    EXPECT_EQ(app::scissor_box(ImVec4(16.0f, 100.0f, 404.0f, 600.0f), fb), (PixelRect{16, 100, 404, 600}));
+    EXPECT_EQ(redraw::scissor_box(ImVec4(16.0f, 100.0f, 404.0f, 600.0f), fb), (PixelRect{16, 100, 404, 600}));
     // Past the window: cut to it.
-    EXPECT_EQ(app::scissor_box(ImVec4(-10.0f, -10.0f, 500.0f, 900.0f), fb), fb.all());
+    EXPECT_EQ(redraw::scissor_box(ImVec4(-10.0f, -10.0f, 500.0f, 900.0f), fb), fb.all());
     // Empty or turned over: nothing drawn.
-    EXPECT_TRUE(app::scissor_box(ImVec4(50.0f, 50.0f, 50.0f, 80.0f), fb).empty());
-    EXPECT_TRUE(app::scissor_box(ImVec4(50.0f, 80.0f, 60.0f, 40.0f), fb).empty());
+    EXPECT_TRUE(redraw::scissor_box(ImVec4(50.0f, 50.0f, 50.0f, 80.0f), fb).empty());
+    EXPECT_TRUE(redraw::scissor_box(ImVec4(50.0f, 80.0f, 60.0f, 40.0f), fb).empty());
     // Fractions: the corner is cut down, the size is cut down, and the rows are counted from the
     // bottom: 10.5..20.25 wide becomes 10 + 9, rows 5.5..15.75 of 820 become 804.25 → 804, 10 high.
-    EXPECT_EQ(app::scissor_box(ImVec4(10.5f, 5.5f, 20.25f, 15.75f), fb), (PixelRect{10, 6, 19, 16}));
+    EXPECT_EQ(redraw::scissor_box(ImVec4(10.5f, 5.5f, 20.25f, 15.75f), fb), (PixelRect{10, 6, 19, 16}));
 }
 
 // Every pixel whose centre lies inside the triangle is in its box.
@@ -75,7 +75,7 @@ TEST(RendererBoxes, ATrianglesBoxHoldsEveryPixelItCovers) {
             const ImVec2 a(px(random), py(random));
             const ImVec2 b(a.x + near(random), a.y + near(random));
             const ImVec2 c(a.x + near(random), a.y + near(random));
-            const PixelRect box = app::triangle_box(a, b, c, fb);
+            const PixelRect box = redraw::triangle_box(a, b, c, fb);
             const auto to_pixels = [&](ImVec2 p) {
                 return ImVec2((p.x - fb.origin.x) * fb.scale.x, (p.y - fb.origin.y) * fb.scale.y);
             };
@@ -103,11 +103,11 @@ TEST(RendererBoxes, ATrianglesBoxHoldsEveryPixelItCovers) {
 
 TEST(RendererBoxes, ABrokenTriangleDamagesEverything) {
     const Framebuffer fb = kFramebuffers[0];
-    EXPECT_EQ(app::triangle_box(ImVec2(NAN, 1.0f), ImVec2(2.0f, 2.0f), ImVec2(3.0f, 1.0f), fb), fb.all());
-    EXPECT_TRUE(app::triangle_box(ImVec2(-1e30f, -1e30f), ImVec2(-1e30f, -2e30f), ImVec2(-3e30f, 0.0f), fb).empty());
+    EXPECT_EQ(redraw::triangle_box(ImVec2(NAN, 1.0f), ImVec2(2.0f, 2.0f), ImVec2(3.0f, 1.0f), fb), fb.all());
+    EXPECT_TRUE(redraw::triangle_box(ImVec2(-1e30f, -1e30f), ImVec2(-1e30f, -2e30f), ImVec2(-3e30f, 0.0f), fb).empty());
 }
 
-bool overlap(const PixelRect& a, const PixelRect& b) { return !app::intersection(a, b).empty(); }
+bool overlap(const PixelRect& a, const PixelRect& b) { return !redraw::intersection(a, b).empty(); }
 
 TEST(DamageRects, OverlappingAndNeighbouringRectanglesAreJoinedDistantOnesKept) {
     struct Case {
@@ -152,7 +152,7 @@ TEST(DamageRects, ManyRectanglesStayFewAndNeverOverlap) {
         // Every pixel added is covered.
         for (const PixelRect& r : added) {
             long long covered = 0;
-            for (const PixelRect& kept : d.rects()) covered += app::intersection(r, kept).area();
+            for (const PixelRect& kept : d.rects()) covered += redraw::intersection(r, kept).area();
             ASSERT_EQ(covered, r.area());
         }
     }
@@ -186,7 +186,7 @@ std::vector<PixelRect> rects_of(const Damage& d) { return {d.rects().begin(), d.
 // A back buffer n frames old misses what the n - 1 frames since changed: it is drawn again with
 // the frame's own damage.
 TEST(ShownDamage, ABackBufferGetsTheDamageOfTheFramesItMissed) {
-    app::ShownDamage shown;
+    redraw::ShownDamage shown;
     EXPECT_TRUE(shown.redraw(frame_damage(0), 1).whole()) << "the first frame: the buffer holds nothing of ours";
     EXPECT_EQ(rects_of(shown.redraw(frame_damage(1), 1)), (std::vector{square(1)})) << "the last frame's buffer";
     EXPECT_EQ(rects_of(shown.redraw(frame_damage(2), 2)), (std::vector{square(2), square(1)}))
@@ -199,7 +199,7 @@ TEST(ShownDamage, ABackBufferGetsTheDamageOfTheFramesItMissed) {
 
     // A frame drawn whole is remembered as such: a buffer that missed it is drawn whole, one that
     // holds it misses only what came after.
-    app::ShownDamage after_whole;
+    redraw::ShownDamage after_whole;
     after_whole.redraw(Damage::everything(), 0);
     after_whole.redraw(frame_damage(1), 1);
     EXPECT_EQ(rects_of(after_whole.redraw(frame_damage(2), 2)), (std::vector{square(2), square(1)}));

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/draw_within.h"
-#include "app/picture_memory.h"
 #include "harness.h"
+#include "redraw/draw_within.h"
+#include "redraw/picture_memory.h"
 
 using testing_support::Harness;
 
@@ -28,18 +28,18 @@ std::vector<ListCopy> copy_lists(const ImDrawData& draw) {
     return lists;
 }
 
-bool inside(const app::PixelRect& r, const app::PixelRect& area) { return app::intersection(r, area) == r; }
+bool inside(const redraw::PixelRect& r, const redraw::PixelRect& area) { return redraw::intersection(r, area) == r; }
 
-app::PixelRect triangle(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first, const app::Framebuffer& fb) {
+redraw::PixelRect triangle(const ImDrawList& list, const ImDrawCmd& cmd, unsigned first, const redraw::Framebuffer& fb) {
     const auto at = [&](unsigned k) {
         return list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)])].pos;
     };
-    return app::triangle_box(at(first), at(first + 1), at(first + 2), fb);
+    return redraw::triangle_box(at(first), at(first + 1), at(first + 2), fb);
 }
 
 // Checks the narrowed lists of `draw` against the whole ones.
-void check_narrowed(const ImDrawData& draw, const std::vector<ListCopy>& whole, std::span<const app::PixelRect> rects) {
-    const app::Framebuffer fb = app::Framebuffer::of(draw);
+void check_narrowed(const ImDrawData& draw, const std::vector<ListCopy>& whole, std::span<const redraw::PixelRect> rects) {
+    const redraw::Framebuffer fb = redraw::Framebuffer::of(draw);
     std::size_t kept = 0;
     for (const ListCopy& before : whole) {
         const ImDrawList& list = *before.list;
@@ -74,10 +74,10 @@ void check_narrowed(const ImDrawData& draw, const std::vector<ListCopy>& whole, 
             const ImDrawCmd& cmd = before.commands[owner];
             EXPECT_EQ(p.TextureId, cmd.TextureId);
             EXPECT_EQ(p.VtxOffset, cmd.VtxOffset);
-            const app::PixelRect box = app::scissor_box(p.ClipRect, fb);
-            EXPECT_TRUE(inside(box, app::scissor_box(cmd.ClipRect, fb))) << "a piece draws only where its command does";
+            const redraw::PixelRect box = redraw::scissor_box(p.ClipRect, fb);
+            EXPECT_TRUE(inside(box, redraw::scissor_box(cmd.ClipRect, fb))) << "a piece draws only where its command does";
             bool in_a_rect = false;
-            for (const app::PixelRect& r : rects) in_a_rect = in_a_rect || inside(box, r);
+            for (const redraw::PixelRect& r : rects) in_a_rect = in_a_rect || inside(box, r);
             EXPECT_TRUE(in_a_rect) << "a piece draws only inside a damaged rectangle";
         }
         EXPECT_EQ(callbacks_after, callbacks_before);
@@ -85,16 +85,16 @@ void check_narrowed(const ImDrawData& draw, const std::vector<ListCopy>& whole, 
         // Every triangle that may touch a damaged pixel is drawn there.
         for (const ImDrawCmd& cmd : before.commands) {
             if (cmd.UserCallback != nullptr) continue;
-            for (const app::PixelRect& r : rects) {
-                const app::PixelRect there = app::intersection(app::scissor_box(cmd.ClipRect, fb), r);
+            for (const redraw::PixelRect& r : rects) {
+                const redraw::PixelRect there = redraw::intersection(redraw::scissor_box(cmd.ClipRect, fb), r);
                 if (there.empty()) continue;
                 for (unsigned i = cmd.IdxOffset; i + 3 <= cmd.IdxOffset + cmd.ElemCount; i += 3) {
-                    if (app::intersection(triangle(list, cmd, i, fb), there).empty()) continue;
+                    if (redraw::intersection(triangle(list, cmd, i, fb), there).empty()) continue;
                     bool drawn = false;
                     for (const ImDrawCmd& p : pieces) {
                         drawn = drawn || (p.UserCallback == nullptr && p.IdxOffset <= i &&
                                           i + 3 <= p.IdxOffset + p.ElemCount &&
-                                          app::scissor_box(p.ClipRect, fb) == there);
+                                          redraw::scissor_box(p.ClipRect, fb) == there);
                     }
                     ASSERT_TRUE(drawn) << "a triangle that reaches a damaged rectangle is left out";
                 }
@@ -111,14 +111,14 @@ public:
     explicit Narrowing(Harness& h) {
         h.after_frame = [this] {
             ImDrawData& draw = *ImGui::GetDrawData();
-            const app::Damage damage = memory_.replace(draw);
+            const redraw::Damage damage = memory_.replace(draw);
             if (damage.none() || damage.whole()) return;
             ++narrowed;
             const std::vector<ListCopy> whole = copy_lists(draw);
             const int count = draw.CmdListsCount;
             ImDrawList** lists = draw.CmdLists;
             {
-                const app::DrawWithin within(draw, damage.rects(), scratch_);
+                const redraw::DrawWithin within(draw, damage.rects(), scratch_);
                 check_narrowed(draw, whole, damage.rects());
             }
             ASSERT_EQ(draw.CmdListsCount, count);
@@ -137,8 +137,8 @@ public:
     int narrowed = 0;
 
 private:
-    app::PictureMemory memory_;
-    app::DrawWithin::Scratch scratch_;
+    redraw::PictureMemory memory_;
+    redraw::DrawWithin::Scratch scratch_;
 };
 
 settings::Settings on_tab(std::uint64_t tab) {

@@ -72,9 +72,9 @@ TEST(FrameCycle, ConstructionRepairsVolumeAndRunningTimersButKeepsTheLoadedSnaps
     Harness h(s);
     EXPECT_EQ(h.app().audio_volume, 1.0f);
     EXPECT_EQ(h.app().timers[0].state, model::TimerState::Paused);
-    ASSERT_TRUE(h.app().last_saved.has_value());
-    EXPECT_EQ(h.app().last_saved->timers[0].state, model::TimerState::Running);
-    EXPECT_NE(h.app().current_settings(), *h.app().last_saved);
+    ASSERT_TRUE(h.app().autosave.last_saved.has_value());
+    EXPECT_EQ(h.app().autosave.last_saved->timers[0].state, model::TimerState::Running);
+    EXPECT_NE(h.app().current_settings(), *h.app().autosave.last_saved);
 }
 
 TEST(FrameCycle, CreditsOpensFromTheTopBarAndClosesWithItsCloseButton) {
@@ -94,10 +94,10 @@ TEST(FrameCycle, AddButtonOnTimersAndAlarmsWhileTheirEditorIsClosed) {
     h.frame();
     EXPECT_TRUE(h.has("+"));
     h.click("+");
-    EXPECT_EQ(h.app().timer_editor, record::Editor::New);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::New);
     h.frame();
     EXPECT_FALSE(h.has("+"));
-    h.app().timer_editor = record::Editor::None;
+    h.app().timers_tab.timer_editor = record::Editor::None;
     h.click("Stopwatch");
     h.frame();
     EXPECT_FALSE(h.has("+"));

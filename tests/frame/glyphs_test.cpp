@@ -100,7 +100,7 @@ TEST(Glyphs, ACharacterTypedIntoTheSearchBoxIsDrawableByTheNextFrame) {
     ASSERT_EQ(search_font->FindGlyphNoFallback(0x9BE8), nullptr);
     h.click("Search timers");
     h.type("\u9BE8");
-    EXPECT_EQ(h.app().timer_search, "\u9BE8");
+    EXPECT_EQ(h.app().timers_tab.timer_search, "\u9BE8");
     EXPECT_NE(search_font->FindGlyphNoFallback(0x9BE8), nullptr) << "the atlas was rebuilt after the frame that took the key";
     h.frame();
     EXPECT_TRUE(h.has("Search timers")) << "the frames go on after the rebuild";
@@ -108,12 +108,12 @@ TEST(Glyphs, ACharacterTypedIntoTheSearchBoxIsDrawableByTheNextFrame) {
 
 TEST(Glyphs, EditingTextThatHoldsAnEmojiKeepsIt) {
     Harness h(timers_labelled({}));
-    h.app().timer_editor = record::Editor::New;
-    h.app().new_timer_label = "Tea 🍵";
+    h.app().timers_tab.timer_editor = record::Editor::New;
+    h.app().timers_tab.new_timer.label = "Tea 🍵";
     for (int i = 0; i < 3; ++i) h.frame();
     h.click("Label (optional)");
     h.type("!");
-    EXPECT_EQ(h.app().new_timer_label, "Tea 🍵!");
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "Tea 🍵!");
 }
 
 TEST(Glyphs, NewCharactersFillTheReservedAreaThenOverflowIntoARebuiltAtlas) {

@@ -78,7 +78,7 @@ void Harness::frame(double dt) {
     ImGui::NewFrame();
     {
         ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
-        app::frame(*app_, ui);
+        program::frame(*app_, ui);
     }
     ImGui::Render();
     if (after_frame) after_frame();
@@ -148,11 +148,11 @@ void Harness::press(ImGuiKey key, Mods mods) {
     frame();
 }
 
-void Harness::press(app::Key key, Mods mods) {
+void Harness::press(host::Key key, Mods mods) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
-    if (key == app::Key::Space) io.KeysDown[io.KeyMap[ImGuiKey_Space]] = true;
-    if (key == app::Key::Escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    if (key == host::Key::Space) io.KeysDown[io.KeyMap[ImGuiKey_Space]] = true;
+    if (key == host::Key::Escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
     io.KeyCtrl = mods.ctrl;
     io.KeyAlt = mods.alt;
     io.KeyShift = mods.shift;

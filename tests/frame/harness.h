@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/platform.h"
+#include "host/platform.h"
 #include "record/record.h"
 #include "recording_outputs.h"
 #include "settings/settings.h"
@@ -23,7 +23,7 @@
 namespace testing_support {
 
 // The window's side of the frame cycle, played by the test: input time is whatever the test says.
-class HeadlessPlatform final : public app::Platform {
+class HeadlessPlatform final : public host::Platform {
 public:
     double now = 0.0;
     int repaints = 0;
@@ -36,8 +36,8 @@ public:
     std::int64_t wall_epoch = 1736164800;
     int attention_requests = 0;
     std::vector<std::pair<std::string, std::string>> notifications;  // summary, body
-    std::vector<app::Notice> notices;                                 // the same, whole
-    std::vector<app::KeyPress> keys;  // the shortcut keys of the next frame
+    std::vector<host::Notice> notices;                                 // the same, whole
+    std::vector<host::KeyPress> keys;  // the shortcut keys of the next frame
 
     double input_time() const override { return now; }
     clocks::WallTime wall_time() const override {
@@ -52,11 +52,11 @@ public:
     }
     void open_url(const std::string& address) override { opened.push_back(address); }
     void request_attention() override { ++attention_requests; }
-    void notify(const app::Notice& notice) override {
+    void notify(const host::Notice& notice) override {
         notifications.emplace_back(notice.summary, notice.body);
         notices.push_back(notice);
     }
-    std::span<const app::KeyPress> key_presses() const override { return keys; }
+    std::span<const host::KeyPress> key_presses() const override { return keys; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).
@@ -114,7 +114,7 @@ public:
     // A key pressed for one frame and released in the next. ImGui's keys (Tab, arrows, Enter, ...) go to ImGui; the
     // shortcut keys to the platform, and Space and Escape to ImGui as well, as the shell does.
     void press(ImGuiKey key, Mods mods = {});
-    void press(app::Key key, Mods mods = {});
+    void press(host::Key key, Mods mods = {});
     // What the system clipboard holds; ImGui copies and pastes through the shell's bridge.
     std::string clipboard;
     bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }

@@ -6,9 +6,9 @@
 
 #include "harness.h"
 #include "history/locale_time.h"
-#include "theme/visuals.h"
 #include "history/summary.h"
-#include "ui/history.h"
+#include "theme/visuals.h"
+#include "ui/chrome/history_view.h"
 #include "ui/kit/ui.h"
 
 namespace {

@@ -85,7 +85,7 @@ void tap(Harness& h, std::string_view caption, std::size_t nth = 0) {
 // Exactly `seconds` whole seconds of the clocks, one frame each; the first one takes up what the
 // short frames of the clicks before it left over.
 void run_for(Harness& h, int seconds) {
-    h.frame(1.0 - h.app().tick_accumulator + 1e-6);
+    h.frame(1.0 - h.app().run.tick_accumulator + 1e-6);
     for (int i = 1; i < seconds; ++i) h.frame(1.0);
 }
 
@@ -106,7 +106,7 @@ void let_the_history_work() { std::this_thread::sleep_for(std::chrono::milliseco
 TEST(HistoryWindow, AFinishedPhaseShowsInTodaysBarForItsActivity) {
     Scratch scratch;
     Harness h(running(Activity::Reading, 3));
-    h.app().history = scratch.history();
+    h.app().services.history = scratch.history();
     run_for(h, 4);
     ASSERT_EQ(h.app().pomodoro.phase, Phase::ShortBreak) << "the work phase ran out";
     h.frame();
@@ -135,7 +135,7 @@ TEST(HistoryWindow, SkipResetAndAChangeOfActivityKeepThePhaseTheyEnd) {
     settings::Settings s;
     s.pomodoro_chain = {Activity::Work, Activity::Reading, Activity::Study};
     Harness h(s);
-    h.app().history = scratch.history();
+    h.app().services.history = scratch.history();
     h.frame();
 
     tap(h, "Start");
@@ -163,7 +163,7 @@ TEST(HistoryWindow, SkipResetAndAChangeOfActivityKeepThePhaseTheyEnd) {
     h.frame();
     EXPECT_EQ(h.app().pomodoro.activity, Activity::Work);
 
-    h.app().history.reset();  // writes what is queued, then stops
+    h.app().services.history.reset();  // writes what is queued, then stops
     const std::vector<history::PhaseRow> rows = scratch.rows();
     struct Expected {
         Activity activity;
@@ -194,7 +194,7 @@ TEST(HistoryWindow, SkipResetAndAChangeOfActivityKeepThePhaseTheyEnd) {
 TEST(HistoryWindow, AsksForASummaryOnlyWhenSomethingChanged) {
     Scratch scratch;
     Harness h(running(Activity::Work, 100));
-    h.app().history = scratch.history();
+    h.app().services.history = scratch.history();
     h.frame();
     h.click("History");
     ASSERT_TRUE(frames_until(h, [&] { return h.items().find_text("0 min focused today") != nullptr; }));
@@ -213,9 +213,9 @@ TEST(HistoryWindow, AsksForASummaryOnlyWhenSomethingChanged) {
     EXPECT_EQ(scratch.wake_ups.load(), 3);
 
     // Closed, the window asks for nothing, not even when a phase is kept; opened again, once.
-    h.press(app::Key::Escape);
+    h.press(host::Key::Escape);
     ASSERT_EQ(h.app().open_dialog, record::kNoDialog);
-    h.app().history->refresh(h.platform().wall_time());  // as a summary still on its way at the close
+    h.app().services.history->refresh(h.platform().wall_time());  // as a summary still on its way at the close
     h.click("Skip");  // the break, never started: nothing to keep
     h.click("Start");
     run_for(h, 1500);  // a work phase runs out
@@ -235,7 +235,7 @@ TEST(HistoryWindow, AsksForASummaryOnlyWhenSomethingChanged) {
 TEST(HistoryWindow, ExportCsvWritesTheFileForTheDayAndShowsWhere) {
     Scratch scratch;
     Harness h(running(Activity::Study, 2), ImVec2(420.0f, 1400.0f));  // the export without scrolling
-    h.app().history = scratch.history();
+    h.app().services.history = scratch.history();
     run_for(h, 3);
     h.click("History");
     ASSERT_TRUE(frames_until(h, [&] { return h.items().find_text("50 min focused today") != nullptr; }));
@@ -259,9 +259,9 @@ TEST(HistoryWindow, WithoutAHistoryTheWindowSaysItIsOff) {
     EXPECT_EQ(h.app().pomodoro.phase, Phase::ShortBreak);
 }
 
-class QuietDesktop final : public app::Desktop {
+class QuietDesktop final : public host::Desktop {
 public:
-    void notify(const app::Notice&) override {}
+    void notify(const host::Notice&) override {}
     void request_attention() override {}
 };
 
@@ -273,13 +273,13 @@ TEST(HistoryWindow, PhasesAreKeptWithoutAWindow) {
     settings::Settings s = running(Activity::DeepWork, 5400);
     s.pomodoro_autostart = true;
     record::VesperlyApp app(s, {}, std::make_unique<testing_support::RecordingOutputs>());
-    app.history = scratch.history();
+    app.services.history = scratch.history();
     QuietDesktop desktop;
     const std::int64_t start = 1736164800;
     for (std::int64_t t = 1; t <= 5400 + 900 + 10; ++t) {
-        app::clock_step(app, desktop, static_cast<double>(t), clocks::local_wall_time(start + t));
+        program::clock_step(app, desktop, static_cast<double>(t), clocks::local_wall_time(start + t));
     }
-    app.history.reset();
+    app.services.history.reset();
     const std::vector<history::PhaseRow> rows = scratch.rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].phase, Phase::Work);

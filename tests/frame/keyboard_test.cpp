@@ -19,7 +19,7 @@
 
 namespace {
 
-using app::Key;
+using host::Key;
 using testing_support::Harness;
 using testing_support::Mods;
 using State = pomodoro::PomodoroState;
@@ -85,53 +85,53 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
         {"Space pauses the pomodoro", 0, [](Harness& h) { h.click("Start"); }, Key::Space, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Paused); }},
         {"Space starts the stopwatch", 3, nothing, Key::Space, {},
-         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.stopwatch_running); }},
+         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.run.stopwatch.stopwatch_running); }},
         {"Space does nothing on Timers", 1, nothing, Key::Space, {},
          [](const record::VesperlyApp& a) {
-             EXPECT_FALSE(a.stopwatch.stopwatch_running);
+             EXPECT_FALSE(a.run.stopwatch.stopwatch_running);
              EXPECT_EQ(a.pomodoro.state, State::Idle);
          }},
         {"Shift+Space is no shortcut", 0, nothing, Key::Space, {.shift = true},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Idle); }},
         {"L takes a lap", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); }, Key::L, {},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.stopwatch.laps.size(), 1u); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.run.stopwatch.laps.size(), 1u); }},
         {"L does nothing while Lap is disabled", 3, nothing, Key::L, {},
-         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
+         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.run.stopwatch.laps.empty()); }},
         {"L does nothing while paused, as Lap", 3,
          [](Harness& h) { h.click("Start"); h.frame(2.0); h.click("Pause"); }, Key::L, {},
          [](const record::VesperlyApp& a) {
-             EXPECT_GT(a.stopwatch.stopwatch_elapsed, 1.0);
-             EXPECT_TRUE(a.stopwatch.laps.empty());
+             EXPECT_GT(a.run.stopwatch.stopwatch_elapsed, 1.0);
+             EXPECT_TRUE(a.run.stopwatch.laps.empty());
          }},
         {"Ctrl+L is no lap", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); }, Key::L, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.stopwatch.laps.empty()); }},
+         [](const record::VesperlyApp& a) { EXPECT_TRUE(a.run.stopwatch.laps.empty()); }},
         {"R resets the stopwatch", 3, [](Harness& h) { h.click("Start"); h.frame(2.0); h.click("Lap"); }, Key::R, {},
          [](const record::VesperlyApp& a) {
-             EXPECT_FALSE(a.stopwatch.stopwatch_running);
-             EXPECT_EQ(a.stopwatch.stopwatch_elapsed, 0.0);
-             EXPECT_TRUE(a.stopwatch.laps.empty());
+             EXPECT_FALSE(a.run.stopwatch.stopwatch_running);
+             EXPECT_EQ(a.run.stopwatch.stopwatch_elapsed, 0.0);
+             EXPECT_TRUE(a.run.stopwatch.laps.empty());
          }},
         {"R does nothing on Pomodoro", 0, [](Harness& h) { h.click("Start"); }, Key::R, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.pomodoro.state, State::Running); }},
         {"Ctrl+N opens New timer", 1, nothing, Key::N, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.timer_editor, record::Editor::New); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::New); }},
         {"Ctrl+N opens New alarm", 2, nothing, Key::N, {.ctrl = true},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarm_editor, record::Editor::New); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarms_tab.alarm_editor, record::Editor::New); }},
         {"Ctrl+N opens New alarm while New timer is open on Timers", 2,
-         [](Harness& h) { h.app().timer_editor = record::Editor::New; }, Key::N, {.ctrl = true},
+         [](Harness& h) { h.app().timers_tab.timer_editor = record::Editor::New; }, Key::N, {.ctrl = true},
          [](const record::VesperlyApp& a) {
-             EXPECT_EQ(a.alarm_editor, record::Editor::New);
-             EXPECT_EQ(a.timer_editor, record::Editor::New) << "the Timers tab keeps its own";
+             EXPECT_EQ(a.alarms_tab.alarm_editor, record::Editor::New);
+             EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::New) << "the Timers tab keeps its own";
          }},
         {"Ctrl+N does nothing on Stopwatch", 3, nothing, Key::N, {.ctrl = true},
          [](const record::VesperlyApp& a) {
-             EXPECT_EQ(a.timer_editor, record::Editor::None);
-             EXPECT_EQ(a.alarm_editor, record::Editor::None);
+             EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::None);
+             EXPECT_EQ(a.alarms_tab.alarm_editor, record::Editor::None);
          }},
         {"Ctrl+N does nothing under Credits", 1, [](Harness& h) { h.click("Credits"); }, Key::N, {.ctrl = true},
          [](const record::VesperlyApp& a) {
              EXPECT_EQ(a.open_dialog, record::kCreditsDialog);
-             EXPECT_EQ(a.timer_editor, record::Editor::None);
+             EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::None);
          }},
         {"Escape closes Credits", 3, [](Harness& h) { h.click("Credits"); }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kNoDialog); }},
@@ -144,12 +144,12 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kHistoryDialog); }},
         // The editor opens with the keyboard in its label field, where the first Escape ends the editing.
         {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); }, Key::Escape, {},
-         [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarm_editor, record::Editor::None); }},
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarms_tab.alarm_editor, record::Editor::None); }},
         {"Escape closes Credits before the editor under it", 1,
          [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); h.click("Credits"); }, Key::Escape, {},
          [](const record::VesperlyApp& a) {
              EXPECT_EQ(a.open_dialog, record::kNoDialog);
-             EXPECT_EQ(a.timer_editor, record::Editor::New);
+             EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::New);
          }},
         {"Escape leaves a Settings window that another tab hides", 1,
          [](Harness& h) { h.app().open_dialog = record::kSettingsDialog; }, Key::Escape, {},
@@ -193,15 +193,15 @@ TEST(Shortcuts, NoneActsWhileATextFieldHasTheKeyboard) {
     // What the shell sends for "l": the key, then the text it types.
     h.press(Key::L);
     h.type("l");
-    EXPECT_EQ(h.app().timer_search, "l");
-    EXPECT_TRUE(h.app().stopwatch.laps.empty());
+    EXPECT_EQ(h.app().timers_tab.timer_search, "l");
+    EXPECT_TRUE(h.app().run.stopwatch.laps.empty());
     h.press(Key::N, {.ctrl = true});
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
     h.press(Key::Digit4, {.alt = true});
     EXPECT_EQ(h.app().active_tab, record::kTimersTab);
     h.press(Key::Space);
     h.type(" ");
-    EXPECT_EQ(h.app().timer_search, "l ");
+    EXPECT_EQ(h.app().timers_tab.timer_search, "l ");
 }
 
 TEST(Shortcuts, EscapeInATextFieldEndsTheEditingThenClosesTheDialog) {
@@ -212,10 +212,10 @@ TEST(Shortcuts, EscapeInATextFieldEndsTheEditingThenClosesTheDialog) {
     h.click("Label (optional)");
     h.type("Tea");
     h.press(Key::Escape);
-    EXPECT_EQ(h.app().timer_editor, record::Editor::New) << "the first Escape belongs to the field";
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::New) << "the first Escape belongs to the field";
     h.frame();
     h.press(Key::Escape);
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
 }
 
 // ---- keyboard focus -----------------------------------------------------------------------------
@@ -350,7 +350,7 @@ TEST(KeyboardFocus, CtrlTabAndAltAloneChangeNothing) {
     h.frame();
     h.frame();
     h.type("x");
-    EXPECT_EQ(h.app().timer_search, "x") << "the search field still has the keyboard";
+    EXPECT_EQ(h.app().timers_tab.timer_search, "x") << "the search field still has the keyboard";
 }
 
 TEST(KeyboardFocus, ShiftTabGoesBackAndTheFocusStaysOnAButtonWhoseCaptionFlips) {
@@ -360,11 +360,11 @@ TEST(KeyboardFocus, ShiftTabGoesBackAndTheFocusStaysOnAButtonWhoseCaptionFlips) 
     h.press(ImGuiKey_Tab, {.shift = true});
     EXPECT_EQ(focused(h), "Start") << "Lap is disabled and passed over";
     h.press(ImGuiKey_Enter);
-    EXPECT_TRUE(h.app().stopwatch.stopwatch_running);
+    EXPECT_TRUE(h.app().run.stopwatch.stopwatch_running);
     h.frame();
     EXPECT_EQ(focused(h), "Pause");
     h.press(ImGuiKey_Space);
-    EXPECT_FALSE(h.app().stopwatch.stopwatch_running) << "Space activates the focused button once";
+    EXPECT_FALSE(h.app().run.stopwatch.stopwatch_running) << "Space activates the focused button once";
 }
 
 TEST(KeyboardFocus, SpaceOnAFocusedControlIsNotTheStartShortcut) {
@@ -387,12 +387,12 @@ TEST(KeyboardFocus, UpAndDownStepAFocusedWheel) {
     h.press(Key::N, {.ctrl = true});
     settle(h);
     ASSERT_TRUE(tab_to(h, "timer_h"));
-    EXPECT_EQ(h.app().new_timer_hours, 0u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.hours, 0u);
     h.press(ImGuiKey_DownArrow);
-    EXPECT_EQ(h.app().new_timer_hours, 23u) << "Down steps back, with wrap-around";
+    EXPECT_EQ(h.app().timers_tab.new_timer.hours, 23u) << "Down steps back, with wrap-around";
     h.press(ImGuiKey_UpArrow);
     h.press(ImGuiKey_UpArrow);
-    EXPECT_EQ(h.app().new_timer_hours, 1u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.hours, 1u);
     h.frame();
     EXPECT_EQ(focused(h), "timer_h") << "the keys stepped the wheel instead of moving the focus";
     // Right moves on to the minutes.
@@ -400,8 +400,8 @@ TEST(KeyboardFocus, UpAndDownStepAFocusedWheel) {
     h.frame();
     EXPECT_EQ(focused(h), "timer_m");
     h.press(ImGuiKey_UpArrow);
-    EXPECT_EQ(h.app().new_timer_minutes, 6u);
-    EXPECT_EQ(h.app().new_timer_hours, 1u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.minutes, 6u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.hours, 1u);
 }
 
 TEST(KeyboardFocus, RightAndLeftStepAFocusedSlider) {
@@ -428,12 +428,12 @@ TEST(KeyboardFocus, EnterOnTheCloseButtonClosesTheDialogAndTabIntoAFieldTypes) {
     ASSERT_TRUE(tab_to(h, "Label (optional)"));
     h.frame();
     h.type("Tea");
-    EXPECT_EQ(h.app().new_timer_label, "Tea") << "a field reached by Tab takes typing at once";
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "Tea") << "a field reached by Tab takes typing at once";
     ASSERT_TRUE(tab_to(h, "Close"));
-    EXPECT_EQ(h.app().new_timer_label, "Tea") << "Tab out of a field keeps its text";
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "Tea") << "Tab out of a field keeps its text";
     h.press(ImGuiKey_Enter);
     h.frame();
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
     EXPECT_TRUE(h.app().timers.empty());
 }
 
@@ -472,8 +472,8 @@ TEST(KeyboardFocus, WhileAnAlarmRingsSpaceAndEscapeAreLeftToItsWindow) {
     EXPECT_EQ(focused(h), "Snooze");
     h.press(ImGuiKey_Tab, {.shift = true});
     h.press(ImGuiKey_Enter);
-    EXPECT_TRUE(alarms::ringing(h.app().alarm_watch).empty());
-    EXPECT_FALSE(h.app().audio->alert_on());
+    EXPECT_TRUE(alarms::ringing(h.app().run.alarm_watch).empty());
+    EXPECT_FALSE(h.app().services.audio->alert_on());
 }
 
 // ---- typed and pasted text beyond U+FFFF ----------------------------------------------------------
@@ -484,20 +484,20 @@ TEST(TypedText, EmojiTypedOrPastedIsStoredAsItself) {
     settle(h);
     h.click("Search timers");
     h.type("🍵");
-    EXPECT_EQ(h.app().timer_search, "🍵");
+    EXPECT_EQ(h.app().timers_tab.timer_search, "🍵");
     h.frame();
     EXPECT_TRUE(h.has("X")) << "the search finds the timer with the emoji";
     EXPECT_EQ(h.items().count("X"), 1u);
 
     h.press(Key::Escape);
-    h.app().timer_search.clear();
+    h.app().timers_tab.timer_search.clear();
     h.press(Key::N, {.ctrl = true});
     settle(h);
     h.click("Label (optional)");
     h.type("Tea ");
     h.clipboard = "🫖 pot";
     h.press(ImGuiKey_V, {.ctrl = true});
-    EXPECT_EQ(h.app().new_timer_label, "Tea 🫖 pot");
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "Tea 🫖 pot");
     // Copying gives the clipboard the real characters, not their stand-ins.
     h.press(ImGuiKey_A, {.ctrl = true});
     h.press(ImGuiKey_C, {.ctrl = true});

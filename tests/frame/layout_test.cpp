@@ -47,7 +47,7 @@ TEST(ContentLayout, EmptyTimersTitleStandsBelowTheHiddenControlsAndTheirSpacing)
 
 TEST(ContentLayout, TimersSearchBoxStartsEightPointsDown) {
     Harness h(on_tab(1));
-    h.app().timer_filter = model::TimerFilter::Idle;  // keeps the controls without timers
+    h.app().timers_tab.timer_filter = model::TimerFilter::Idle;  // keeps the controls without timers
     h.frame();
     h.frame();
     const auto* search = h.item("Search timers");
@@ -97,7 +97,7 @@ bool drew_colour_in(ImU32 colour, ImVec2 min, ImVec2 max) {
 
 TEST(TextField, BorderTakesTheAccentWhileHovered) {
     Harness h(on_tab(1));
-    h.app().timer_filter = model::TimerFilter::Idle;
+    h.app().timers_tab.timer_filter = model::TimerFilter::Idle;
     h.frame();
     h.frame();
     const auto* search = h.item("Search timers");

@@ -43,9 +43,9 @@ struct Clocks {
         : app(settings::Settings{}, nullptr,
               sound ? std::unique_ptr<audio::Outputs>(std::make_unique<testing_support::RecordingOutputs>())
                     : std::make_unique<NoOutputs>()) {
-        app.last_frame_time = kNow;
-        app.tick_accumulator = 0.25;
-        app.last_save_time = kNow - 2.0;
+        app.run.last_frame_time = kNow;
+        app.run.tick_accumulator = 0.25;
+        app.autosave.last_save_time = kNow - 2.0;
     }
     record::VesperlyApp app;
 };
@@ -61,12 +61,12 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
     const Case cases[] = {
         {"nothing runs", [](App&) {}, std::nullopt},
         {"a stopwatch runs (it shows every frame only where it is shown)",
-         [](App& a) { a.stopwatch.stopwatch_running = true; }, std::nullopt},
+         [](App& a) { a.run.stopwatch.stopwatch_running = true; }, std::nullopt},
         {"a running timer, a quarter into its second: when the accumulator fills",
-         [](App& a) { a.timers_running = true; }, kNow + 0.75},
+         [](App& a) { a.autosave.timers_running = true; }, kNow + 0.75},
         {"a running pomodoro just before its second", [](App& a) {
              a.pomodoro.state = pomodoro::PomodoroState::Running;
-             a.tick_accumulator = 0.96;
+             a.run.tick_accumulator = 0.96;
          }, kNow + 0.04},
         {"a paused pomodoro", [](App& a) { a.pomodoro.state = pomodoro::PomodoroState::Paused; }, std::nullopt},
         {"an alarm switched on: the wall clock's next minute",
@@ -79,47 +79,47 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
              a.alarms.push_back(alarm_at(7, 60, true));
          }, std::nullopt},
         {"a ring ends by itself after ten minutes",
-         [](App& a) { a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0}); },
+         [](App& a) { a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0}); },
          kNow - 30.0 + alarms::kRingSecs},
         {"a snooze ends", [](App& a) {
-             a.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0});
-             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0});
+             a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0});
+             a.run.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0});
          }, kNow + 120.0},
         {"a look for changes is due when the autosave's spacing ends",
-         [](App& a) { a.autosave_due = true; }, kNow + 3.0},
+         [](App& a) { a.autosave.autosave_due = true; }, kNow + 3.0},
         {"the earliest of a snooze, the autosave and a running timer", [](App& a) {
-             a.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0});
-             a.autosave_due = true;
-             a.timers_running = true;
+             a.run.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0});
+             a.autosave.autosave_due = true;
+             a.autosave.timers_running = true;
          }, kNow + 0.5},
         {"a running timer comes before the minute", [](App& a) {
              a.alarms.push_back(alarm_at(7, 30, true));
-             a.timers_running = true;
+             a.autosave.timers_running = true;
          }, kNow + 0.75},
         {"a sound that plays keeps the device watch going", [](App& a) {
-             a.audio->play_pcm(std::vector<float>(4800, 0.1f), {1.0f, false});
-             a.audio->device_check(kNow - 0.4);
+             a.services.audio->play_pcm(std::vector<float>(4800, 0.1f), {1.0f, false});
+             a.services.audio->device_check(kNow - 0.4);
          }, kNow + 0.6},
         {"the alarm's sound waits for an output to open", [](App& a) {
-             a.audio->device_check(kNow - 0.2);
-             a.audio->start_alert(std::vector<float>(4800, 0.1f), {1.0f, false});
+             a.services.audio->device_check(kNow - 0.2);
+             a.services.audio->start_alert(std::vector<float>(4800, 0.1f), {1.0f, false});
          }, kNow + 0.8, false},
         {"the History window shown: the local day's turn",
          [](App& a) { a.history_window.shown = true; }, kNow + 16.0 * 3600.0 + 30.0 * 60.0 + 10.0},
         {"the History window and a running timer", [](App& a) {
              a.history_window.shown = true;
-             a.timers_running = true;
+             a.autosave.timers_running = true;
          }, kNow + 0.75},
         {"the alarm's sound muted waits for nothing", [](App& a) {
-             a.audio->device_check(kNow - 0.2);
-             a.audio->start_alert(std::vector<float>(4800, 0.1f), {1.0f, true});
+             a.services.audio->device_check(kNow - 0.2);
+             a.services.audio->start_alert(std::vector<float>(4800, 0.1f), {1.0f, true});
          }, std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clocks clocks(c.sound);
         c.set_up(clocks.app);
-        const std::optional<double> next = app::next_change(clocks.app, kNow, kWall);
+        const std::optional<double> next = program::next_change(clocks.app, kNow, kWall);
         ASSERT_EQ(next.has_value(), c.expected.has_value());
         if (next) {
             EXPECT_NEAR(kNow + *next, *c.expected, 1e-5);

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/picture_memory.h"
 #include "harness.h"
+#include "redraw/picture_memory.h"
 
 using testing_support::Harness;
 using testing_support::one_timer_and_alarm_on;
@@ -45,7 +45,7 @@ public:
 
 private:
     Harness& h_;
-    app::PictureMemory memory_;
+    redraw::PictureMemory memory_;
     bool changed_ = false;
 };
 
@@ -64,7 +64,7 @@ TEST(NextFrame, AFrameWithNothingChangingAsksForNone) {
         SCOPED_TRACE(testing::Message() << "tab " << c.tab << ", dialog " << int{c.dialog} << ", editor " << c.editor);
         Harness h(one_timer_and_alarm_on(c.tab));
         h.app().open_dialog = c.dialog;
-        if (c.editor) h.app().timer_editor = h.app().alarm_editor = record::Editor::New;
+        if (c.editor) h.app().timers_tab.timer_editor = h.app().alarms_tab.alarm_editor = record::Editor::New;
         Frames frames(h);
         frames.rest();
         const Asked asked = frames.run();
@@ -146,7 +146,7 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
         const Asked elsewhere = frames.run();
         EXPECT_EQ(elsewhere.animation_frames, 0);
         EXPECT_FALSE(elsewhere.at.has_value()) << "its time is not shown on the Timers tab";
-        EXPECT_TRUE(h.app().stopwatch.stopwatch_running);
+        EXPECT_TRUE(h.app().run.stopwatch.stopwatch_running);
     }
 }
 
@@ -158,8 +158,8 @@ TEST(NextFrame, TheUndoBarAsksForTheFrameInWhichItGoes) {
     frames.rest();
     h.click("X");
     ImGui::GetIO().MousePos = ImVec2(-1.0f, -1.0f);
-    ASSERT_TRUE(h.app().deleted_timer.has_value());
-    const double until = h.app().deleted_timer->until;
+    ASSERT_TRUE(h.app().timers_tab.deleted_timer.has_value());
+    const double until = h.app().timers_tab.deleted_timer->until;
     Asked asked = frames.run();
     for (int i = 0; i < 3; ++i) asked = frames.run();  // the layout settles
     ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);

@@ -4,7 +4,7 @@
 
 #include "harness.h"
 #include "pomodoro/engine.h"
-#include "ui/pomodoro_settings.h"
+#include "ui/pomodoro/settings_window.h"
 
 using testing_support::Harness;
 using pomodoro::Activity;

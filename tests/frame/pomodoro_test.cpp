@@ -6,8 +6,8 @@
 
 #include "harness.h"
 #include "pomodoro/engine.h"
-#include "ui/mode_strip.h"
-#include "ui/pomodoro_layout.h"
+#include "ui/pomodoro/layout.h"
+#include "ui/pomodoro/mode_strip.h"
 
 using testing_support::Harness;
 using pomodoro::Activity;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/picture_memory.h"
-#include "clocks/stopwatch.h"
 #include "harness.h"
+#include "redraw/picture_memory.h"
+#include "stopwatch/stopwatch.h"
 
 using testing_support::Harness;
 using testing_support::one_timer_and_alarm_on;
@@ -29,27 +29,27 @@ public:
     int take() { return std::exchange(presents_, 0); }
     void forget() { memory_.forget(); }
     // What the last frame changed.
-    const app::Damage& damage() const { return last_; }
+    const redraw::Damage& damage() const { return last_; }
 
 private:
-    app::PictureMemory memory_;
+    redraw::PictureMemory memory_;
     int presents_ = 0;
-    app::Damage last_;
+    redraw::Damage last_;
 };
 
 // The pixels of a rectangle in points (the harness draws at scale 1), with `margin` more around.
-app::PixelRect pixels(ImVec2 min, ImVec2 max, int margin = 0) {
+redraw::PixelRect pixels(ImVec2 min, ImVec2 max, int margin = 0) {
     return {static_cast<int>(std::floor(min.x)) - margin, static_cast<int>(std::floor(min.y)) - margin,
             static_cast<int>(std::ceil(max.x)) + margin, static_cast<int>(std::ceil(max.y)) + margin};
 }
 
-bool within(const app::PixelRect& r, const app::PixelRect& area) { return app::intersection(r, area) == r; }
+bool within(const redraw::PixelRect& r, const redraw::PixelRect& area) { return redraw::intersection(r, area) == r; }
 
 // Fails unless the damage is some rectangles, all inside `area`.
-void expect_damage_within(const app::Damage& d, const app::PixelRect& area, const char* what) {
+void expect_damage_within(const redraw::Damage& d, const redraw::PixelRect& area, const char* what) {
     EXPECT_FALSE(d.whole()) << what;
     EXPECT_FALSE(d.none()) << what;
-    for (const app::PixelRect& r : d.rects()) {
+    for (const redraw::PixelRect& r : d.rects()) {
         EXPECT_TRUE(within(r, area)) << what << ": " << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1
                                      << " is not inside " << area.x0 << "," << area.y0 << " " << area.x1 << ","
                                      << area.y1;
@@ -148,10 +148,10 @@ TEST(Present, WhatChangedIsWhereItChanged) {
     h.frame();
     for (int i = 0; i < 20; ++i) {
         h.frame();
-        const auto* time = h.items().find_text(clocks::stopwatch_text(h.app().stopwatch.stopwatch_elapsed));
+        const auto* time = h.items().find_text(stopwatch::stopwatch_text(h.app().run.stopwatch.stopwatch_elapsed));
         ASSERT_NE(time, nullptr);
         // The time is centred: its glyphs move as their widths change, within the line it takes.
-        const app::PixelRect line = pixels(ImVec2(0.0f, time->min.y), ImVec2(420.0f, time->max.y), 2);
+        const redraw::PixelRect line = pixels(ImVec2(0.0f, time->min.y), ImVec2(420.0f, time->max.y), 2);
         expect_damage_within(screen.damage(), line, "the running stopwatch");
     }
 

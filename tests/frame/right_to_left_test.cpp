@@ -134,7 +134,7 @@ TEST_F(RightToLeft, TheSearchFieldShowsTypedTextInVisualOrderAndKeepsItAsTyped) 
     for (int i = 0; i < 3; ++i) h.frame();
     h.click("Search timers");
     for (const char* piece : {"Tea ", "☕ ", "ש", "לום", " 12"}) h.type(piece);
-    EXPECT_EQ(h.app().timer_search, "Tea ☕ שלום 12");
+    EXPECT_EQ(h.app().timers_tab.timer_search, "Tea ☕ שלום 12");
     h.frame();
     EXPECT_TRUE(h.has("X")) << "the search finds the timer";
     EXPECT_EQ(units_of(glyphs), u"Tea☕12םולש") << "while it is being edited";
@@ -143,7 +143,7 @@ TEST_F(RightToLeft, TheSearchFieldShowsTypedTextInVisualOrderAndKeepsItAsTyped) 
     h.frame();
     ASSERT_FALSE(h.items().find("Search timers")->focused);
     EXPECT_EQ(units_of(glyphs), u"Tea☕12םולש") << "and once it is not";
-    EXPECT_EQ(h.app().timer_search, "Tea ☕ שלום 12");
+    EXPECT_EQ(h.app().timers_tab.timer_search, "Tea ☕ שלום 12");
 }
 
 TEST_F(RightToLeft, AClickInTheSearchFieldPutsTheCursorAmongTheCharactersAsDrawn) {
@@ -163,7 +163,7 @@ TEST_F(RightToLeft, AClickInTheSearchFieldPutsTheCursorAmongTheCharactersAsDrawn
         const float y = h.item("Search timers")->centre().y;
         h.click_at(ImVec2(at_right ? glyphs.back().right - 1.0f : glyphs.front().x + 1.0f, y));
         h.type("!");
-        EXPECT_EQ(h.app().timer_search, at_right ? "!שלום" : "שלום!");
+        EXPECT_EQ(h.app().timers_tab.timer_search, at_right ? "!שלום" : "שלום!");
     }
 }
 

@@ -9,9 +9,9 @@
 #include "audio/audio.h"
 #include "harness.h"
 #include "ui/kit/color.h"
-#include "ui/scene.h"
-#include "ui/scene_animation.h"
-#include "ui/scene_texture.h"
+#include "ui/pomodoro/scene.h"
+#include "ui/pomodoro/scene_animation.h"
+#include "ui/pomodoro/scene_texture.h"
 
 using testing_support::Harness;
 using pomodoro::SceneId;
@@ -277,14 +277,14 @@ TEST(SceneView, ClickMarksTheTapTime) {
         s.pomodoro.activity = activity;
         Harness h(s);
         h.frame();
-        EXPECT_FLOAT_EQ(h.app().scene_tap_time, -10.0f);
+        EXPECT_FLOAT_EQ(h.app().pomodoro_tab.scene_tap_time, -10.0f);
         h.click("scene");
-        EXPECT_FLOAT_EQ(h.app().scene_tap_time, static_cast<float>(h.platform().now));
-        EXPECT_EQ(h.app().audio->playing_voices(), 0u) << "muted: no sound";
-        const float first = h.app().scene_tap_time;
+        EXPECT_FLOAT_EQ(h.app().pomodoro_tab.scene_tap_time, static_cast<float>(h.platform().now));
+        EXPECT_EQ(h.app().services.audio->playing_voices(), 0u) << "muted: no sound";
+        const float first = h.app().pomodoro_tab.scene_tap_time;
         h.frame(0.5);
         h.click("scene");
-        EXPECT_GT(h.app().scene_tap_time, first) << "a second click restarts the pulse";
+        EXPECT_GT(h.app().pomodoro_tab.scene_tap_time, first) << "a second click restarts the pulse";
     }
 }
 
@@ -297,7 +297,7 @@ TEST(SceneView, LandscapeSceneIsClickableToo) {
     ASSERT_NE(area, nullptr);
     EXPECT_GE(area->min.x, 354.0f);
     h.click("scene");
-    EXPECT_FLOAT_EQ(h.app().scene_tap_time, static_cast<float>(h.platform().now));
+    EXPECT_FLOAT_EQ(h.app().pomodoro_tab.scene_tap_time, static_cast<float>(h.platform().now));
 }
 
 TEST(SceneView, AreaFillsTheSpaceAboveTheControls) {

@@ -104,8 +104,8 @@ TEST(Sounds, TimersThatFinishTogetherPlayOneChime) {
     h.frame(1.0);
     EXPECT_EQ(started(h), (Names{"timer end"}));
     EXPECT_EQ(h.platform().notifications.size(), 2u);
-    for (const app::Notice& n : h.platform().notices) {
-        EXPECT_EQ(n.kind, app::Notice::Kind::TimerFinished) << "the desktop gives it a Restart button by this";
+    for (const host::Notice& n : h.platform().notices) {
+        EXPECT_EQ(n.kind, host::Notice::Kind::TimerFinished) << "the desktop gives it a Restart button by this";
     }
     EXPECT_EQ(h.platform().notices[1].subject, 2u);
 }
@@ -131,18 +131,18 @@ TEST(Sounds, ARingingAlarmPlaysItsSoundUntilStoppedAndSnoozeSilencesIt) {
     h.frame(1.0);
     ASSERT_TRUE(h.has("Stop"));
     EXPECT_EQ(started(h), (Names{"alarm"}));
-    EXPECT_TRUE(h.app().audio->alert_playing());
+    EXPECT_TRUE(h.app().services.audio->alert_playing());
     for (int i = 0; i < 30; ++i) h.frame(1.0);
     EXPECT_TRUE(started(h).empty()) << "the same voice goes on";
-    EXPECT_TRUE(h.app().audio->alert_playing());
+    EXPECT_TRUE(h.app().services.audio->alert_playing());
 
     h.click("Snooze");
-    EXPECT_FALSE(h.app().audio->alert_playing());
+    EXPECT_FALSE(h.app().services.audio->alert_playing());
     h.frame(600.0);
     ASSERT_TRUE(h.has("Stop"));
     EXPECT_EQ(started(h), (Names{"alarm"})) << "rings again after the snooze";
     h.click("Stop");
-    EXPECT_FALSE(h.app().audio->alert_playing());
+    EXPECT_FALSE(h.app().services.audio->alert_playing());
 }
 
 // Mute is for the pomodoro: its chime and music stay silent; a timer that finishes is heard at the

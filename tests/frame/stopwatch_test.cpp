@@ -37,7 +37,7 @@ TEST(StopwatchView, StartsStoppedWithLapDisabledAndButtonsFillingTheRow) {
 
     // A disabled Lap ignores clicks.
     h.click("Lap");
-    EXPECT_TRUE(h.app().stopwatch.laps.empty());
+    EXPECT_TRUE(h.app().run.stopwatch.laps.empty());
 }
 
 TEST(StopwatchView, StartLapPauseLapResetThroughTheButtons) {
@@ -45,33 +45,33 @@ TEST(StopwatchView, StartLapPauseLapResetThroughTheButtons) {
     h.frame();
     h.frame();
     h.click("Start");
-    EXPECT_TRUE(h.app().stopwatch.stopwatch_running);
+    EXPECT_TRUE(h.app().run.stopwatch.stopwatch_running);
     // Lap is enabled in the very frame of the click, before any time has passed.
     EXPECT_TRUE(h.item("Lap")->enabled);
     h.frame();
     EXPECT_TRUE(h.has("Pause"));
     for (int i = 0; i < 30; ++i) h.frame(0.1);
     h.click("Lap");
-    ASSERT_EQ(h.app().stopwatch.laps.size(), 1u);
-    EXPECT_GT(h.app().stopwatch.laps[0].split_secs, 2.9);
+    ASSERT_EQ(h.app().run.stopwatch.laps.size(), 1u);
+    EXPECT_GT(h.app().run.stopwatch.laps[0].split_secs, 2.9);
     h.click("Pause");
-    EXPECT_FALSE(h.app().stopwatch.stopwatch_running);
-    const double stopped = h.app().stopwatch.stopwatch_elapsed;
+    EXPECT_FALSE(h.app().run.stopwatch.stopwatch_running);
+    const double stopped = h.app().run.stopwatch.stopwatch_elapsed;
     h.frame(5.0);
-    EXPECT_EQ(h.app().stopwatch.stopwatch_elapsed, stopped);
+    EXPECT_EQ(h.app().run.stopwatch.stopwatch_elapsed, stopped);
     EXPECT_FALSE(h.item("Lap")->enabled) << "laps only while running";
     h.click("Lap");
-    EXPECT_EQ(h.app().stopwatch.laps.size(), 1u);
+    EXPECT_EQ(h.app().run.stopwatch.laps.size(), 1u);
     h.click("Start");
     h.frame(1.0);
     h.click("Lap");
-    ASSERT_EQ(h.app().stopwatch.laps.size(), 2u);
-    EXPECT_GT(h.app().stopwatch.laps[1].split_secs, 0.9);
+    ASSERT_EQ(h.app().run.stopwatch.laps.size(), 2u);
+    EXPECT_GT(h.app().run.stopwatch.laps[1].split_secs, 0.9);
 
     h.click("Reset");
-    EXPECT_TRUE(h.app().stopwatch.laps.empty());
-    EXPECT_EQ(h.app().stopwatch.stopwatch_elapsed, 0.0);
-    EXPECT_FALSE(h.app().stopwatch.stopwatch_running);
+    EXPECT_TRUE(h.app().run.stopwatch.laps.empty());
+    EXPECT_EQ(h.app().run.stopwatch.stopwatch_elapsed, 0.0);
+    EXPECT_FALSE(h.app().run.stopwatch.stopwatch_running);
     h.frame();
     EXPECT_FALSE(h.item("Lap")->enabled);
     EXPECT_TRUE(h.writes().empty()) << "the stopwatch is never saved";

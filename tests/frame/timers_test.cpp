@@ -5,9 +5,9 @@
 
 #include "harness.h"
 #include "model/timer.h"
-#include "ui/timer_editor.h"
 #include "ui/kit/recorder.h"
-#include "ui/timers.h"
+#include "ui/timers/timer_editor.h"
+#include "ui/timers/timers.h"
 
 namespace {
 
@@ -56,16 +56,16 @@ TEST(TimersView, SearchAndFiltersShowOnlyWhenThereIsSomethingToNarrow) {
     EXPECT_FALSE(h.has("Search timers"));
     EXPECT_FALSE(h.has("All"));
     // A filter other than All keeps them, even with no timers.
-    h.app().timer_filter = model::TimerFilter::Idle;
+    h.app().timers_tab.timer_filter = model::TimerFilter::Idle;
     h.frame();
     EXPECT_TRUE(h.has("Search timers"));
     EXPECT_TRUE(h.item("Idle")->selected);
     EXPECT_FALSE(h.item("All")->selected);
-    h.app().timer_filter = model::TimerFilter::All;
-    h.app().timer_search = " \t ";
+    h.app().timers_tab.timer_filter = model::TimerFilter::All;
+    h.app().timers_tab.timer_search = " \t ";
     h.frame();
     EXPECT_FALSE(h.has("Search timers")) << "white space alone is no search";
-    h.app().timer_search = "x";
+    h.app().timers_tab.timer_search = "x";
     h.frame();
     EXPECT_TRUE(h.has("Search timers"));
 }
@@ -73,14 +73,14 @@ TEST(TimersView, SearchAndFiltersShowOnlyWhenThereIsSomethingToNarrow) {
 TEST(TimersView, CreateWithWheelsAndAddWritesAtOnceAndResetsTheEditor) {
     Harness h(timers_tab());
     open_editor(h);
-    ASSERT_EQ(h.app().timer_editor, record::Editor::New);
+    ASSERT_EQ(h.app().timers_tab.timer_editor, record::Editor::New);
     ASSERT_TRUE(h.has("timer_s"));
     const ImVec2 minutes = h.item("timer_m")->centre();
     h.click_at(ImVec2(minutes.x, minutes.y + 34.0f));  // 5 -> 6
     const ImVec2 seconds = h.item("timer_s")->centre();
     h.click_at(ImVec2(seconds.x, seconds.y - 34.0f));  // 0 -> 59
     h.click("Add");
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
     ASSERT_EQ(h.app().timers.size(), 1u);
     const model::Timer& t = h.app().timers[0];
     EXPECT_EQ(t.id, 1u);
@@ -92,9 +92,9 @@ TEST(TimersView, CreateWithWheelsAndAddWritesAtOnceAndResetsTheEditor) {
     EXPECT_EQ(h.app().next_timer_id, 2u);
     ASSERT_EQ(h.writes().size(), 1u) << "written in the frame of the click";
     EXPECT_EQ(h.writes().back().timers.size(), 1u);
-    EXPECT_EQ(h.app().new_timer_hours, 0u);
-    EXPECT_EQ(h.app().new_timer_minutes, 5u);
-    EXPECT_EQ(h.app().new_timer_seconds, 0u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.hours, 0u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.minutes, 5u);
+    EXPECT_EQ(h.app().timers_tab.new_timer.seconds, 0u);
 }
 
 TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
@@ -103,22 +103,22 @@ TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
     h.click("Label (optional)");
     h.type("  Green tea ");
     h.press_enter();
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
     ASSERT_EQ(h.app().timers.size(), 1u);
     EXPECT_EQ(h.app().timers[0].label, "Green tea") << "trimmed";
     EXPECT_EQ(h.app().timers[0].total_secs, 300u);
-    EXPECT_TRUE(h.app().new_timer_label.empty());
+    EXPECT_TRUE(h.app().timers_tab.new_timer.label.empty());
 }
 
 TEST(TimersView, ZeroDurationCreatesNothingAndKeepsTheLabel) {
     Harness h(timers_tab());
-    h.app().new_timer_minutes = 0;
-    h.app().new_timer_label = "nothing";
+    h.app().timers_tab.new_timer.minutes = 0;
+    h.app().timers_tab.new_timer.label = "nothing";
     open_editor(h);
     h.click("Add");
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None) << "Add still closes";
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None) << "Add still closes";
     EXPECT_TRUE(h.app().timers.empty());
-    EXPECT_EQ(h.app().new_timer_label, "nothing");
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "nothing");
     EXPECT_EQ(h.app().next_timer_id, 1u);
 }
 
@@ -135,14 +135,14 @@ TEST(TimersView, AddOperationDefaultsBlankLabelsToTheDuration) {
     };
     for (const Case& c : cases) {
         Harness h(timers_tab());
-        h.app().new_timer_label = c.label;
-        h.app().new_timer_hours = c.h;
-        h.app().new_timer_minutes = c.m;
-        h.app().new_timer_seconds = c.s;
+        h.app().timers_tab.new_timer.label = c.label;
+        h.app().timers_tab.new_timer.hours = c.h;
+        h.app().timers_tab.new_timer.minutes = c.m;
+        h.app().timers_tab.new_timer.seconds = c.s;
         ASSERT_TRUE(ui::add_timer(h.app(), 42));
         EXPECT_EQ(h.app().timers.back().label, c.expected);
         EXPECT_EQ(h.app().timers.back().created_at, 42);
-        EXPECT_TRUE(h.app().save_now);
+        EXPECT_TRUE(h.app().autosave.save_now);
     }
 }
 
@@ -203,7 +203,7 @@ TEST(TimersView, SearchFoldsCaseAcrossUnicode) {
     h.click("Search timers");
     h.type("ÄPFEL");
     h.frame();
-    EXPECT_EQ(h.app().timer_search, "ÄPFEL");
+    EXPECT_EQ(h.app().timers_tab.timer_search, "ÄPFEL");
     EXPECT_EQ(h.items().count("X"), 1u);
     EXPECT_FALSE(h.has("Pause")) << "Birne is filtered out";
 }
@@ -214,7 +214,7 @@ TEST(TimersView, FilterButtonsNarrowTheListAndShowTheSelectedLook) {
     run(h, 1);
     settle(h);
     h.click("Active");
-    EXPECT_EQ(h.app().timer_filter, model::TimerFilter::Active);
+    EXPECT_EQ(h.app().timers_tab.timer_filter, model::TimerFilter::Active);
     h.frame();
     EXPECT_TRUE(h.item("Active")->selected);
     EXPECT_FALSE(h.item("All")->selected);
@@ -224,7 +224,7 @@ TEST(TimersView, FilterButtonsNarrowTheListAndShowTheSelectedLook) {
     EXPECT_EQ(h.items().count("X"), 1u);
     EXPECT_TRUE(h.writes().empty()) << "search and filter are not persisted";
 
-    h.app().timer_search = "zzz";
+    h.app().timers_tab.timer_search = "zzz";
     h.frame();
     EXPECT_EQ(h.items().count("X"), 0u);
     EXPECT_TRUE(h.has("Search timers")) << "the controls stay to undo the search";
@@ -328,19 +328,19 @@ TEST(TimerEdit, ClickingACardOpensItsEditorAndSaveKeepsIdPlaceAndState) {
     run(h, 1);
     settle(h);
     click_card_of(h, "Eggs");
-    ASSERT_EQ(h.app().timer_editor, record::Editor::Edit);
+    ASSERT_EQ(h.app().timers_tab.timer_editor, record::Editor::Edit);
     EXPECT_TRUE(h.has("Save"));
     EXPECT_FALSE(h.has("Add"));
     EXPECT_TRUE(h.has("Restart")) << "a timer that has run can start again";
-    EXPECT_EQ(h.app().timer_draft.label, "Eggs");
-    EXPECT_EQ(h.app().timer_draft.minutes, 10u);
+    EXPECT_EQ(h.app().timers_tab.timer_draft.label, "Eggs");
+    EXPECT_EQ(h.app().timers_tab.timer_draft.minutes, 10u);
     // The label field has the keyboard: the label is selected, typing replaces it.
     h.type("Soft eggs");
     const ImVec2 minutes = h.item("timer_m")->centre();
     h.click_at(ImVec2(minutes.x, minutes.y - 2.0f * 34.0f));  // 10 -> 8 minutes
     const std::size_t writes = h.writes().size();
     h.click("Save");
-    EXPECT_EQ(h.app().timer_editor, record::Editor::None);
+    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
     ASSERT_EQ(h.app().timers.size(), 3u);
     const model::Timer& t = h.app().timers[1];
     EXPECT_EQ(t.id, 2u);
@@ -372,7 +372,7 @@ TEST(TimerEdit, ClickingACardOpensItsEditorAndSaveKeepsIdPlaceAndState) {
 
 TEST(TimerEdit, TheNewTimerDraftSurvivesAnEdit) {
     Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle)}));
-    h.app().new_timer_label = "half typed";
+    h.app().timers_tab.new_timer.label = "half typed";
     settle(h);
     click_card_of(h, "Tea");
     h.click("Cancel");
@@ -380,7 +380,7 @@ TEST(TimerEdit, TheNewTimerDraftSurvivesAnEdit) {
     h.click("+");
     settle(h);
     EXPECT_TRUE(h.has("Add"));
-    EXPECT_EQ(h.app().new_timer_label, "half typed");
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "half typed");
 }
 
 TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
@@ -455,7 +455,7 @@ TEST(TimerLabels, LongLabelsEndWithAnEllipsisAndShowWholeOnHover) {
     EXPECT_EQ(h.items().tooltips().back(), eighty);
     // The editor shows it whole.
     click_card_of(h, shown->text);
-    EXPECT_EQ(h.app().timer_draft.label, eighty);
+    EXPECT_EQ(h.app().timers_tab.timer_draft.label, eighty);
 }
 
 // A label a hand edit made 10 MB long: the card draws a line's worth of it, as cheaply as any.
@@ -474,7 +474,7 @@ TEST(TimerLabels, AHugeLabelDrawsNoMoreThanALinesWorth) {
     h.frame();
     h.click("edit", 0);
     settle(h);
-    EXPECT_EQ(h.app().timer_draft.label.size(), 4000u);
+    EXPECT_EQ(h.app().timers_tab.timer_draft.label.size(), 4000u);
     h.click("Save");
     EXPECT_EQ(h.app().timers[0].label.size(), huge.size());
 }
@@ -484,9 +484,9 @@ TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
     for (std::uint64_t i = 0; i < 12; ++i) timers.push_back(make_timer(i + 1, "t" + std::to_string(i), TimerState::Idle));
     Harness h(timers_tab(std::move(timers)));
     settle(h);
-    h.press(app::Key::N, {.ctrl = true});
+    h.press(host::Key::N, {.ctrl = true});
     h.type("Tea");
-    EXPECT_EQ(h.app().new_timer_label, "Tea") << "the label field has the keyboard at once";
+    EXPECT_EQ(h.app().timers_tab.new_timer.label, "Tea") << "the label field has the keyboard at once";
     h.press_enter();
     settle(h);
     ASSERT_EQ(h.app().timers.size(), 13u);
@@ -506,7 +506,7 @@ TEST(TimerKeyboard, CtrlNTypesTheLabelAndAddFocusesTheNewCard) {
     ASSERT_NE(second, nullptr);
     h.click_at(ImVec2(second->min.x + 2.0f, (second->min.y + second->max.y) * 0.5f));
     settle(h);
-    ASSERT_EQ(h.app().timer_editor, record::Editor::Edit);
+    ASSERT_EQ(h.app().timers_tab.timer_editor, record::Editor::Edit);
     h.press(ImGuiKey_End);
     h.type("b");
     h.frame(1.5);  // long enough after the click that opened the editor for the outline to show
@@ -525,20 +525,20 @@ namespace {
 
 TEST(TimerLabels, TheLabelFieldTakesAtMostFourThousandCharacters) {
     Harness h(timers_tab());
-    h.app().new_timer_label = std::string(3990, 'a');
+    h.app().timers_tab.new_timer.label = std::string(3990, 'a');
     h.frame();
-    h.press(app::Key::N, {.ctrl = true});
+    h.press(host::Key::N, {.ctrl = true});
     h.press(ImGuiKey_End);
     h.type("0123456789ABCDEF");
-    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
-    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+    EXPECT_EQ(h.app().timers_tab.new_timer.label.size(), 4000u);
+    EXPECT_TRUE(h.app().timers_tab.new_timer.label.ends_with("a0123456789"));
     // A paste in the middle keeps what was there and takes what fits: nothing.
     h.press(ImGuiKey_Home);
     h.clipboard = "pasted";
     h.press(ImGuiKey_V, {.ctrl = true});
-    EXPECT_EQ(h.app().new_timer_label.size(), 4000u);
-    EXPECT_TRUE(h.app().new_timer_label.starts_with("aaa"));
-    EXPECT_TRUE(h.app().new_timer_label.ends_with("a0123456789"));
+    EXPECT_EQ(h.app().timers_tab.new_timer.label.size(), 4000u);
+    EXPECT_TRUE(h.app().timers_tab.new_timer.label.starts_with("aaa"));
+    EXPECT_TRUE(h.app().timers_tab.new_timer.label.ends_with("a0123456789"));
 }
 
 }  // namespace

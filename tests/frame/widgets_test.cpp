@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "harness.h"
 #include "ui/kit/line_fit.h"
@@ -222,6 +223,27 @@ private:
     }
     ImGuiContext* context_ = nullptr;
 };
+
+// A scope kept past its frame (here: a row moved into something that outlives the frame) would
+// lay out the rest of the frame, and the window's end, in the wrong place.
+TEST(LayoutStack, AFrameThatEndsWithAScopeOpenStopsADebugBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            WidgetFrames frames;
+            std::optional<kit::Scope> kept;
+            frames.body = [&](kit::Ui& ui) { kept.emplace(ui.row()); };
+            frames.frame();
+        },
+        "layout stack not at its base");
+    WidgetFrames frames;
+    frames.body = [](kit::Ui& ui) { auto row = ui.row(); };
+    frames.frame();  // every scope closed: no complaint
+#endif
+}
 
 TEST(ToggleRow, SpansTheWidthAndFlipsItsValueWithTheSelectedLookWhileOn) {
     WidgetFrames f;

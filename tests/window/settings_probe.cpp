@@ -25,8 +25,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "io/file_handle.h"
 #include "settings/document.h"
-#include "settings/file_handle.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ int watch(const char* path, double seconds) {
 }
 
 int kill_at_temporary(const char* folder, pid_t pid, double seconds) {
-    const settings::FileHandle watcher(::inotify_init1(IN_CLOEXEC));
+    const io::FileHandle watcher(::inotify_init1(IN_CLOEXEC));
     if (!watcher.valid() || ::inotify_add_watch(watcher.get(), folder, IN_CREATE) < 0) return 2;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     alignas(inotify_event) char buffer[4096];

@@ -2,6 +2,8 @@
 #include "ui/kit/ui.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace ui::kit {
@@ -10,7 +12,7 @@ Scope::~Scope() {
     if (ui_ != nullptr) ui_->end_scope();
 }
 
-Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder, TextBridge* text)
+Ui::Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder, TextBridge* text)
     : fonts_(fonts), platform_(platform), recorder_(recorder), text_(text) {
     ImGuiContext& g = *GImGui;
     // The program has no menus, and Alt is for its shortcuts: ImGui's press and release of Alt,
@@ -25,9 +27,22 @@ Ui::Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder, TextBridge* te
 }
 
 Ui::~Ui() {
+    check_at_base();
     finish_keyboard();
     // Typed text no field took goes nowhere, as ImGui's own queue does.
     if (text_ != nullptr) text_->pending().clear();
+}
+
+// A scope kept beyond its frame (moved into something that lives on) leaves its window without
+// its end and what was laid out after it in the wrong place; debug builds stop at once and say
+// so. Release builds check nothing.
+void Ui::check_at_base() const {
+#ifndef NDEBUG
+    if (stack_.empty() && splitters_used_ == 0) return;
+    std::fprintf(stderr, "layout stack not at its base when the frame ends: %zu scopes and %d frames open\n",
+                 stack_.size(), splitters_used_);
+    std::abort();
+#endif
 }
 
 ImVec2 Ui::screen_size() const { return ImGui::GetIO().DisplaySize; }

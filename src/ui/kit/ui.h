@@ -1,5 +1,34 @@
 #pragma once
 
+// The layout layer over Dear ImGui, which every view is written against: one Ui for one frame,
+// and the Scopes that close what it opens. Where each part lives:
+//
+//   ui.h, ui.cpp       the class; the layout stack (back at its base when a frame ends), the
+//                      placement of items, per-widget memory
+//   layout.cpp         layout scopes: rows, right-to-left rows, columns, bottom-up, frames,
+//                      regions, identity scopes; windows: panels, dialogs, foreground areas
+//   scroll.cpp         scroll areas and row-virtualised lists
+//   buttons.cpp        buttons, check boxes, switches, sliders, hyperlinks, link areas and the
+//                      pointer sensing they share
+//   painting.cpp       labels, wrapped labels, progress bars, centred text, text sizes
+//   text_line.cpp      one line of text: digits in equal cells, a line cut with an ellipsis, its
+//                      tooltip
+//   text_input.cpp     single-line text fields, drawn in visual order, and their caret
+//   keyboard.cpp       keyboard focus: the Tab order, Enter, arrow steps, the focus outline
+//
+// and beside the class:
+//
+//   style.h, color.h   the theme's metrics and styles (text, buttons, rows, frames), colours
+//   fonts.h            fonts by family and size in the baked atlas
+//   system_fonts.h, fallback_glyphs.h
+//                      glyphs for characters Inter lacks, from the system's fonts
+//   stand_ins.h, typing.h
+//                      characters beyond 16 bits inside ImGui, and typed text on its way in
+//   visual_order.h, line_layout.h, line_fit.h, utf8.h
+//                      right-to-left text, where a field's characters are drawn, cutting a line
+//                      to a width, walking UTF-8
+//   recorder.h         the captions and rectangles of a frame, for tests
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -10,7 +39,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/platform.h"
+#include "host/platform.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
 #include "ui/kit/style.h"
@@ -50,12 +79,12 @@ struct Response {
 class Ui {
 public:
     // `text` brings the typed text ImGui cannot take (see TextBridge).
-    Ui(Fonts& fonts, app::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
+    Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
 
-    app::Platform& platform() { return platform_; }
+    host::Platform& platform() { return platform_; }
     const Fonts& fonts() const { return fonts_; }
     // Input time of this frame, seconds.
     double time() const { return platform_.input_time(); }
@@ -291,6 +320,8 @@ private:
     // The focus outline around a focused item, its corners rounded like the item's.
     void focus_outline(const ImRect& rect, float radius = kCornerRadius);
     void dialog_close_button(bool* open);
+    // Every scope of the frame has closed (debug builds only; ui.cpp).
+    void check_at_base() const;
     // After the frame's layout: Tab and Shift+Tab, and focus on items that are gone.
     void finish_keyboard();
     void move_focus(const Focusable& to);
@@ -299,7 +330,7 @@ private:
     static constexpr float kHuge = 1.0e7f;  // an extent without limit
 
     Fonts& fonts_;
-    app::Platform& platform_;
+    host::Platform& platform_;
     Recorder* recorder_;
     TextBridge* text_;
     std::vector<Layout> stack_;

@@ -1,6 +1,6 @@
 #include "ui/widgets/label_field.h"
 
-#include "clocks/label.h"
+#include "lists/label.h"
 
 namespace ui::widgets {
 
@@ -9,7 +9,7 @@ bool label_field(kit::Ui& ui, std::string_view id, std::string& label, bool& tak
     field.text_size = 16.0f;
     field.fill = kit::rgb(kit::palette::kCard);
     field.padding = ImVec2(12.0f, 10.0f);
-    field.max_characters = clocks::kLabelCharacters;
+    field.max_characters = lists::kLabelCharacters;
     if (take_focus) {
         ui.focus_next();
         take_focus = false;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace lists {
+
+// An item deleted from a list, kept for a while so that it can come back as it was.
+template <typename Item>
+struct Deleted {
+    Item item;
+    std::size_t position = 0;  // where it stood in its list
+    double until = 0.0;        // input time at which it can no longer come back
+};
+
+// How long a deleted timer or alarm can be brought back.
+inline constexpr double kUndoSecs = 6.0;
+
+// Takes the item at `position` out of the list, for undo_delete until kUndoSecs after `now`.
+template <typename Item>
+Deleted<Item> delete_at(std::vector<Item>& list, std::size_t position, double now) {
+    Deleted<Item> deleted{std::move(list[position]), position, now + kUndoSecs};
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+    return deleted;
+}
+
+// Puts a deleted item back where it stood (at the end, when the list has grown shorter since),
+// with everything it held: its id, its state.
+template <typename Item>
+void undo_delete(std::vector<Item>& list, const Deleted<Item>& deleted) {
+    const std::size_t at = std::min(deleted.position, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), deleted.item);
+}
+
+}  // namespace lists

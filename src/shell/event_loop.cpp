@@ -1,0 +1,256 @@
+#include "shell/event_loop.h"
+
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+
+namespace shell {
+
+namespace {
+
+// A timed frame comes this long after the moment it was asked for, so that the clocks have surely
+// reached it (the clock the loop waits by and the input time are read a moment apart).
+constexpr std::chrono::milliseconds kPastTheMoment{1};
+// A wait for a moment further ahead is taken a minute at a time: the loop's clock stands still
+// while the computer sleeps, the input time runs on.
+constexpr std::chrono::seconds kLongestWait{60};
+
+// Input that the next frame must see at once. Pointer motion alone waits for the next frame tick,
+// as it did when every tick was drawn.
+bool wakes_at_once(const SDL_Event& event) { return event.type != SDL_MOUSEMOTION; }
+
+// A mouse button or a key other than a modifier is held: the toolkit repeats and drags by time.
+bool input_held() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (std::any_of(std::begin(io.MouseDown), std::end(io.MouseDown), [](bool down) { return down; })) return true;
+    for (int key = 0; key < IM_ARRAYSIZE(io.KeysDown); ++key) {
+        const bool modifier = key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI;
+        if (io.KeysDown[key] && !modifier) return true;
+    }
+    return false;
+}
+
+// Waits for an event until `deadline`, or for ever at time_point::max(); false when none came.
+template <typename Clock>
+bool next_event(SDL_Event& event, typename Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) {
+        if (SDL_WaitEvent(&event) != 0) return true;
+        SDL_Delay(100);  // the queue failed: not a reason to spin
+        return false;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT32_MAX))) != 0;
+}
+
+// How many frames after an event are drawn whole and shown even if their picture is the one last
+// drawn. After a window event the window's contents may be gone or stale (resized, exposed, shown
+// again, focus changed), and a window system may hand the new size to OpenGL only at the swap
+// after the first frame (Mesa's software renderer does): the frames that come at once after it
+// are all drawn whole. A key press must show at once.
+int whole_frames_after(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) return 3;
+    if (event.type == SDL_KEYDOWN) return 1;
+    return 0;
+}
+
+// A press (not a repeat) of one of the program's shortcut keys, by the key the layout names.
+std::optional<host::KeyPress> shortcut_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return std::nullopt;
+    std::optional<host::Key> key;
+    switch (event.key.keysym.sym) {
+        case SDLK_SPACE: key = host::Key::Space; break;
+        case SDLK_ESCAPE: key = host::Key::Escape; break;
+        case SDLK_l: key = host::Key::L; break;
+        case SDLK_n: key = host::Key::N; break;
+        case SDLK_r: key = host::Key::R; break;
+        case SDLK_1: key = host::Key::Digit1; break;
+        case SDLK_2: key = host::Key::Digit2; break;
+        case SDLK_3: key = host::Key::Digit3; break;
+        case SDLK_4: key = host::Key::Digit4; break;
+        default: return std::nullopt;
+    }
+    const Uint16 mod = event.key.keysym.mod;
+    return host::KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
+// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+bool quit_key(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
+    const Uint16 mod = event.key.keysym.mod;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
+}
+
+}  // namespace
+
+EventLoop::EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text)
+    : window_(window),
+      platform_(platform),
+      fonts_(fonts),
+      text_(text),
+      frame_period_(
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / window.refresh_rate()))),
+      next_tick_(Clock::now()),
+      last_frame_(next_tick_) {}
+
+EventLoop::End EventLoop::run(const Frame& frame) {
+    while (gather_input()) {
+        cycle(frame);
+        if (!running_) break;
+    }
+    return end_;
+}
+
+void EventLoop::stop(End end) {
+    running_ = false;
+    end_ = end;
+}
+
+// The display's next tick while something animates; the moment the last frame asked for, never
+// before that tick; otherwise only input (or another thread's event) brings the next frame.
+EventLoop::Clock::time_point EventLoop::wake_time() const {
+    Clock::time_point wake = Clock::time_point::max();
+    if (animating()) wake = next_tick_;
+    if (const std::optional<double> at = platform_.frame_requested_at()) {
+        const Clock::time_point moment = std::min(at_input_time(*at), last_frame_ + kLongestWait);
+        wake = std::min(wake, std::max(moment, next_tick_));
+    }
+    return wake;
+}
+
+// A hidden window shows nothing that moves; a changed picture, a held key or button still count.
+bool EventLoop::animating() const {
+    if (window_.hidden()) return input_held();
+    return platform_.repaint_requested() || picture_changed_ || input_held();
+}
+
+EventLoop::Clock::time_point EventLoop::at_input_time(double t) const {
+    const std::chrono::duration<double> ahead(std::max(t - platform_.input_time(), 0.0));
+    return last_frame_ + std::chrono::duration_cast<Clock::duration>(ahead) + kPastTheMoment;
+}
+
+bool EventLoop::gather_input() {
+    platform_.forget_keys();
+    Gathered in;
+    in.woken = prompt_frames_ > 0;
+    SDL_Event event;
+    bool quiet = false;  // the last wait ran out with nothing in the queue: no need to look again
+    if (held_release_) {
+        event = *held_release_;
+        held_release_.reset();
+        use(event, in);
+    } else {
+        quiet = wait_for_input(in, event);
+    }
+    if (!quiet) {
+        while (!held_release_ && SDL_PollEvent(&event) != 0 && take(event, in)) use(event, in);
+    }
+    return running_;
+}
+
+bool EventLoop::wait_for_input(Gathered& in, SDL_Event& event) {
+    Clock::time_point deadline = wake_time();
+    bool quiet = false;
+    while (running_ && !in.woken) {
+        if (Clock::now() >= deadline) break;
+        quiet = !next_event<Clock>(event, deadline);
+        if (quiet) continue;
+        if (!take(event, in)) break;
+        use(event, in);
+        if (event.type == SDL_MOUSEMOTION) deadline = std::min(deadline, next_tick_);
+    }
+    return quiet;
+}
+
+// False for a release of a key that went down since the last frame: it is held back.
+bool EventLoop::take(const SDL_Event& event, Gathered& in) {
+    const auto key = static_cast<std::size_t>(event.key.keysym.scancode);
+    const bool is_key = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && key < in.went_down.size();
+    if (is_key && event.type == SDL_KEYUP && in.went_down[key]) {
+        held_release_ = event;
+        return false;
+    }
+    if (is_key && event.type == SDL_KEYDOWN) in.went_down[key] = true;
+    return true;
+}
+
+void EventLoop::use(const SDL_Event& event, Gathered& in) {
+    whole_frames_ = std::max(whole_frames_, whole_frames_after(event));
+    if (wakes_at_once(event)) {
+        in.woken = true;
+        prompt_frames_ = 3;
+    }
+    running_ = handle(event) && running_;
+}
+
+// Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
+bool EventLoop::handle(const SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) {
+        text_.type(ImGui::GetIO(), event.text.text);
+    } else {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    }
+    if (const auto press = shortcut_key(event)) platform_.add_key(*press);
+    if (quit_key(event)) {
+        end_ = End::Quit;
+        return false;
+    }
+    return !window_.closes(event);
+}
+
+void EventLoop::cycle(const Frame& frame) {
+    if (prompt_frames_ > 0) --prompt_frames_;
+    platform_.begin_frame();
+    last_frame_ = Clock::now();  // read with the input time: the two clocks meet here
+    const bool on_tick = last_frame_ >= next_tick_;
+    window_.new_frame();
+    {
+        ui::kit::Ui ui(fonts_, platform_, nullptr, &text_);
+        frame(ui);
+    }
+    ImGui::Render();
+    pointer_.show(ImGui::GetMouseCursor());
+    present_or_skip();
+    take_new_glyphs();
+    advance_tick(on_tick);
+}
+
+void EventLoop::present_or_skip() {
+    picture_changed_ = false;
+    if (window_.hidden()) {
+        on_screen_.forget();
+        return;
+    }
+    redraw::Damage damage = on_screen_.replace(*ImGui::GetDrawData());
+    picture_changed_ = !damage.none();
+    if (whole_frames_ > 0) {
+        damage = redraw::Damage::everything();
+        --whole_frames_;
+    }
+    if (damage.none()) return;
+    window_.present(*ImGui::GetDrawData(), damage);
+}
+
+// Characters shown for the first time in this frame get their glyphs before the next one, which
+// is drawn even if its draw data is the same: it now shows other pixels.
+void EventLoop::take_new_glyphs() {
+    const ui::kit::AtlasChange change = fonts_.update_atlas(*ImGui::GetIO().Fonts);
+    if (change == ui::kit::AtlasChange::None) return;
+    window_.upload_atlas(fonts_, change);
+    platform_.request_repaint();
+    whole_frames_ = std::max(whole_frames_, 1);
+}
+
+// A frame that input brought forward leaves the tick where it was. The next tick is a display
+// period after this frame's; after a sleep past several ticks, a period after this frame began,
+// so that the frames pointer motion brings come at the display's rate too. Behind time (a slow
+// frame, a swap that waited for the display) the next frame starts at once.
+void EventLoop::advance_tick(bool on_tick) {
+    if (!on_tick) return;
+    next_tick_ += frame_period_;
+    if (next_tick_ < last_frame_) next_tick_ = last_frame_ + frame_period_;
+}
+
+}  // namespace shell

@@ -1,0 +1,337 @@
+#include "shell/shell.h"
+
+#include <SDL.h>
+#include <malloc.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "alarms/bell.h"
+#include "app/clock_step.h"
+#include "app/creator.h"
+#include "app/desktop_side.h"
+#include "app/frame.h"
+#include "app/next_change.h"
+#include "app/pending.h"
+#include "app/program_clock.h"
+#include "audio/audio.h"
+#include "desktop/autostart.h"
+#include "desktop/bus.h"
+#include "desktop/fd_watch.h"
+#include "desktop/instance_door.h"
+#include "io/file_handle.h"
+#include "launch/quit_signals.h"
+#include "record/focus_history.h"
+#include "record/record.h"
+#include "shell/event_loop.h"
+#include "shell/sdl_platform.h"
+#include "shell/sdl_window.h"
+#include "shell/window_memory.h"
+#include "ui/kit/typing.h"
+
+namespace shell {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the session bus may take to answer before the program (and SDL) go without it.
+constexpr auto kBusAnswer = 300ms;
+
+std::string read_clipboard() {
+    std::string pasted;
+    if (char* clip = SDL_GetClipboardText()) {
+        pasted = clip;
+        SDL_free(clip);
+    }
+    return pasted;
+}
+
+void write_clipboard(const std::string& copied) { SDL_SetClipboardText(copied.c_str()); }
+
+// Wakes whichever loop runs, from any thread: the window's (an SDL event) or the one without a
+// window (a descriptor it waits on).
+class Waker {
+public:
+    Waker() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void wake() {
+        const std::uint64_t one = 1;
+        if (::write(fd_.get(), &one, sizeof one) < 0) {
+            // Full: the loop has many wakes to read already.
+        }
+        const std::lock_guard lock(mutex_);
+        if (event_type_ == 0) return;
+        SDL_Event event{};
+        event.type = event_type_;
+        SDL_PushEvent(&event);
+    }
+    // While a window is open its loop is woken by an event of this type; from_window() before SDL
+    // stops.
+    void to_window(std::uint32_t event_type) {
+        const std::lock_guard lock(mutex_);
+        event_type_ = event_type;
+    }
+    void from_window() { to_window(0); }
+    int fd() const { return fd_.get(); }
+    void clear() {
+        std::uint64_t count = 0;
+        if (::read(fd_.get(), &count, sizeof count) < 0) {
+            // Nothing to clear.
+        }
+    }
+
+private:
+    io::FileHandle fd_;
+    std::mutex mutex_;
+    std::uint32_t event_type_ = 0;
+};
+
+// Everything an open window holds, made in order and undone in reverse: the window with its
+// OpenGL context and toolkit, its platform (textures), the fonts, the text bridge and the loop.
+struct WindowSession {
+    std::unique_ptr<SdlWindow> window;
+    std::optional<SdlPlatform> platform;
+    std::optional<ui::kit::Fonts> fonts;
+    std::optional<ui::kit::TextBridge> text;
+    std::optional<EventLoop> loop;
+
+    WindowSession() = default;
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+    ~WindowSession() {
+        loop.reset();
+        text.reset();
+        fonts.reset();
+        platform.reset();
+        window.reset();
+    }
+};
+
+// What the notification says the first time the window closes and the program goes on.
+std::string keeps_running_body(const record::VesperlyApp& app) {
+    const bool timer_runs = std::any_of(app.timers.begin(), app.timers.end(),
+                                        [](const model::Timer& t) { return t.state == model::TimerState::Running; });
+    const char* reason = timer_runs ? "Your timer keeps counting"
+                         : app.pomodoro.state == pomodoro::PomodoroState::Running ? "Your pomodoro keeps going"
+                                                                                  : "Your alarms ring as set";
+    return std::string(reason) + " with the window closed. Open Vesperly to show it again; Ctrl+Q quits.";
+}
+
+class Program {
+public:
+    Program(const WindowOptions& options, const Start& start);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    std::optional<std::string> run(bool background);
+
+private:
+    std::optional<std::string> open_window();
+    void close_window();
+    EventLoop::End run_window();
+    void run_windowless();
+    void wait_for_next_change();
+    void take_outside();
+    void keep_running_after_close();
+    bool stays_without_window() const;
+    void change_start_at_login();
+
+    launch::QuitSignals signals_;  // first: before any thread starts, so that none takes them
+    WindowMemory window_memory_;   // before any window
+    diagnostics::FailureLog failures_;
+    WindowOptions options_;
+    program::ProgramClock clock_;
+    Waker waker_;  // before the record: its history's thread wakes the loop until the record goes
+    std::unique_ptr<record::VesperlyApp> app_;
+    std::optional<program::DesktopSide> desktop_;
+    std::optional<desktop::InstanceDoor> door_;
+    std::optional<desktop::FdWatch> watch_;
+    desktop::Autostart autostart_{desktop::Autostart::entry_path()};
+    std::unique_ptr<WindowSession> window_;
+    bool quit_ = false;
+    bool show_ = false;
+    bool window_failed_ = false;  // a window could not be opened again: not tried until asked
+};
+
+Program::Program(const WindowOptions& options, const Start& start) : options_(options) {
+    desktop::Bus::Opened bus = desktop::Bus::open_session(kBusAnswer);
+    if (bus.reach == desktop::Bus::Reach::Silent) {
+        options_.keep_off_session_bus = true;
+        failures_.failed("no notifications or tray icon", "the session bus does not answer");
+    }
+    app_ = program::make_record(failures_, [this] { waker_.wake(); });
+    desktop_.emplace(std::move(bus), failures_, clock_);
+    door_.emplace(start.listening_fd, [this] { waker_.wake(); });
+    watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
+}
+
+Program::~Program() {
+    close_window();
+    watch_.reset();
+    door_.reset();
+}
+
+std::optional<std::string> Program::run(bool background) {
+    if (!background) {
+        if (std::optional<std::string> failure = open_window()) return failure;
+    }
+    while (!quit_) {
+        if (window_) {
+            const EventLoop::End end = run_window();
+            if (end == EventLoop::End::Quit || quit_ || program::on_close(*app_) == program::OnClose::Quit) break;
+            keep_running_after_close();
+        } else {
+            run_windowless();
+            if (quit_) break;
+            if (std::optional<std::string> failure = open_window()) {
+                failures_.failed("the window did not open", *failure);
+                window_failed_ = true;
+            }
+        }
+    }
+    close_window();
+    app_->on_exit();
+    return std::nullopt;
+}
+
+std::optional<std::string> Program::open_window() {
+    SdlWindow::Opened opened = SdlWindow::open(options_);
+    if (!opened.window) return std::move(opened.failure);
+    window_failed_ = false;
+    auto session = std::make_unique<WindowSession>();
+    session->window = std::move(opened.window);
+    SdlWindow& window = *session->window;
+    session->platform.emplace(window.sdl(), clock_, *desktop_);
+    // Fonts are baked at the pixels a point takes, so text stays sharp.
+    session->fonts.emplace(program::add_fonts(*ImGui::GetIO().Fonts, window.pixels_per_point()));
+    session->text.emplace(*session->fonts, read_clipboard, write_clipboard);
+    session->text->install(ImGui::GetIO());
+    session->loop.emplace(window, *session->platform, *session->fonts, *session->text);
+    window_ = std::move(session);
+    const std::uint32_t wake_event = SDL_RegisterEvents(1);
+    waker_.to_window(wake_event != static_cast<std::uint32_t>(-1) ? wake_event : 0);
+    app_->run.start_at_login = autostart_.enabled();
+    return std::nullopt;
+}
+
+// Everything the window held goes: the OpenGL context, SDL's video, the toolkit with its fonts and
+// textures; the memory it freed goes back to the system.
+void Program::close_window() {
+    if (!window_) return;
+    record::history_window_hidden(*app_);
+    waker_.from_window();
+    window_.reset();
+    malloc_trim(0);
+    window_memory_.release();
+}
+
+EventLoop::End Program::run_window() {
+    WindowSession& session = *window_;
+    return session.loop->run([&](ui::kit::Ui& ui) {
+        take_outside();
+        if (quit_) session.loop->stop(EventLoop::End::Quit);
+        if (std::exchange(show_, false)) session.window->raise();
+        program::frame(*app_, ui);
+        change_start_at_login();
+    });
+}
+
+// The settings window's "Start at login": the entry is written (starting this very program, in the
+// background) or removed, and the switch shows what came of it.
+void Program::change_start_at_login() {
+    const std::optional<bool> wanted = std::exchange(app_->run.start_at_login_wanted, std::nullopt);
+    if (!wanted) return;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const bool done = *wanted ? !error && autostart_.enable(program) : autostart_.disable();
+    const std::string what = "start at login not changed";
+    if (done) {
+        failures_.succeeded(what);
+    } else {
+        failures_.failed(what, error ? error.message() : autostart_.error());
+    }
+    app_->run.start_at_login = autostart_.enabled();
+}
+
+// The window closed with something pending: what the user did is saved as a close always saved
+// it, the first time a notification says that the program goes on, and the window goes.
+void Program::keep_running_after_close() {
+    if (!app_->background_notice_shown && desktop_->connected()) {
+        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
+        app_->background_notice_shown = true;
+    }
+    app_->autosave.save_now = true;
+    program::autosave(*app_, clock_.now());
+    close_window();
+}
+
+// The clocks with no window, one step at each change, until the window is wanted (asked for, or an
+// alarm rings) or the program quits.
+void Program::run_windowless() {
+    if (!stays_without_window()) quit_ = true;  // started in the background with nothing to do
+    while (!quit_) {
+        wait_for_next_change();
+        clock_.read();
+        take_outside();
+        if (quit_) return;
+        program::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
+        program::autosave(*app_, clock_.now());
+        app_->services.audio->close_when_silent();
+        const bool ringing = !alarms::ringing(app_->run.alarm_watch).empty();
+        if (show_ || (ringing && !window_failed_)) {
+            show_ = false;
+            return;
+        }
+        if (!stays_without_window()) quit_ = true;
+    }
+}
+
+// Nothing pending, no notification whose buttons may still be pressed, no sound still sounding:
+// nothing is left for a program with no window to do.
+bool Program::stays_without_window() const {
+    return program::pending(*app_) || desktop_->awaits_answer() || app_->services.audio->has_output();
+}
+
+// Sleeps until the clocks change something, or until something comes (a signal, a later start of
+// the program, the desktop). A sound still sounding is looked at again a second later, so that the
+// output closes once it is silent.
+void Program::wait_for_next_change() {
+    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall());
+    if (app_->services.audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
+    // Just after the moment, not just before it: a step a hair early would change nothing.
+    const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;
+    pollfd woken{waker_.fd(), POLLIN, 0};
+    if (::poll(&woken, 1, timeout) > 0) waker_.clear();
+}
+
+// Signals, later starts of the program and the desktop, with a window or without.
+void Program::take_outside() {
+    if (signals_.take()) quit_ = true;
+    for (const desktop::Knock knock : door_->take_knocks()) {
+        if (knock == desktop::Knock::Show) show_ = true;
+    }
+    const program::DesktopSide::Requests asked = desktop_->take(*app_, clock_);
+    show_ = show_ || asked.show;
+    quit_ = quit_ || asked.quit;
+    watch_->rearm();
+}
+
+}  // namespace
+
+std::optional<std::string> run_program(const WindowOptions& options, const Start& start) {
+    Program program(options, start);
+    return program.run(start.background);
+}
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace shell {
+
+// The native window the program asks for.
+struct WindowOptions {
+    std::string app_name = "VESPERLY";  // also the title and the window class / app id
+    int width = 420;
+    int height = 820;
+    int min_width = 360;
+    int min_height = 600;
+    // The session bus took the connection but did not answer: SDL is kept away from it, or its
+    // own D-Bus set-up would wait for it before any window opens.
+    bool keep_off_session_bus = false;
+};
+
+// How the program starts.
+struct Start {
+    bool background = false;  // no window until something rings or the user opens it
+    int listening_fd = -1;    // the instance lock's socket: later starts ask through it
+};
+
+// The program's life: the record, the desktop side and the window (from the start unless in the
+// background), until a quit: Ctrl+Q, the tray's "Quit", SIGTERM or SIGHUP, or a close of the window
+// with nothing pending. Returns the description of the failure when the first window could not be
+// made.
+std::optional<std::string> run_program(const WindowOptions& options, const Start& start);
+
+}  // namespace shell

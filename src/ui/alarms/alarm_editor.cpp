@@ -1,0 +1,100 @@
+#include "ui/alarms/alarm_editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "alarms/edit.h"
+#include "lists/label.h"
+#include "record/record.h"
+#include "ui/widgets/editor_window.h"
+#include "ui/widgets/time_wheels.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float kEditorWidth = 300.0f;
+constexpr float kDayTextSize = 13.0f;
+constexpr float kDayGap = 6.0f;
+
+model::Alarm* find_alarm(record::VesperlyApp& app, std::uint64_t id) {
+    const auto it = std::find_if(app.alarms.begin(), app.alarms.end(), [&](const model::Alarm& a) { return a.id == id; });
+    return it == app.alarms.end() ? nullptr : &*it;
+}
+
+// Seven chips, Monday to Sunday, in the editor's least width: they fit the smallest window.
+void day_buttons(kit::Ui& ui, model::Days& days) {
+    auto row = ui.row({kit::kInteractiveHeight, kDayGap});
+    const float width = std::floor((kEditorWidth - kDayGap * 6.0f) / 7.0f);
+    for (std::size_t d = 0; d < days.size(); ++d) {
+        kit::ButtonStyle style;
+        style.text_size = kDayTextSize;
+        style.size = ImVec2(width, 0.0f);
+        style.padding = ImVec2(4.0f, 10.0f);
+        style.selectable = true;
+        style.selected = days[d];
+        if (!days[d]) style.text_color = kit::rgb(kit::palette::kSecondary);
+        if (ui.button(model::day_name(d), style)) days[d] = !days[d];
+    }
+}
+
+// The wheels of the hour and the minute, and the days.
+void alarm_fields(kit::Ui& ui, record::AlarmDraft& d) {
+    widgets::time_wheels(ui, "alarm", d.hour, d.minute, nullptr);
+    ui.space(8.0f);
+    day_buttons(ui, d.days);
+}
+
+}  // namespace
+
+void open_new_alarm(record::VesperlyApp& app) {
+    app.alarms_tab.alarm_editor = record::Editor::New;
+    app.focus_editor = true;
+}
+
+void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm) {
+    record::AlarmDraft& d = app.alarms_tab.alarm_draft;
+    d.id = alarm.id;
+    d.label = lists::label_for_field(alarm.label);
+    d.label_at_open = d.label;
+    // The wheels show 0..23 and 0..59; a stored value out of range starts them at its remainder.
+    d.hour = alarm.hour % 24;
+    d.minute = alarm.minute % 60;
+    d.days = alarm.days;
+    app.alarms_tab.alarm_editor = record::Editor::Edit;
+    app.focus_editor = true;
+}
+
+void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
+    if (app.alarms_tab.alarm_editor == record::Editor::None) return;
+    const bool adding = app.alarms_tab.alarm_editor == record::Editor::New;
+    record::AlarmDraft& d = adding ? app.alarms_tab.new_alarm : app.alarms_tab.alarm_draft;
+    const widgets::EditorFrame frame{adding ? "New alarm" : "Edit alarm", adding ? "Add" : "Save", kEditorWidth,
+                                     "alarm_label"};
+    const widgets::EditorOutcome out =
+        widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { alarm_fields(ui, d); });
+    if (out.confirm && adding) add_alarm(app);
+    if (out.confirm && !adding) save_alarm_edit(app);
+    if (out.close) app.alarms_tab.alarm_editor = record::Editor::None;
+}
+
+void add_alarm(record::VesperlyApp& app) {
+    record::AlarmDraft& d = app.alarms_tab.new_alarm;
+    model::Alarm alarm = alarms::make_alarm(d.label, d.hour, d.minute, d.days, app.next_alarm_id);
+    app.alarms_tab.focus_alarm = alarm.id;
+    app.alarms.push_back(std::move(alarm));
+    d.days = {};
+    d.label.clear();
+}
+
+bool save_alarm_edit(record::VesperlyApp& app) {
+    const record::AlarmDraft& d = app.alarms_tab.alarm_draft;
+    model::Alarm* alarm = find_alarm(app, d.id);
+    if (alarm == nullptr) return false;
+    alarms::edit_alarm(*alarm, {d.label, d.label_at_open, d.hour, d.minute, d.days}, app.run.alarm_watch.rung);
+    app.alarms_tab.focus_alarm = alarm->id;
+    return true;
+}
+
+}  // namespace ui

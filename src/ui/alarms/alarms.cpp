@@ -1,0 +1,172 @@
+#include "ui/alarms/alarms.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "alarms/bell.h"
+#include "clocks/wall_time.h"
+#include "lists/undo.h"
+#include "model/alarm.h"
+#include "record/record.h"
+#include "ui/alarms/alarm_editor.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/undo_bar.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float kTimeSize = 34.0f;
+constexpr float kSummarySize = 14.0f;
+constexpr float kRowGap = 10.0f;
+const ImVec2 kDeleteButton{kit::kInteractiveWidth, kit::kInteractiveHeight};
+
+// What one card's controls did this frame.
+struct AlarmOutcome {
+    bool removed = false;
+    bool edit = false;
+};
+
+// "Weekdays", or "Weekdays · Wake up" for an alarm with a label.
+std::string summary_line(const model::Alarm& alarm) {
+    std::string line = model::days_summary(alarm.days);
+    if (!alarm.label.empty()) {
+        line.append(" \u00B7 ");
+        // Only the start of a label can show; a card never copies all of a long one.
+        line.append(alarm.label, 0, std::min<std::size_t>(alarm.label.size(), 4096));
+    }
+    return line;
+}
+
+// A snoozed alarm says until when, and its snooze can be cancelled.
+void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
+    const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
+    if (snooze == nullptr) return;
+    const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
+    bool cancel = false;
+    {
+        auto row = ui.row();
+        ui.label(fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60),
+                 {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        auto right = ui.right_to_left();
+        kit::ButtonStyle style;
+        style.text_size = kSummarySize;
+        cancel = ui.button("Cancel snooze", style);
+    }
+    if (cancel) alarms::cancel_snooze(watch, alarm.id);
+}
+
+// One card: the time and the days (with the label) at the left, the switch and the delete button
+// at the right; below them, while the alarm is snoozed, until when. On or off, cards have the
+// same height, so that two columns stay level.
+AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width, bool focus) {
+    AlarmOutcome out;
+    auto card = ui.frame(widgets::card_frame(), width);
+    {
+        auto row = ui.row();
+        const float text_width =
+            std::max(ui.available().x - kDeleteButton.x - kit::kSwitchWidth - 2.0f * kit::kItemSpacing, 0.0f);
+        {
+            auto column = ui.column();
+            const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
+            ui.label(fmt::format("{:02}:{:02}", alarm.hour, alarm.minute), {kTimeSize, kit::rgb(colour)});
+            ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
+        }
+        if (focus) ui.focus_next();
+        out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
+        auto right = ui.right_to_left();
+        kit::ButtonStyle close;
+        close.size = kDeleteButton;
+        out.removed = ui.button("X", close);
+        ui.toggle("alarm_on", alarm.enabled);
+    }
+    snooze_line(ui, watch, alarm);
+    return out;
+}
+
+struct ListOutcome {
+    std::optional<std::size_t> removed;
+    std::optional<std::size_t> edited;
+};
+
+int row_to_reveal(record::VesperlyApp& app, std::size_t per_row) {
+    if (!app.alarms_tab.focus_alarm) return -1;
+    for (std::size_t k = 0; k < app.alarms.size(); ++k) {
+        if (app.alarms[k].id == *app.alarms_tab.focus_alarm) return static_cast<int>(k / per_row);
+    }
+    app.alarms_tab.focus_alarm.reset();
+    return -1;
+}
+
+// Alarms in list (creation) order, one or two to a row; only the rows on screen are built. Rows
+// are as high as the tallest card built in the frame before (a snoozed alarm's card is taller).
+ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
+    ListOutcome out;
+    const int columns = widgets::grid_columns(ui);
+    const auto per_row = static_cast<std::size_t>(columns);
+    const std::size_t count = app.alarms.size();
+    const int rows = static_cast<int>((count + per_row - 1) / per_row);
+    kit::RowsStyle style;
+    style.spacing = kRowGap + kit::kItemSpacing;
+    style.reveal = row_to_reveal(app, per_row);
+    float tallest = 0.0f;
+    auto list = ui.scroll_area("##alarm_list", height);
+    ui.virtual_rows(rows, app.alarms_tab.alarm_row_height, [&](int r) {
+        auto row = ui.row();
+        const float width = widgets::card_width(ui.available().x, columns);
+        const std::size_t first = static_cast<std::size_t>(r) * per_row;
+        for (std::size_t k = first; k < first + per_row && k < count; ++k) {
+            if (k > first) ui.space(widgets::kCardGap);
+            model::Alarm& alarm = app.alarms[k];
+            const bool focus = app.alarms_tab.focus_alarm == alarm.id;
+            if (focus) app.alarms_tab.focus_alarm.reset();
+            auto id = ui.push_id(static_cast<int>(k));
+            const AlarmOutcome outcome = alarm_card(ui, app.run.alarm_watch, alarm, width, focus);
+            tallest = std::max(tallest, ui.last_rect().GetHeight());
+            if (outcome.removed) out.removed = k;
+            if (outcome.edit) out.edited = k;
+        }
+    }, style);
+    if (tallest > 0.0f) app.alarms_tab.alarm_row_height = tallest;
+    return out;
+}
+
+bool undo_shown(record::VesperlyApp& app, double now) {
+    if (app.alarms_tab.deleted_alarm && now >= app.alarms_tab.deleted_alarm->until) app.alarms_tab.deleted_alarm.reset();
+    return app.alarms_tab.deleted_alarm.has_value();
+}
+
+void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
+    ui.redraw_at(app.alarms_tab.deleted_alarm->until);
+    if (!widgets::undo_bar(ui, "Alarm deleted")) return;
+    lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
+    app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
+    app.alarms_tab.deleted_alarm.reset();
+    app.autosave.save_now = true;
+}
+
+}  // namespace
+
+void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
+    ui.space(8.0f);
+    ui.space(14.0f);
+    const bool undo = undo_shown(app, ui.time());
+    const float height = std::max(ui.available().y - (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f), 1.0f);
+    ListOutcome list;
+    if (app.alarms.empty()) {
+        widgets::empty_state(ui, "No alarms yet", "Tap the + button to create one");
+    } else {
+        list = alarm_grid(app, ui, height);
+    }
+    if (undo) undo_delete(app, ui);
+    if (list.edited && *list.edited < app.alarms.size()) open_alarm_edit(app, app.alarms[*list.edited]);
+    if (list.removed && *list.removed < app.alarms.size()) {
+        app.alarms_tab.deleted_alarm = lists::delete_at(app.alarms, *list.removed, ui.time());
+    }
+    if (app.alarms_tab.alarm_editor != record::Editor::None) show_alarm_editor(app, ui);
+}
+
+}  // namespace ui
