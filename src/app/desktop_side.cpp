@@ -1,14 +1,19 @@
 #include "app/desktop_side.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "alarms/rule.h"
+#include "alarms/wake_time.h"
 #include "audio/audio.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
+#include "desktop/wake_ups.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -37,28 +42,10 @@ bool has_actions(host::Notice::Kind kind) {
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
 
-// The enabled alarm that is due next, if any.
-const model::Alarm* next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall) {
-    const std::int64_t today = clocks::local_day(wall.local_secs);
-    const std::int64_t now_minute = (wall.local_secs - today * clocks::kSecsPerDay) / 60;
-    const model::Alarm* best = nullptr;
-    std::int64_t best_wait = 0;
-    for (const model::Alarm& a : alarms) {
-        if (!a.enabled || a.hour > 23 || a.minute > 59) continue;
-        const bool any_day = std::none_of(a.days.begin(), a.days.end(), [](bool d) { return d; });
-        const std::int64_t minute = a.hour * 60 + a.minute;
-        for (std::int64_t ahead = 0; ahead <= 7; ++ahead) {
-            const std::int64_t wait = ahead * 1440 + minute - now_minute;
-            if (wait <= 0) continue;
-            if (!any_day && !a.days[clocks::weekday(today + ahead)]) continue;
-            if (best == nullptr || wait < best_wait) {
-                best = &a;
-                best_wait = wait;
-            }
-            break;
-        }
-    }
-    return best;
+// The program's own file, beside which its helper is.
+std::filesystem::path executable() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
 }  // namespace
@@ -68,6 +55,7 @@ constexpr double kAnswerWait = 600.0;
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
     : clock_(clock), bus_(std::move(bus.bus)) {
+    wake_ups_ = std::make_unique<desktop::WakeUps>(bus_ ? &*bus_ : nullptr, executable());
     if (!bus_) return;
     notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
     tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
@@ -75,12 +63,17 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
 }
 
 DesktopSide::~DesktopSide() {
-    // The tray item and the notifications' slots go before the bus they are on.
+    // The wake-ups, the tray item and the notifications' slots go before the bus they are on.
+    wake_ups_.reset();
     tray_.reset();
     notifications_.reset();
 }
 
-int DesktopSide::fd() const { return bus_ ? bus_->fd() : -1; }
+std::vector<int> DesktopSide::fds() const {
+    std::vector<int> fds = wake_ups_->fds();
+    if (bus_) fds.push_back(bus_->fd());
+    return fds;
+}
 
 void DesktopSide::notify(const host::Notice& notice) {
     if (!notifications_) return;
@@ -96,9 +89,11 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
+    take_wake_ups(app, clock);
     if (!bus_) return requests;
     if (!bus_->process()) {
         // The session bus is gone (the session is ending): the desktop side ends with it.
+        wake_ups_->session_bus_changed(nullptr);
         tray_.reset();
         notifications_.reset();
         bus_.reset();
@@ -127,6 +122,19 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     }
     bus_->process();
     return requests;
+}
+
+void DesktopSide::keep_wake_up(record::VesperlyApp& app, const ProgramClock& clock) {
+    wake_ups_->wake_at(alarms::next_wake_time(app.alarms, app.run.alarm_watch, clock.now(), clock.wall()));
+    app.run.computer_wakes_for_alarms = wake_ups_->outlook() != wake::Keeper::Outlook::Cannot;
+}
+
+// The computer is about to sleep: the wake-up is set from the alarms as they are now, and then
+// logind may go on. (Whatever else came wakes the loop, whose next step looks at the time.)
+void DesktopSide::take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock) {
+    if (!wake_ups_->take().sleeping) return;
+    keep_wake_up(app, clock);
+    wake_ups_->ready_for_sleep();
 }
 
 void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
@@ -176,7 +184,10 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
         return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));
     }
-    if (const model::Alarm* a = next_alarm(app.alarms, wall)) return fmt::format("Next alarm {:02}:{:02}", a->hour, a->minute);
+    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall, &app.run.alarm_watch.rung)) {
+        const model::Alarm& a = app.alarms[next->index];
+        return fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute);
+    }
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program_clock.h"
 #include "desktop/bus.h"
@@ -15,6 +16,7 @@
 namespace desktop {
 class Notifications;
 class StatusItem;
+class WakeUps;
 }  // namespace desktop
 
 namespace record {
@@ -25,8 +27,8 @@ namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
-// tray item. Without a session bus that answers, notifications and the tray are off and nothing is
-// said about it.
+// tray item; and the computer's wake-up for the next alarm. Without a session bus that answers,
+// notifications and the tray are off and nothing is said about it.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -44,8 +46,9 @@ public:
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
 
-    // The session bus's descriptor, to wake the loop when something comes (-1 without a bus).
-    int fd() const;
+    // The descriptors to wake the loop when something comes: the session bus's, the wake-ups'.
+    // They change only early in the run, when a way of waking the computer gives way to the next.
+    std::vector<int> fds() const;
     // Whether notifications can be shown at all (a session bus that answers).
     bool connected() const { return bus_.has_value(); }
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
@@ -56,11 +59,16 @@ public:
     // returned. Also takes away the notifications of alarms that no longer ring, and keeps the
     // tray's tooltip up to date.
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
+    // Sets the computer's one wake-up for the alarms as the step left them (the next alarm's minute,
+    // a snooze's end; none with no alarm on), and notes in the record whether anything can wake the
+    // computer at all. After every step of the clocks, window or not.
+    void keep_wake_up(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
+    void take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock);
 
     struct Shown {
         host::Notice notice;
@@ -71,6 +79,7 @@ private:
     std::optional<desktop::Bus> bus_;
     std::unique_ptr<desktop::Notifications> notifications_;
     std::unique_ptr<desktop::StatusItem> tray_;
+    std::unique_ptr<desktop::WakeUps> wake_ups_;  // never null
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };

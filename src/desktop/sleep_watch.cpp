@@ -31,7 +31,7 @@ struct SleepWatchCalls {
         int fd = -1;
         if (sd_bus_message_is_method_error(reply, nullptr) > 0 || sd_bus_message_read(reply, "h", &fd) < 0) return 0;
         // The message owns the descriptor it brought: the lock is a copy of it.
-        self.lock_ = settings::FileHandle(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+        self.lock_ = io::FileHandle(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
         return 0;
     }
 };

@@ -5,7 +5,7 @@
 
 #include "desktop/bus.h"
 #include "desktop/name_owner.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace desktop {
 
@@ -36,7 +36,7 @@ private:
 
     Bus& bus_;
     std::vector<Event> events_;
-    settings::FileHandle lock_;
+    io::FileHandle lock_;
     Slot lock_call_;
     Slot sleep_match_;
     NameOwner owner_;

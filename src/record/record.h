@@ -67,6 +67,9 @@ struct RunState {
     // which the shell carries out after the frame.
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
+    // Whether anything can wake the computer from sleep for the next alarm, as the desktop side
+    // last found (until it knows, it can); the Alarms tab says so when nothing can.
+    bool computer_wakes_for_alarms = true;
 };
 
 // The one object that owns all state of the running program. Its persisted part is the settings

@@ -12,15 +12,15 @@ namespace wake {
 
 namespace {
 
-settings::FileHandle new_timer() { return settings::FileHandle(::timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC | TFD_NONBLOCK)); }
-settings::FileHandle new_quiet() { return settings::FileHandle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)); }
+io::FileHandle new_timer() { return io::FileHandle(::timerfd_create(CLOCK_REALTIME_ALARM, TFD_CLOEXEC | TFD_NONBLOCK)); }
+io::FileHandle new_quiet() { return io::FileHandle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)); }
 
 }  // namespace
 
 AlarmTimer::Made AlarmTimer::make() {
     // Whether the kernel lets this process have one at all.
     if (!new_timer().valid()) return {std::nullopt, errno};
-    settings::FileHandle quiet = new_quiet();
+    io::FileHandle quiet = new_quiet();
     if (!quiet.valid()) return {std::nullopt, errno};
     return {AlarmTimer(std::move(quiet)), 0};
 }
@@ -54,7 +54,7 @@ AlarmTimer::Came AlarmTimer::take() {
 // it before).
 int AlarmTimer::hold_timer() {
     if (holds_timer_) return 0;
-    const settings::FileHandle timer = new_timer();
+    const io::FileHandle timer = new_timer();
     if (!timer.valid() || ::dup3(timer.get(), fd_.get(), O_CLOEXEC) < 0) return errno;
     holds_timer_ = true;
     return 0;
@@ -62,7 +62,7 @@ int AlarmTimer::hold_timer() {
 
 int AlarmTimer::hold_nothing() {
     if (!holds_timer_) return 0;
-    const settings::FileHandle quiet = new_quiet();
+    const io::FileHandle quiet = new_quiet();
     if (!quiet.valid() || ::dup3(quiet.get(), fd_.get(), O_CLOEXEC) < 0) return errno;
     holds_timer_ = false;
     return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 
 namespace wake {
 
@@ -37,11 +37,11 @@ public:
     Came take();
 
 private:
-    explicit AlarmTimer(settings::FileHandle fd) : fd_(std::move(fd)) {}
+    explicit AlarmTimer(io::FileHandle fd) : fd_(std::move(fd)) {}
     int hold_timer();
     int hold_nothing();
 
-    settings::FileHandle fd_;
+    io::FileHandle fd_;
     bool holds_timer_ = false;
     std::optional<std::int64_t> at_;
 };

@@ -37,8 +37,8 @@ std::optional<std::filesystem::path> find_helper(const std::filesystem::path& ex
 std::unique_ptr<HelperTimer> HelperTimer::start(const std::filesystem::path& program) {
     std::array<int, 2> ends{};
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends.data()) != 0) return nullptr;
-    settings::FileHandle ours(ends[0]);
-    settings::FileHandle theirs(ends[1]);
+    io::FileHandle ours(ends[0]);
+    io::FileHandle theirs(ends[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // Its end as its standard input (dup2 clears close-on-exec), and nothing on its output.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 #include "wake/way.h"
 
 namespace wake {
@@ -39,10 +39,10 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
-    HelperTimer(settings::FileHandle socket, pid_t pid) : socket_(std::move(socket)), pid_(pid) {}
+    HelperTimer(io::FileHandle socket, pid_t pid) : socket_(std::move(socket)), pid_(pid) {}
     void gone();
 
-    settings::FileHandle socket_;
+    io::FileHandle socket_;
     pid_t pid_ = 0;
     Standing standing_ = Standing::Trying;
 };

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "../unit/as_nobody.h"
-#include "settings/file_handle.h"
+#include "io/file_handle.h"
 #include "wake/helper_timer.h"
 #include "wake/own_timer.h"
 
@@ -206,8 +206,8 @@ protected:
         if (!running_as_root()) GTEST_SKIP() << "needs the right to wake the computer";
         std::array<int, 2> ends{};
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()), 0);
-        ours_ = settings::FileHandle(ends[0]);
-        const settings::FileHandle theirs(ends[1]);
+        ours_ = io::FileHandle(ends[0]);
+        const io::FileHandle theirs(ends[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
@@ -238,7 +238,7 @@ protected:
         return armed.size() == 1 ? armed[0].in_secs : -1;
     }
 
-    settings::FileHandle ours_;
+    io::FileHandle ours_;
     pid_t pid_ = 0;
 };
 
