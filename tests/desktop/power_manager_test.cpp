@@ -27,14 +27,7 @@ constexpr std::int64_t kAt = 1'893'456'000;
 class PowerManagerTest : public testing_support::OnPrivateBus {
 protected:
     json calls() { return json::parse(asker_.ask(kService, "WakeupCalls")); }
-    json calls_when(std::size_t n) {
-        json seen;
-        pump_until(bus(), [&] {
-            seen = calls();
-            return seen.size() >= n;
-        });
-        return seen;
-    }
+    json calls_when(std::size_t n) { return testing_support::answer_when(bus(), asker_, kService, "WakeupCalls", n); }
     std::string unique_name() {
         const char* name = nullptr;
         sd_bus_get_unique_name(bus().get(), &name);

@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -82,6 +84,10 @@ private:
 // Processes `bus` until `done` or 5 s have passed.
 bool pump_until(desktop::Bus& bus, const std::function<bool()>& done,
                 std::chrono::milliseconds within = std::chrono::seconds(5));
+
+// Pumps `bus` until the fake that owns `service` lists at least `n` entries in its answer to the
+// control method `method` (the calls it recorded, say), or 5 s have passed; that answer.
+nlohmann::json answer_when(desktop::Bus& bus, Asker& asker, const char* service, const char* method, std::size_t n);
 
 // A test with a private session bus, the program's connection to it, the lines its failure log
 // said, and the test's own connection to ask the fakes.

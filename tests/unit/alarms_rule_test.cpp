@@ -11,6 +11,7 @@
 #include "alarms/bell.h"
 #include "alarms/rule.h"
 #include "clocks/wall_time.h"
+#include "alarm_builder.h"
 #include "model/alarm.h"
 #include "time_zone.h"
 
@@ -46,19 +47,10 @@ std::int64_t local(const char* text) {
     return std::mktime(&t);
 }
 
-constexpr Days kWeekdays{true, true, true, true, true, false, false};
-constexpr Days kEveryDay{true, true, true, true, true, true, true};
-constexpr Days kOnce{};
-
-Alarm alarm(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, Days days, bool enabled = true) {
-    Alarm a;
-    a.id = id;
-    a.hour = hour;
-    a.minute = minute;
-    a.days = days;
-    a.enabled = enabled;
-    return a;
-}
+using testing_support::alarm;
+using testing_support::kEveryDay;
+using testing_support::kOnce;
+using testing_support::kWeekdays;
 
 Days only(std::size_t day) {
     Days d{};

@@ -10,6 +10,7 @@
 #include "alarms/rule.h"
 #include "alarms/wake_time.h"
 #include "clocks/wall_time.h"
+#include "alarm_builder.h"
 #include "model/alarm.h"
 #include "time_zone.h"
 
@@ -17,22 +18,13 @@ namespace {
 
 using model::Alarm;
 using model::Days;
+using testing_support::alarm;
+using testing_support::kEveryDay;
+using testing_support::kOnce;
+using testing_support::kWeekdays;
 using testing_support::ScopedZone;
 
-constexpr Days kWeekdays{true, true, true, true, true, false, false};
-constexpr Days kEveryDay{true, true, true, true, true, true, true};
 constexpr Days kSundays{false, false, false, false, false, false, true};
-constexpr Days kOnce{};
-
-Alarm alarm(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, Days days, bool enabled = true) {
-    Alarm a;
-    a.id = id;
-    a.hour = hour;
-    a.minute = minute;
-    a.days = days;
-    a.enabled = enabled;
-    return a;
-}
 
 std::int64_t utc(const char* text) {
     const std::int64_t t = testing_support::utc(text);

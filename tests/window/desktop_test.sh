@@ -26,21 +26,7 @@ sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly desktop test c
   "$here/../audio/capture.conf" > "$work/asound.conf"
 
 # The session bus and the fake services on it.
-cat > "$work/bus.conf" <<EOF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-bus_pid=$!
-for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-export DBUS_SESSION_BUS_ADDRESS
-start_service() {
-  /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
-  for _ in $(seq 100); do grep -q ready "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
-  fail "the fake $1 did not start: $(cat "$work/$1.err")"
-}
+start_session_bus
 start_service notifications
 notifications_pid=$!
 start_service watcher

@@ -88,20 +88,9 @@ stop_app
 [ "$status" -eq 0 ] || fail "as root: exit status $status: $(cat "$work/stderr")"
 
 # 2. As nobody on Plasma: the power manager is asked.
-cat > "$work/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-bus_pid=$!
-for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-export DBUS_SESSION_BUS_ADDRESS
-/usr/bin/python3 "$fake" powermanager > "$work/power.out" 2>"$work/power.err" &
+start_session_bus
+start_service powermanager
 power_pid=$!
-for _ in $(seq 100); do grep -q ready "$work/power.out" 2>/dev/null && break; sleep 0.1; done
-grep -q ready "$work/power.out" || fail "the fake power manager did not start: $(cat "$work/power.err")"
 calls() { /usr/bin/python3 "$fake" ask WakeupCalls; }
 # Waits up to 5 s for the Python expression $1 over `calls` (the power manager's calls) to hold;
 # schedule(c, at) tells whether call c asks for a wake-up at `at` with the program's callback.
