@@ -4,7 +4,7 @@
 
 namespace wake {
 
-Keeper::Keeper(std::vector<Maker> makers) : makers_(std::move(makers)) { settle(); }
+Keeper::Keeper(std::vector<Maker> makers) : makers_(std::move(makers)) {}
 
 void Keeper::wake_at(std::optional<std::int64_t> unix_secs) {
     if (unix_secs == wanted_) return;
@@ -31,16 +31,18 @@ void Keeper::start_over() {
 }
 
 Keeper::Outlook Keeper::outlook() const {
-    if (!way_) return Outlook::Cannot;
+    if (!way_) return next_ < makers_.size() ? Outlook::Trying : Outlook::Cannot;
     return way_->standing() == Way::Standing::Works ? Outlook::Wakes : Outlook::Trying;
 }
 
 int Keeper::fd() const { return way_ ? way_->fd() : -1; }
 
-// Moves past the ways that refused, making the next and telling it the instant wanted.
+// Moves past the ways that refused, making the next and telling it the instant wanted. Until an
+// instant is wanted no way is made (no helper runs for a program with no alarm on).
 void Keeper::settle() {
     while (!way_ || way_->standing() == Way::Standing::Refused) {
         way_.reset();
+        if (!wanted_) return;
         if (next_ >= makers_.size()) return;
         way_ = makers_[next_++]();
         if (way_ && wanted_) way_->wake_at(wanted_);

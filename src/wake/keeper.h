@@ -12,8 +12,8 @@
 namespace wake {
 
 // Keeps the computer's one wake-up at the instant the alarms want, through the first of the ways
-// given that works: each is made when the one before it refuses (or is not there), and is told the
-// instant wanted at once.
+// given that works: the first is made once an instant is wanted, each next one when the one before
+// it refuses (or is not there), and is told the instant wanted at once.
 class Keeper {
 public:
     // Makes a way; nullptr when it is not there at all (no right, no helper, no session bus).
@@ -32,7 +32,7 @@ public:
     void start_over();
 
     enum class Outlook : std::uint8_t {
-        Trying,  // a way was asked and has not answered yet
+        Trying,  // a way was asked and has not answered yet, or none was needed yet
         Wakes,   // a way works
         Cannot,  // none of them can wake the computer
     };

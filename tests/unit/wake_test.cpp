@@ -104,8 +104,10 @@ using Told = std::vector<std::optional<std::int64_t>>;
 TEST(WakeKeeper, UsesTheFirstWayThereAndTellsItOnlyOfChanges) {
     FakeWay::Seen own, plasma;
     Keeper keeper({absent(), maker(own), maker(plasma)});
-    EXPECT_EQ(keeper.outlook(), Keeper::Outlook::Wakes);
+    EXPECT_EQ(own.made, 0) << "no way is made before an instant is wanted";
+    EXPECT_EQ(keeper.outlook(), Keeper::Outlook::Trying);
     keeper.wake_at(kNow + 60);
+    EXPECT_EQ(keeper.outlook(), Keeper::Outlook::Wakes);
     keeper.wake_at(kNow + 60);
     keeper.wake_at(std::nullopt);
     keeper.wake_at(std::nullopt);
@@ -136,6 +138,7 @@ TEST(WakeKeeper, AWayThatRefusesGivesWayToTheNextWhichIsToldTheInstantWanted) {
 
 TEST(WakeKeeper, WithNoWayThereItCannot) {
     Keeper keeper({absent(), absent()});
+    keeper.wake_at(kNow + 60);
     EXPECT_EQ(keeper.outlook(), Keeper::Outlook::Cannot);
     EXPECT_FALSE(keeper.take());
 }
