@@ -25,10 +25,11 @@ bool executable_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> find_helper(const std::filesystem::path& executable) {
-    const std::filesystem::path folder = executable.parent_path();
-    for (const std::filesystem::path& candidate :
-         {folder / kHelperName, folder.parent_path() / "libexec" / "vesperly" / kHelperName}) {
+std::filesystem::path installed_helpers() { return VESPERLY_HELPER_DIR; }
+
+std::optional<std::filesystem::path> find_helper(const std::filesystem::path& executable,
+                                                 const std::filesystem::path& installed) {
+    for (const std::filesystem::path& candidate : {executable.parent_path() / kHelperName, installed / kHelperName}) {
         if (executable_file(candidate)) return candidate;
     }
     return std::nullopt;

@@ -12,12 +12,16 @@
 
 namespace wake {
 
-// The helper program's file name, installed beside the executable (a build folder) or in
-// ../libexec/vesperly/ from it (a system install).
+// The helper program's file name, beside the executable in a build folder, or in the folder an
+// install gives it (/usr/libexec/vesperly for the package).
 inline constexpr const char* kHelperName = "vesperly-wake-helper";
 
-// Where the helper for `executable` is, if it is there at all.
-std::optional<std::filesystem::path> find_helper(const std::filesystem::path& executable);
+// The folder the build installs the helper in.
+std::filesystem::path installed_helpers();
+
+// Where the helper for `executable` is, if it is there at all: beside it, else in `installed`.
+std::optional<std::filesystem::path> find_helper(const std::filesystem::path& executable,
+                                                 const std::filesystem::path& installed = installed_helpers());
 
 // The computer woken by vesperly-wake-helper, a small program of the package with the right to
 // wake it, which holds the one alarm-clock timer for this program (this program has no right of
