@@ -53,33 +53,54 @@ std::filesystem::path executable() {
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// What the program has on one connection to the session bus: made when a connection is ready,
+// dropped before it goes, and made again on the next. Every client or service of the program on
+// the bus is one member here.
+struct DesktopSide::OnBus {
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures) : notifications(bus, failures), tray(bus, failures) {}
+
+    desktop::Notifications notifications;
+    desktop::StatusItem tray;
+};
+
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
-    : clock_(clock), bus_(std::move(bus.bus)) {
-    wake_ups_ = std::make_unique<desktop::WakeUps>(bus_ ? &*bus_ : nullptr, executable());
-    if (!bus_) return;
-    notifications_ = std::make_unique<desktop::Notifications>(*bus_, failures);
-    tray_ = std::make_unique<desktop::StatusItem>(*bus_, failures);
-    bus_->process();
+    : clock_(clock),
+      failures_(failures),
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}),
+      wake_ups_(std::make_unique<desktop::WakeUps>(nullptr, executable())) {
+    link_.process();
 }
 
 DesktopSide::~DesktopSide() {
-    // The wake-ups, the tray item and the notifications' slots go before the bus they are on.
-    wake_ups_.reset();
-    tray_.reset();
-    notifications_.reset();
+    // What lives on the bus goes before the connection it is on.
+    wake_ups_->session_bus_changed(nullptr);
+    on_bus_.reset();
+}
+
+void DesktopSide::connected(desktop::Bus& bus) {
+    on_bus_ = std::make_unique<OnBus>(bus, failures_);
+    tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+    wake_ups_->session_bus_changed(&bus);
+}
+
+// The notifications shown went with the connection: their buttons can no longer be pressed.
+void DesktopSide::lost() {
+    wake_ups_->session_bus_changed(nullptr);
+    on_bus_.reset();
+    shown_.clear();
 }
 
 std::vector<int> DesktopSide::fds() const {
     std::vector<int> fds = wake_ups_->fds();
-    if (bus_) fds.push_back(bus_->fd());
+    fds.push_back(link_.fd());
     return fds;
 }
 
 void DesktopSide::notify(const host::Notice& notice) {
-    if (!notifications_) return;
-    const std::uint64_t ticket = notifications_->notify(notification_for(notice));
+    if (!on_bus_) return;
+    const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
-    bus_->process();
+    link_.process();
 }
 
 bool DesktopSide::awaits_answer() const {
@@ -89,18 +110,10 @@ bool DesktopSide::awaits_answer() const {
 
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
+    link_.process();
     take_wake_ups(app, clock);
-    if (!bus_) return requests;
-    if (!bus_->process()) {
-        // The session bus is gone (the session is ending): the desktop side ends with it.
-        wake_ups_->session_bus_changed(nullptr);
-        tray_.reset();
-        notifications_.reset();
-        bus_.reset();
-        shown_.clear();
-        return requests;
-    }
-    for (const desktop::NotificationEvent& event : notifications_->take_events()) {
+    if (!on_bus_) return requests;
+    for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
         if (event.kind == desktop::NotificationEvent::Kind::Action) {
@@ -109,7 +122,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
             shown_.erase(about);
         }
     }
-    for (const desktop::TrayRequest request : tray_->take_requests()) {
+    for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
     }
@@ -118,9 +131,9 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
         tooltip_time_ = clock.now();
-        tray_->set_tooltip(tray_tooltip(app, clock.wall()));
+        on_bus_->tray.set_tooltip(tray_tooltip(app, clock.wall()));
     }
-    bus_->process();
+    link_.process();
     return requests;
 }
 
@@ -168,7 +181,7 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
                            std::none_of(ringing.begin(), ringing.end(),
                                         [&](const alarms::Ring* r) { return r->alarm_id == notice.subject; });
         if (quiet) {
-            notifications_->close(it->first);
+            on_bus_->notifications.close(it->first);
             it = shown_.erase(it);
         } else {
             ++it;

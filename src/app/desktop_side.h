@@ -10,14 +10,13 @@
 
 #include "app/program_clock.h"
 #include "desktop/bus.h"
+#include "desktop/bus_link.h"
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
 
 namespace desktop {
-class Notifications;
-class StatusItem;
 class WakeUps;
-}  // namespace desktop
+}
 
 namespace record {
 class VesperlyApp;
@@ -28,7 +27,8 @@ namespace program {
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
 // tray item; and the computer's wake-up for the next alarm. Without a session bus that answers,
-// notifications and the tray are off and nothing is said about it.
+// notifications and the tray are off and nothing is said about it; when the bus goes and another
+// comes (desktop::BusLink), they come back on it, and Plasma is asked again for the wake-up.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -46,11 +46,12 @@ public:
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
 
-    // The descriptors to wake the loop when something comes: the session bus's, the wake-ups'.
-    // They change only early in the run, when a way of waking the computer gives way to the next.
+    // The descriptors to wake the loop when something comes from the desktop or the session bus's
+    // link has something to do: the link's (the same for the whole run), the wake-ups' (which
+    // change only when a way of waking the computer gives way to the next).
     std::vector<int> fds() const;
     // Whether notifications can be shown at all (a session bus that answers).
-    bool connected() const { return bus_.has_value(); }
+    bool connected() const { return on_bus_ != nullptr; }
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
@@ -65,6 +66,9 @@ public:
     void keep_wake_up(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
+    struct OnBus;
+    void connected(desktop::Bus& bus);
+    void lost();
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
@@ -76,9 +80,9 @@ private:
     };
 
     const ProgramClock& clock_;
-    std::optional<desktop::Bus> bus_;
-    std::unique_ptr<desktop::Notifications> notifications_;
-    std::unique_ptr<desktop::StatusItem> tray_;
+    diagnostics::FailureLog& failures_;
+    desktop::BusLink link_;
+    std::unique_ptr<OnBus> on_bus_;              // after the link: it goes before the connection
     std::unique_ptr<desktop::WakeUps> wake_ups_;  // never null
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at

@@ -40,6 +40,14 @@ Bus::Opened Bus::open(int (*connect)(sd_bus**), std::chrono::milliseconds answer
     return {Reach::Ready, std::move(bus)};
 }
 
+std::optional<Bus> Bus::begin_session() {
+    sd_bus* raw = nullptr;
+    if (sd_bus_open_user(&raw) < 0) return std::nullopt;
+    return Bus(raw);
+}
+
+bool Bus::ready() const { return bus_ && sd_bus_is_ready(bus_.get()) > 0; }
+
 int Bus::fd() const { return sd_bus_get_fd(bus_.get()); }
 
 bool Bus::connected() const { return bus_ && sd_bus_is_open(bus_.get()) > 0; }

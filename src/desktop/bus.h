@@ -43,6 +43,9 @@ public:
     static Opened open_session(std::chrono::milliseconds answer_within);
     // The same for the system bus (logind), which a test or a container may not have.
     static Opened open_system(std::chrono::milliseconds answer_within);
+    // Starts a connection to the session bus without waiting: it is ready() once the bus has
+    // answered, which process() brings about. Nullopt when there is no bus to connect to.
+    static std::optional<Bus> begin_session();
 
     Bus(Bus&&) noexcept = default;
     Bus& operator=(Bus&&) noexcept = default;
@@ -55,6 +58,8 @@ public:
     // connection is lost (the session is ending): nothing further comes from it.
     bool process();
     bool connected() const;
+    // Whether the bus has answered: the connection is usable.
+    bool ready() const;
 
 private:
     struct Close {

@@ -52,11 +52,15 @@ void FdWatch::watch() {
             }
             continue;
         }
+        bool woken = false;
         for (std::size_t i = 1; i < watched.size(); ++i) {
             if (watched[i].revents == 0) continue;
+            if ((watched[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) std::erase(fds_, watched[i].fd);
+            woken = true;
+        }
+        if (woken) {
             armed_ = false;
             wake_();
-            break;
         }
     }
 }

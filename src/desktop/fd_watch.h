@@ -13,7 +13,8 @@ namespace desktop {
 // quit signals), from a thread that waits for them: no wake-up while nothing comes, whatever the
 // main loop waits on (the window's events, or nothing but time). After each wake the main loop
 // handles what came and calls rearm(); until then the thread waits, so a descriptor that stays
-// readable wakes the loop once, not over and over.
+// readable wakes the loop once, not over and over. A descriptor that hung up, failed or was closed
+// wakes the loop once more and is then watched no longer: it would stay ready for good.
 class FdWatch {
 public:
     FdWatch(std::vector<int> fds, std::function<void()> wake);

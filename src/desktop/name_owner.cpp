@@ -7,51 +7,71 @@
 
 namespace desktop {
 
+namespace {
+
+constexpr const char* kDriver = "org.freedesktop.DBus";
+constexpr const char* kDriverPath = "/org/freedesktop/DBus";
+
+std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+bool from_bus_driver(sd_bus_message* message) {
+    const char* sender = sd_bus_message_get_sender(message);
+    return sender != nullptr && std::strcmp(sender, kDriver) == 0;
+}
+
+// The bus's callbacks, which reach into the owner.
 struct NameOwnerCalls {
+    static int changed(sd_bus_message* signal, void* data, sd_bus_error*) {
+        auto& self = *static_cast<NameOwner*>(data);
+        if (!from_bus_driver(signal)) return 0;
+        const char* name = nullptr;
+        const char* before = nullptr;
+        const char* after = nullptr;
+        if (sd_bus_message_read(signal, "sss", &name, &before, &after) < 0) return 0;
+        if (name == nullptr || self.name_ != name) return 0;
+        self.learn(text_or_empty(after));
+        return 0;
+    }
     static int answered(sd_bus_message* reply, void* data, sd_bus_error*) {
         auto& self = *static_cast<NameOwner*>(data);
         const char* owner = nullptr;
-        if (sd_bus_message_is_method_error(reply, nullptr) > 0 || sd_bus_message_read(reply, "s", &owner) < 0) owner = "";
-        // A change that came first is newer than this answer.
-        if (!self.owner_) self.heard(owner);
-        return 0;
-    }
-    static int changed(sd_bus_message* signal, void* data, sd_bus_error*) {
-        auto& self = *static_cast<NameOwner*>(data);
-        const char* name = nullptr;
-        const char* old_owner = nullptr;
-        const char* new_owner = nullptr;
-        if (sd_bus_message_read(signal, "sss", &name, &old_owner, &new_owner) < 0 || self.name_ != name) return 0;
-        self.heard(new_owner);
+        // An error is the bus saying that nobody holds the name.
+        if (sd_bus_message_is_method_error(reply, nullptr) <= 0 && sd_bus_message_read(reply, "s", &owner) < 0) return 0;
+        // A change the bus told of meanwhile is newer than the question: it came in order after it.
+        if (!self.known_) self.learn(text_or_empty(owner));
         return 0;
     }
 };
 
-NameOwner::NameOwner(Bus& bus, std::string name, std::function<void(const std::string& owner)> changed)
+NameOwner::NameOwner(Bus& bus, std::string name, std::function<void()> changed)
     : name_(std::move(name)), changed_(std::move(changed)) {
-    // The bus itself tells of changes; the match takes only its word, for this name.
-    const std::string rule = "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                             "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" + name_ + "'";
+    // The match first, then the question: a change between the two reaches us before the answer.
+    const std::string rule = std::string("type='signal',sender='") + kDriver + "',path='" + kDriverPath +
+                             "',interface='" + kDriver + "',member='NameOwnerChanged',arg0='" + name_ + "'";
     sd_bus_slot* slot = nullptr;
     if (sd_bus_add_match_async(bus.get(), &slot, rule.c_str(), &NameOwnerCalls::changed, nullptr, this) >= 0) {
-        changes_ = Slot(slot);
+        change_match_ = Slot(slot);
     }
     slot = nullptr;
-    if (sd_bus_call_method_async(bus.get(), &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                 "GetNameOwner", &NameOwnerCalls::answered, this, "s", name_.c_str()) >= 0) {
+    if (sd_bus_call_method_async(bus.get(), &slot, kDriver, kDriverPath, kDriver, "GetNameOwner", &NameOwnerCalls::answered,
+                                 this, "s", name_.c_str()) >= 0) {
         question_ = Slot(slot);
-    } else {
-        owner_ = std::string();
     }
 }
 
-bool NameOwner::is_owner(const char* sender) const {
-    return sender != nullptr && owner_ && !owner_->empty() && *owner_ == sender;
+bool NameOwner::sent(sd_bus_message* message) const {
+    const char* sender = sd_bus_message_get_sender(message);
+    return !owner_.empty() && sender != nullptr && owner_ == sender;
 }
 
-void NameOwner::heard(const std::string& owner) {
-    owner_ = owner;
-    if (changed_) changed_(owner);
+void NameOwner::learn(std::string owner) {
+    const bool first = !known_;
+    known_ = true;
+    if (!first && owner == owner_) return;
+    owner_ = std::move(owner);
+    if (changed_) changed_();
 }
 
 }  // namespace desktop

@@ -67,6 +67,11 @@ struct NotificationsCalls {
         self.failures_.succeeded(kShowing);
         std::uint32_t id = 0;
         if (sd_bus_message_read(reply, "u", &id) < 0) return;
+        if (!self.service_.sent(reply)) {
+            // Shown by a service that has gone since: it went with it.
+            if (!call.close_when_known) self.events_.push_back({call.ticket, NotificationEvent::Kind::Closed, ""});
+            return;
+        }
         if (call.close_when_known) {
             self.call_close(id);
         } else {
@@ -81,6 +86,7 @@ struct NotificationsCalls {
     }
 
     static void signalled(Notifications& self, sd_bus_message* signal, NotificationEvent::Kind kind) {
+        if (!self.service_.sent(signal)) return;
         std::uint32_t id = 0;
         const char* key = nullptr;
         std::uint32_t reason = 0;
@@ -95,7 +101,7 @@ struct NotificationsCalls {
 };
 
 Notifications::Notifications(Bus& bus, diagnostics::FailureLog& failures, Identity identity)
-    : bus_(bus), failures_(failures), identity_(std::move(identity)) {
+    : bus_(bus), failures_(failures), identity_(std::move(identity)), service_(bus, kService, [this] { forget_shown(); }) {
     // The service tells every listener about every notification; those of others are ignored.
     sd_bus_slot* slot = nullptr;
     if (sd_bus_match_signal_async(bus_.get(), &slot, nullptr, kPath, kInterface, "ActionInvoked", &NotificationsCalls::action, nullptr,
@@ -165,6 +171,11 @@ std::vector<NotificationEvent> Notifications::take_events() {
 
 std::size_t Notifications::pending() const {
     return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.answered; }));
+}
+
+void Notifications::forget_shown() {
+    for (const auto& [id, ticket] : tickets_) events_.push_back({ticket, NotificationEvent::Kind::Closed, ""});
+    tickets_.clear();
 }
 
 void Notifications::forget_answered() {

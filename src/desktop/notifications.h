@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/bus.h"
+#include "desktop/name_owner.h"
 #include "diagnostics/failure_log.h"
 
 namespace desktop {
@@ -42,7 +43,11 @@ struct NotificationEvent {
 // desktop entry. The program plays its own sounds, so the service is asked to stay quiet. Nothing
 // here waits: calls are queued on the bus and the bus owner's process() sends them and brings the
 // answers and the service's signals back, which take_events() then hands out by ticket. A call the
-// service refuses is told to the failure log.
+// service refuses is told to the failure log. Only the service's own signals count (those whose
+// sender owns org.freedesktop.Notifications): any other client of the bus could say that one of
+// our notifications was pressed. When the service changes hands (it restarted, another took its
+// place) the notifications it showed are gone with it: each is told as closed, and the ids of the
+// new one are never taken for them.
 class Notifications {
 public:
     struct Identity {
@@ -73,10 +78,12 @@ private:
     friend struct NotificationsCalls;
     void forget_answered();
     void call_close(std::uint32_t id);
+    void forget_shown();
 
     Bus& bus_;
     diagnostics::FailureLog& failures_;
     Identity identity_;
+    NameOwner service_;
     Slot action_match_;
     Slot closed_match_;
     std::list<Call> calls_;

@@ -25,7 +25,7 @@ struct PowerManagerCalls {
     static int callback(sd_bus_message* call, void* data, sd_bus_error*) {
         auto& self = *static_cast<PowerManagerWakeup*>(data);
         std::int32_t cookie = 0;
-        if (self.owner_.is_owner(sd_bus_message_get_sender(call)) && sd_bus_message_read(call, "i", &cookie) >= 0) {
+        if (self.owner_.sent(call) && sd_bus_message_read(call, "i", &cookie) >= 0) {
             self.look_ = true;
         }
         return sd_bus_reply_method_return(call, "");
@@ -68,7 +68,7 @@ const sd_bus_vtable kCallbackVtable[] = {
 }  // namespace
 
 PowerManagerWakeup::PowerManagerWakeup(Bus& bus)
-    : bus_(bus), owner_(bus, kService, [this](const std::string& owner) { owner_changed(owner); }) {
+    : bus_(bus), owner_(bus, kService, [this] { owner_changed(owner_.owner()); }) {
     sd_bus_slot* slot = nullptr;
     if (sd_bus_add_object_vtable(bus_.get(), &slot, kCallbackPath, kCallbackInterface, kCallbackVtable, this) >= 0) {
         callback_object_ = Slot(slot);

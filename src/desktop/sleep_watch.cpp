@@ -19,7 +19,7 @@ struct SleepWatchCalls {
     static int prepare_for_sleep(sd_bus_message* signal, void* data, sd_bus_error*) {
         auto& self = *static_cast<SleepWatch*>(data);
         int sleeping = 0;
-        if (!self.owner_.is_owner(sd_bus_message_get_sender(signal)) || sd_bus_message_read(signal, "b", &sleeping) < 0) {
+        if (!self.owner_.sent(signal) || sd_bus_message_read(signal, "b", &sleeping) < 0) {
             return 0;
         }
         self.events_.push_back(sleeping ? SleepWatch::Event::Sleeping : SleepWatch::Event::Woke);
@@ -36,7 +36,7 @@ struct SleepWatchCalls {
     }
 };
 
-SleepWatch::SleepWatch(Bus& system_bus) : bus_(system_bus), owner_(system_bus, kService, nullptr) {
+SleepWatch::SleepWatch(Bus& system_bus) : bus_(system_bus), owner_(system_bus, kService) {
     sd_bus_slot* slot = nullptr;
     if (sd_bus_match_signal_async(bus_.get(), &slot, nullptr, kPath, kManager, "PrepareForSleep",
                                   &SleepWatchCalls::prepare_for_sleep, nullptr, this) >= 0) {

@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -52,7 +53,7 @@ struct StatusItemCalls {
     }
 
     static int activate(sd_bus_message* m, void* data, sd_bus_error*) {
-        item(data).requests_.push_back(TrayRequest::Show);
+        item(data).ask(TrayRequest::Show);
         return sd_bus_reply_method_return(m, "");
     }
     // The menu is exported; a tray that asks the item to show it itself gets nothing more.
@@ -65,20 +66,8 @@ struct StatusItemCalls {
             const char* unique = nullptr;
             if (sd_bus_get_unique_name(self.bus_.get(), &unique) >= 0) self.service_ = unique;
         }
+        self.named_ = true;
         self.register_with_watcher();
-        return 0;
-    }
-    static int watcher_changed(sd_bus_message* signal, void* data, sd_bus_error*) {
-        const char* name = nullptr;
-        const char* before = nullptr;
-        const char* after = nullptr;
-        if (sd_bus_message_read(signal, "sss", &name, &before, &after) < 0) return 0;
-        StatusItem& self = item(data);
-        if (after != nullptr && after[0] != '\0') {
-            self.register_with_watcher();
-        } else {
-            self.registered_ = false;
-        }
         return 0;
     }
     static int registered(sd_bus_message* reply, void* data, sd_bus_error*) {
@@ -138,18 +127,12 @@ StatusItem::StatusItem(Bus& bus, diagnostics::FailureLog& failures)
     : bus_(bus),
       failures_(failures),
       service_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
-      menu_(std::make_unique<StatusMenu>(bus, [this](TrayRequest r) { requests_.push_back(r); })) {
+      menu_(std::make_unique<StatusMenu>(bus, [this](TrayRequest r) { ask(r); })),
+      // A watcher that starts later (a panel restarted) gets the item too.
+      watcher_(bus, kWatcher, [this] { watcher_changed(); }) {
     sd_bus* b = bus_.get();
     sd_bus_slot* slot = nullptr;
     if (sd_bus_add_object_vtable(b, &slot, kItemPath, kInterface, kItemVtable, this) >= 0) item_object_ = Slot(slot);
-    // A watcher that starts later (a panel restarted) gets the item too.
-    slot = nullptr;
-    const std::string rule = std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-                                         "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
-                             kWatcher + "'";
-    if (sd_bus_add_match_async(b, &slot, rule.c_str(), &StatusItemCalls::watcher_changed, nullptr, this) >= 0) {
-        watcher_match_ = Slot(slot);
-    }
     // Registered once the name is ours (or known to be not to be had).
     slot = nullptr;
     if (sd_bus_request_name_async(b, &slot, service_.c_str(), 0, &StatusItemCalls::name_taken, this) >= 0) {
@@ -159,7 +142,23 @@ StatusItem::StatusItem(Bus& bus, diagnostics::FailureLog& failures)
 
 StatusItem::~StatusItem() = default;
 
+void StatusItem::watcher_changed() {
+    if (watcher_.owner().empty()) {
+        registered_ = false;
+    } else {
+        register_with_watcher();
+    }
+}
+
+void StatusItem::ask(TrayRequest request) {
+    // A request already waiting is not asked twice: a flood of clicks is one.
+    if (std::find(requests_.begin(), requests_.end(), request) == requests_.end()) requests_.push_back(request);
+}
+
 void StatusItem::register_with_watcher() {
+    // Before the item's name is settled the watcher would be given a name that may change; a
+    // watcher that is known to be absent has nobody to take it.
+    if (!named_ || (watcher_.known() && watcher_.owner().empty())) return;
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(bus_.get(), &slot, kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierItem",
                                  &StatusItemCalls::registered, this, "s", service_.c_str()) >= 0) {

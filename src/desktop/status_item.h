@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/bus.h"
+#include "desktop/name_owner.h"
 #include "diagnostics/failure_log.h"
 
 namespace desktop {
@@ -34,7 +35,7 @@ public:
     // none. The tray hears of a change at once.
     void set_tooltip(const std::string& text);
     const std::string& tooltip() const { return tooltip_; }
-    // What was asked since the last call, in order.
+    // What was asked since the last call, in order, each request once.
     std::vector<TrayRequest> take_requests();
     // Whether a watcher took the item (its last registration was answered).
     bool registered() const { return registered_; }
@@ -44,6 +45,8 @@ public:
 private:
     friend struct StatusItemCalls;
     void register_with_watcher();
+    void watcher_changed();
+    void ask(TrayRequest request);
 
     Bus& bus_;
     diagnostics::FailureLog& failures_;
@@ -51,10 +54,11 @@ private:
     std::string tooltip_;
     std::vector<TrayRequest> requests_;
     bool registered_ = false;
+    bool named_ = false;  // the item's name was had, or is known not to be had
     std::unique_ptr<StatusMenu> menu_;
     Slot item_object_;
+    NameOwner watcher_;
     Slot name_request_;
-    Slot watcher_match_;
     Slot registration_;
 };
 

@@ -58,13 +58,25 @@ int append_item(sd_bus_message* m, std::int32_t id, std::int32_t depth) {
     return r;
 }
 
-std::vector<std::int32_t> read_ids(sd_bus_message* m) {
-    std::vector<std::int32_t> ids;
+// The items of the menu that a list of ids asks for, each once and in the menu's order; an empty
+// list asks for all. The list is read where it lies in the message: a caller may send millions.
+std::vector<std::int32_t> asked_items(sd_bus_message* m) {
     const void* data = nullptr;
     std::size_t size = 0;
-    if (sd_bus_message_read_array(m, 'i', &data, &size) >= 0 && size > 0) {
-        ids.resize(size / sizeof(std::int32_t));
-        std::memcpy(ids.data(), data, ids.size() * sizeof(std::int32_t));
+    if (sd_bus_message_read_array(m, 'i', &data, &size) < 0) return {};
+    std::array<bool, kEntries.size() + 1> asked{};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t at = 0; at + sizeof(std::int32_t) <= size; at += sizeof(std::int32_t)) {
+        std::int32_t id = 0;
+        std::memcpy(&id, bytes + at, sizeof id);
+        if (id == 0) asked[0] = true;
+        for (std::size_t e = 0; e < kEntries.size(); ++e) asked[e + 1] = asked[e + 1] || kEntries[e].id == id;
+    }
+    const bool all = size < sizeof(std::int32_t);
+    std::vector<std::int32_t> ids;
+    if (all || asked[0]) ids.push_back(0);
+    for (std::size_t e = 0; e < kEntries.size(); ++e) {
+        if (all || asked[e + 1]) ids.push_back(kEntries[e].id);
     }
     return ids;
 }
@@ -90,15 +102,11 @@ int get_layout(sd_bus_message* m, void*, sd_bus_error* error) {
 }
 
 int get_group_properties(sd_bus_message* m, void*, sd_bus_error*) {
-    std::vector<std::int32_t> ids = read_ids(m);
-    if (ids.empty()) {
-        ids.push_back(0);
-        for (const Entry& e : kEntries) ids.push_back(e.id);
-    }
+    const std::vector<std::int32_t> ids = asked_items(m);
     return reply_with(m, [&](sd_bus_message* reply) {
         int r = sd_bus_message_open_container(reply, 'a', "(ia{sv})");
         for (const std::int32_t id : ids) {
-            if (r < 0 || !known(id)) continue;
+            if (r < 0) continue;
             r = sd_bus_message_open_container(reply, 'r', "ia{sv}");
             if (r >= 0) r = sd_bus_message_append(reply, "i", id);
             if (r >= 0) r = append_properties(reply, id);

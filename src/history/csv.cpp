@@ -12,6 +12,12 @@ namespace history {
 
 namespace {
 
+// A field a spreadsheet would take for a formula (or run as one, after a tab or a carriage
+// return): it is written with an apostrophe before it, which they show as text.
+bool reads_as_formula(std::string_view field) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
 bool needs_quotes(std::string_view field) {
     if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
     return !field.empty() && (field.front() == ' ' || field.back() == ' ');
@@ -20,11 +26,14 @@ bool needs_quotes(std::string_view field) {
 }  // namespace
 
 void append_csv_field(std::string& out, std::string_view field) {
+    const bool formula = reads_as_formula(field);
     if (!needs_quotes(field)) {
+        if (formula) out.push_back('\'');
         out.append(field);
         return;
     }
     out.push_back('"');
+    if (formula) out.push_back('\'');
     for (const char c : field) {
         if (c == '"') out.push_back('"');
         out.push_back(c);

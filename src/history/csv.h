@@ -9,7 +9,9 @@
 namespace history {
 
 // Appends one field as RFC 4180 writes it: as it is, or between double quotes (a quote inside
-// doubled) when it holds a comma, a double quote, a line break or leading or trailing spaces.
+// doubled) when it holds a comma, a double quote, a line break or leading or trailing spaces. A
+// field that starts with "=", "+", "-", "@", a tab or a carriage return gets an apostrophe before
+// it, so that a spreadsheet opening the file shows it as text instead of running it as a formula.
 void append_csv_field(std::string& out, std::string_view field);
 
 // Appends one record: the fields separated by commas, ended by CR LF.

@@ -1,8 +1,13 @@
 #include "history/history.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -29,30 +34,58 @@ private:
     std::set<std::string> said_;
 };
 
+// At most this many finished phases wait in memory for the file; older ones go first.
+constexpr std::size_t kKeptAtMost = 10'000;
+
 // What the history's thread keeps: the file, opened at its first use (a run that keeps no phase
-// and never shows the History window leaves no file behind), and the user's date conventions.
+// and never shows the History window leaves no file behind), the phases the file has not taken
+// yet, and the user's date conventions.
 class Keeper {
 public:
-    Keeper(const History::Options& options, const LocaleTime& locale, const Environment& environment)
-        : options_(options), locale_(locale), environment_(environment) {}
+    using Clock = std::chrono::steady_clock;
 
-    void append(const PhaseRow& row) {
-        if (!open()) return;
-        try {
-            store_->append(row);
-        } catch (const sqlite::Error& error) {
-            complaints_.say(fmt::format("append {}", error.code()),
-                            fmt::format("vesperly: a finished phase could not be kept in the history: {}", error.what()));
+    Keeper(const History::Options& options, const History::Patience& patience, const LocaleTime& locale,
+           const Environment& environment)
+        : options_(options), patience_(patience), locale_(locale), environment_(environment), delay_(patience.first_retry) {}
+
+    // Finished phases: written at once when the file takes them, otherwise kept and tried again.
+    void keep(std::vector<PhaseRow> rows) {
+        if (off_ || !options_.file) return;
+        kept_.insert(kept_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        write_kept();
+        if (kept_.size() > kKeptAtMost) {
+            complaints_.say("too many", fmt::format("vesperly: more than {} finished phases waited for the history: "
+                                                    "the oldest were dropped",
+                                                    kKeptAtMost));
+            kept_.erase(kept_.begin(), kept_.end() - static_cast<std::ptrdiff_t>(kKeptAtMost));
         }
+    }
+
+    // When the phases kept are tried again; none while nothing waits.
+    std::optional<Clock::time_point> retry_at() const {
+        if (kept_.empty()) return std::nullopt;
+        return next_try_;
+    }
+    void retry() { write_kept(); }
+
+    // The end of the run: a last try, and what is lost said.
+    void finish() {
+        if (kept_.empty()) return;
+        write_kept();
+        if (kept_.empty()) return;
+        std::fprintf(stderr, "vesperly: %zu finished %s could not be kept in the history: %s\n", kept_.size(),
+                     kept_.size() == 1 ? "phase" : "phases", last_cause_.c_str());
     }
 
     Summary summary(clocks::WallTime now) {
         Summary off;
         off.state = Summary::State::Off;
+        if (due()) write_kept();
         if (!open()) return off;
         try {
-            return summarise(sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday()),
-                             locale_);
+            Sums sums = sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday());
+            add_phases(sums, kept_);
+            return summarise(sums, locale_);
         } catch (const sqlite::Error& error) {
             complaints_.say(fmt::format("read {}", error.code()),
                             fmt::format("vesperly: the history could not be read: {}", error.what()));
@@ -63,6 +96,7 @@ public:
     ExportStatus exported(clocks::WallTime now) {
         ExportStatus status;
         status.state = ExportStatus::State::Failed;
+        if (due()) write_kept();
         if (!open()) {
             status.text = "History is off for this run.";
             return status;
@@ -85,28 +119,71 @@ public:
     }
 
 private:
-    // True when the file is open; the first call opens it.
+    // True when the file is open. It is opened at the first call, and again after a failure
+    // that may pass; one that will not (a folder that cannot be written, a newer version's
+    // file) turns history off for the run.
     bool open() {
-        if (tried_ || !options_.file) return store_.has_value();
-        tried_ = true;
-        Opened opened = open_store(*options_.file);
+        if (store_) return true;
+        if (off_ || !options_.file) return false;
+        Opened opened = open_store(*options_.file, patience_.busy_wait);
         store_ = std::move(opened.store);
-        complaints_.say("open", opened.note);
+        if (!store_ && !opened.try_later) off_ = true;
+        complaints_.say(opened.try_later ? "open later" : "open", opened.note);
+        if (!store_) last_cause_ = opened.cause;
         return store_.has_value();
     }
 
+    // Whether the phases kept are to be tried again now (not while the back-off runs).
+    bool due() const { return !kept_.empty() && Clock::now() >= next_try_; }
+
+    void write_kept() {
+        if (kept_.empty() || !open()) {
+            if (!kept_.empty()) wait_longer();
+            if (off_) kept_.clear();
+            return;
+        }
+        // Each in its own transaction, oldest first: a full disk keeps those that fit.
+        std::size_t written = 0;
+        try {
+            for (; written < kept_.size(); ++written) store_->append(kept_[written]);
+            kept_.clear();
+            delay_ = patience_.first_retry;
+        } catch (const sqlite::Error& error) {
+            kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(written));
+            last_cause_ = failure_cause(error, *options_.file);
+            complaints_.say(fmt::format("append {}", error.code()),
+                            fmt::format("vesperly: a finished phase could not be written to the history yet: {}; "
+                                        "it is kept and tried again",
+                                        last_cause_));
+            // A file that fails in itself is opened afresh (and set aside if it is damaged).
+            if (error.code() != SQLITE_BUSY && error.code() != SQLITE_LOCKED && error.code() != SQLITE_FULL) store_.reset();
+            wait_longer();
+        }
+    }
+
+    void wait_longer() {
+        next_try_ = Clock::now() + delay_;
+        delay_ = std::min(delay_ * 2, patience_.longest_retry);
+    }
+
     const History::Options& options_;
+    const History::Patience& patience_;
     const LocaleTime& locale_;
     const Environment& environment_;
     std::optional<Store> store_;
-    bool tried_ = false;
+    bool off_ = false;
+    std::vector<PhaseRow> kept_;  // finished phases the file has not taken yet, oldest first
+    std::string last_cause_;
+    Clock::time_point next_try_{};
+    std::chrono::milliseconds delay_;
     Complaints complaints_;
 };
 
 }  // namespace
 
-History::History(Options options)
+History::History(Options options, Patience patience)
     : options_(std::move(options)),
+      patience_(patience),
       locale_(options_.locale.empty() ? LocaleTime::from_environment() : LocaleTime(options_.locale.c_str())),
       environment_(Environment::current()),
       thread_([this] { run(); }) {}
@@ -172,20 +249,37 @@ void History::tell_ready() const {
 }
 
 void History::serve() {
-    Keeper keeper(options_, locale_, environment_);
+    Keeper keeper(options_, patience_, locale_, environment_);
     for (;;) {
         Task task;
+        std::vector<PhaseRow> rows;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;  // stopping, with nothing left to write
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-            // When stopping, only the rows are still written: nobody is left to read the rest.
-            if (stopping_ && !std::holds_alternative<PhaseRow>(task)) continue;
+            const auto has_work = [this] { return stopping_ || !tasks_.empty(); };
+            if (const std::optional<Keeper::Clock::time_point> retry = keeper.retry_at()) {
+                if (!wake_.wait_until(lock, *retry, has_work)) {
+                    lock.unlock();
+                    keeper.retry();
+                    continue;
+                }
+            } else {
+                wake_.wait(lock, has_work);
+            }
+            if (tasks_.empty()) break;  // stopping, with nothing left to write
+            // Rows that came together are written together, in one transaction.
+            while (!tasks_.empty() && std::holds_alternative<PhaseRow>(tasks_.front())) {
+                rows.push_back(std::move(std::get<PhaseRow>(tasks_.front())));
+                tasks_.pop_front();
+            }
+            if (rows.empty()) {
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+                // When stopping, only the rows are still written: nobody is left to read the rest.
+                if (stopping_) continue;
+            }
         }
-        if (const auto* row = std::get_if<PhaseRow>(&task)) {
-            keeper.append(*row);
+        if (!rows.empty()) {
+            keeper.keep(std::move(rows));
         } else if (const auto* refresh = std::get_if<Refresh>(&task)) {
             Summary summary = keeper.summary(refresh->now);
             {
@@ -204,6 +298,7 @@ void History::serve() {
             tell_ready();
         }
     }
+    keeper.finish();
 }
 
 }  // namespace history

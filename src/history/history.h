@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,12 +18,16 @@
 #include "history/export_status.h"
 #include "history/locale_time.h"
 #include "history/phase_row.h"
+#include "history/store.h"
 #include "history/summary.h"
 
 namespace history {
 
 // The focus history of the program: the file, and a thread of its own that does everything that
 // touches it. The frame only hands work over and picks results up; it never waits for the disk.
+// A phase the file cannot take for now (another program holds it, the disk is full, it could not
+// even be opened) is kept in memory and written later, with the real cause said once on standard
+// error; only at the end of the run are phases still unwritten lost, and said to be.
 class History {
 public:
     struct Options {
@@ -35,12 +40,22 @@ public:
         // window can wake up and show it.
         std::function<void()> ready;
     };
+    // A file that cannot be written for now (another program holds it, the disk is full): how
+    // long SQLite waits for a lock, and the back-off on which the phases kept in memory meanwhile
+    // are tried again (besides at each new phase).
+    struct Patience {
+        std::chrono::milliseconds busy_wait = kBusyWait;
+        std::chrono::milliseconds first_retry{5'000};
+        std::chrono::milliseconds longest_retry{300'000};
+    };
 
     // Takes what it needs of the process's environment (the locale, the variables an export
     // reads) on the calling thread. The file is opened on the history's thread when it is first
     // needed.
-    explicit History(Options options);
-    // Writes the rows still waiting, then stops the thread.
+    explicit History(Options options) : History(std::move(options), Patience{}) {}
+    History(Options options, Patience patience);
+    // Writes the rows still waiting (one last try for those the file did not take), then stops
+    // the thread.
     ~History();
     History(const History&) = delete;
     History& operator=(const History&) = delete;
@@ -76,6 +91,7 @@ private:
     void serve();
 
     Options options_;
+    Patience patience_;
     LocaleTime locale_;
     Environment environment_;
     std::mutex mutex_;

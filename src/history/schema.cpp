@@ -32,6 +32,8 @@ NewerSchema::NewerSchema(std::int64_t version)
     : std::runtime_error("history written by a newer version (" + std::to_string(version) + ")"), version_(version) {}
 
 void migrate(sqlite::Connection& db, std::int64_t target) {
+    // A file that is up to date is only read: another program may hold it for writing meanwhile.
+    if (db.integer("PRAGMA user_version") == target) return;
     sqlite::Transaction transaction(db);
     const std::int64_t version = db.integer("PRAGMA user_version");
     if (version > kSchemaVersion) throw NewerSchema(version);

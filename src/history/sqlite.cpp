@@ -2,13 +2,33 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace history::sqlite {
 
 namespace {
 
+// SQLite's message, with what the system said where SQLite's own words hide it ("disk I/O
+// error" for a full disk, say).
+std::string message_of(sqlite3* db, int code) {
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const int primary = code & 0xFF;
+    int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+    // SQLite says "full" for the disk's ENOSPC without keeping the number.
+    if (primary == SQLITE_FULL && system == 0) system = ENOSPC;
+    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)) {
+        message += " (";
+        message += std::strerror(system);
+        message += ")";
+    }
+    return message;
+}
+
 [[noreturn]] void fail(sqlite3* db, int code) {
     const int primary = code & 0xFF;
-    throw Error(primary, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    throw Error(primary, message_of(db, code));
 }
 
 void check(sqlite3* db, int code) {
@@ -53,6 +73,8 @@ std::string Connection::text(std::string_view sql) {
     Statement s(*this, sql);
     return s.step() ? std::string(s.text(0)) : std::string();
 }
+
+bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
 bool Connection::read_only() const { return sqlite3_db_readonly(db_.get(), "main") == 1; }
 

@@ -40,6 +40,8 @@ public:
     std::string text(std::string_view sql);
     // True when the database was opened read-only (the file or its folder cannot be written).
     bool read_only() const;
+    // True inside a transaction begun on this connection.
+    bool in_transaction() const;
     sqlite3* get() const { return db_.get(); }
 
 private:

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "history/calendar.h"
 #include "history/schema.h"
 
 namespace history {
@@ -73,15 +77,23 @@ bool name_free(const fs::path& candidate) {
     return true;
 }
 
-sqlite::Connection open_connection(const fs::path& file) {
+// A database of another program: tables (or anything) in a file never given our version, or a
+// version without our table. It is not ours to add to.
+void check_ours(sqlite::Connection& db, std::int64_t version) {
+    const bool ours = version == 0 ? db.integer("SELECT COUNT(*) FROM sqlite_schema") == 0
+                                   : db.integer("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name = 'phases'") == 1;
+    if (!ours) throw sqlite::Error(SQLITE_NOTADB, "the file is a database of another program");
+}
+
+sqlite::Connection open_connection(const fs::path& file, std::chrono::milliseconds busy_wait) {
     sqlite::Connection db(file.native(), sqlite::Connection::Mode::ReadWriteCreate);
-    db.exec("PRAGMA busy_timeout = 5000");
+    db.exec("PRAGMA busy_timeout = " + std::to_string(busy_wait.count()));
     if (db.read_only()) throw sqlite::Error(SQLITE_READONLY, "the file cannot be written");
     // The first statement that reads the file: one that is not a database fails here. A file of a
     // later version is left exactly as it is.
-    if (const std::int64_t version = db.integer("PRAGMA user_version"); version > kSchemaVersion) {
-        throw NewerSchema(version);
-    }
+    const std::int64_t version = db.integer("PRAGMA user_version");
+    if (version > kSchemaVersion) throw NewerSchema(version);
+    check_ours(db, version);
     if (db.text("PRAGMA journal_mode = WAL") != "wal") {
         throw sqlite::Error(SQLITE_READONLY, "the file cannot be switched to WAL");
     }
@@ -111,7 +123,9 @@ std::string off_note(const fs::path& file, const std::string& why) {
     return fmt::format("vesperly: history is off for this run: {}", why.empty() ? file.string() : why);
 }
 
-std::string off_reason(const sqlite::Error& error, const fs::path& file) {
+}  // namespace
+
+std::string failure_cause(const sqlite::Error& error, const fs::path& file) {
     const fs::path folder = folder_of(file);
     if (!writable_folder(folder)) return fmt::format("{} cannot be written", folder.string());
     if (error.code() == SQLITE_READONLY) return fmt::format("{} cannot be written", file.string());
@@ -121,21 +135,50 @@ std::string off_reason(const sqlite::Error& error, const fs::path& file) {
     return fmt::format("{}: {}", file.string(), error.what());
 }
 
-Opened open_fresh(const fs::path& file, std::string note) {
+namespace {
+
+Opened off(const fs::path& file, const sqlite::Error& error) {
+    const std::string cause = failure_cause(error, file);
+    if (passing(error)) {
+        return {std::nullopt,
+                fmt::format("vesperly: the history cannot be opened for now: {}; finished phases are kept until it can",
+                            cause),
+                true, cause};
+    }
+    return {std::nullopt, off_note(file, cause), false, cause};
+}
+
+Opened open_fresh(const fs::path& file, std::string note, std::chrono::milliseconds busy_wait) {
     try {
-        return {Store(open_connection(file)), std::move(note)};
+        return {Store(open_connection(file, busy_wait)), std::move(note), false, {}};
     } catch (const sqlite::Error& error) {
-        return {std::nullopt, off_note(file, off_reason(error, file))};
+        return off(file, error);
     }
 }
 
-PhaseRow read_row(const sqlite::Statement& s) {
+bool within(std::int64_t value, std::int64_t low, std::int64_t high) { return value >= low && value <= high; }
+
+// The last second of the year 9999: times the export can write.
+constexpr std::int64_t kLastSecond = 253402300799;
+
+// One row as the program wrote it, or nullopt for values no phase has.
+std::optional<PhaseRow> read_row(const sqlite::Statement& s) {
+    const std::int64_t activity = s.integer(0);
+    const std::int64_t phase = s.integer(1);
+    const std::string_view date = s.text(4);
+    const std::optional<Day> day = parse_date(date);
+    constexpr std::int64_t kMaxSecs = std::numeric_limits<std::uint32_t>::max();
+    if (!within(activity, 0, pomodoro::kActivityCount - 1) || !within(phase, 0, 2) || !within(s.integer(2), 0, kLastSecond) ||
+        !within(s.integer(3), 0, kLastSecond) || !day || date_text(*day) != date || !within(s.integer(5), 0, kMaxSecs) ||
+        !within(s.integer(6), 0, kMaxSecs) || !within(s.integer(7), 0, 1)) {
+        return std::nullopt;
+    }
     PhaseRow row;
-    row.activity = static_cast<pomodoro::Activity>(s.integer(0));
-    row.phase = static_cast<pomodoro::Phase>(s.integer(1));
+    row.activity = static_cast<pomodoro::Activity>(activity);
+    row.phase = static_cast<pomodoro::Phase>(phase);
     row.started = s.integer(2);
     row.ended = s.integer(3);
-    row.local_date = std::string(s.text(4));
+    row.local_date = std::string(date);
     row.planned_secs = static_cast<std::uint32_t>(s.integer(5));
     row.ran_secs = static_cast<std::uint32_t>(s.integer(6));
     row.outcome = s.integer(7) == 0 ? Outcome::RanOut : Outcome::Skipped;
@@ -149,6 +192,10 @@ fs::path history_path(const fs::path& settings_file) { return folder_of(settings
 Store::Store(sqlite::Connection db) : db_(std::move(db)), insert_(db_, kInsert) {}
 
 void Store::append(const PhaseRow& row) {
+    // Taken at once: a file another program holds fails here, before anything is written. Within
+    // a caller's transaction the row is one more of it.
+    std::optional<sqlite::Transaction> transaction;
+    if (!db_.in_transaction()) transaction.emplace(db_);
     insert_.reset();
     insert_.bind(1, static_cast<std::int64_t>(row.activity))
         .bind(2, static_cast<std::int64_t>(row.phase))
@@ -159,12 +206,16 @@ void Store::append(const PhaseRow& row) {
         .bind(7, static_cast<std::int64_t>(row.ran_secs))
         .bind(8, static_cast<std::int64_t>(row.outcome));
     insert_.step();
+    insert_.reset();
+    if (transaction) transaction->commit();
 }
 
 void Store::each_row(const std::function<void(const PhaseRow&)>& visit) {
     sqlite::ReadTransaction snapshot(db_);
     sqlite::Statement rows(db_, kAllRows);
-    while (rows.step()) visit(read_row(rows));
+    while (rows.step()) {
+        if (const std::optional<PhaseRow> row = read_row(rows)) visit(*row);
+    }
 }
 
 std::optional<fs::path> set_aside(const fs::path& file) {
@@ -186,21 +237,37 @@ std::optional<fs::path> set_aside(const fs::path& file) {
     return std::nullopt;
 }
 
-Opened open_store(const fs::path& file) {
+bool passing(const sqlite::Error& error) {
+    switch (error.code()) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_PROTOCOL: return true;
+        default: return false;
+    }
+}
+
+Opened open_store(const fs::path& file, std::chrono::milliseconds busy_wait) {
     try {
-        return {Store(open_connection(file)), {}};
+        return {Store(open_connection(file, busy_wait)), {}, false, {}};
     } catch (const NewerSchema&) {
-        return {std::nullopt, off_note(file, fmt::format("{} was written by a newer version of Vesperly", file.string()))};
+        const std::string cause = fmt::format("{} was written by a newer version of Vesperly", file.string());
+        return {std::nullopt, off_note(file, cause), false, cause};
     } catch (const sqlite::Error& error) {
-        if (judge(error, file) == Verdict::Off) return {std::nullopt, off_note(file, off_reason(error, file))};
+        if (judge(error, file) == Verdict::Off) return off(file, error);
         const std::optional<fs::path> aside = set_aside(file);
         if (!aside) {
             return {std::nullopt, off_note(file, fmt::format("{} is not a history and cannot be moved aside: {}",
-                                                             file.string(), std::strerror(errno)))};
+                                                             file.string(), std::strerror(errno))),
+                    false, "it cannot be moved aside"};
         }
-        return open_fresh(file, fmt::format("vesperly: {} could not be read as a history; it was moved to {} "
-                                            "and a new history is started",
-                                            file.string(), aside->string()));
+        return open_fresh(file,
+                          fmt::format("vesperly: {} could not be read as a history; it was moved to {} "
+                                      "and a new history is started",
+                                      file.string(), aside->string()),
+                          busy_wait);
     }
 }
 

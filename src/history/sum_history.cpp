@@ -7,10 +7,13 @@ namespace history {
 
 namespace {
 
-// Focused seconds per day and activity over a span of days.
+// Focused seconds per day and activity over a span of days; rows whose activity or seconds no
+// phase has (written by something else) do not count.
 constexpr const char* kWorkByDay =
     "SELECT local_date, activity, SUM(ran_secs) FROM phases "
-    "WHERE phase = 0 AND local_date BETWEEN ?1 AND ?2 GROUP BY local_date, activity";
+    "WHERE phase = 0 AND local_date BETWEEN ?1 AND ?2 AND activity BETWEEN 0 AND 7 AND ran_secs BETWEEN 0 AND 4294967295 "
+    "GROUP BY local_date, activity";
+static_assert(pomodoro::kActivityCount == 8, "the query's range of activities");
 // The days that hold a work phase, newest first.
 constexpr const char* kWorkDays =
     "SELECT DISTINCT local_date FROM phases WHERE phase = 0 AND local_date <= ?1 ORDER BY local_date DESC";
@@ -44,6 +47,15 @@ std::uint32_t count_streak(sqlite::Connection& db, Day today) {
 }
 
 }  // namespace
+
+void add_phases(Sums& sums, const std::vector<PhaseRow>& rows) {
+    for (const PhaseRow& row : rows) {
+        if (row.phase != pomodoro::Phase::Work) continue;
+        if (const std::optional<Day> day = parse_date(row.local_date)) {
+            add_day(sums, *day, static_cast<std::int64_t>(row.activity), row.ran_secs);
+        }
+    }
+}
 
 Sums sum_history(sqlite::Connection& db, Day today, int first_weekday) {
     Sums sums;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "desktop/autostart.h"
 
@@ -105,10 +107,76 @@ TEST_F(AutostartFiles, SwitchedOnWritesTheEntryAndOffRemovesIt) {
     EXPECT_TRUE(autostart.disable()) << "off twice is still off";
 }
 
-TEST_F(AutostartFiles, AnEntryTheUserHidIsOff) {
-    fs::create_directories(dir_ / "cfg/autostart");
-    std::ofstream(dir_ / "cfg/autostart/vesperly.desktop") << "[Desktop Entry]\nType=Application\nHidden=true\n";
-    EXPECT_FALSE(Autostart(Autostart::entry_path((dir_ / "cfg").c_str(), nullptr)).enabled());
+// Entries as they are found in the autostart folder: what reads as on, and which are the program's
+// own to replace or remove.
+struct FoundEntry {
+    const char* what;
+    std::string text;
+    bool on;
+    bool ours;
+};
+
+// What versions before the mark wrote: the same, unmarked.
+std::string earlier_entry_for(const fs::path& program) {
+    const std::string ours = *Autostart::entry_for(program);
+    return ours.substr(0, ours.find("X-Vesperly-Managed=true\n"));
+}
+
+std::vector<FoundEntry> found_entries() {
+    const std::string ours = *Autostart::entry_for("/opt/vesperly/vesperly");
+    const std::string earlier = earlier_entry_for("/opt/vesperly/vesperly");
+    return {
+        {"the program's own", ours, true, true},
+        {"its own, hidden by the user", ours + "Hidden=true\n", false, true},
+        {"its own, switched off in GNOME's way", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\nX-Vesperly-Managed=true\n",
+         false, true},
+        {"an earlier version's", earlier, true, true},
+        {"an earlier version's, for a path with a space and a backslash", earlier_entry_for("/home/ann b/a\\b/vesperly"), true,
+         true},
+        {"an earlier version's with a line added by the user", earlier + "Hidden=true\n", false, false},
+        {"the user's, with a command of their own",
+         "[Desktop Entry]\nType=Application\nName=Vesperly\nExec=sh -c 'sleep 20; vesperly --background'\n", false, false},
+        {"the user's, switched off", "[Desktop Entry]\nType=Application\nExec=vesperly\nX-GNOME-Autostart-enabled=false\n",
+         false, false},
+        {"the user's, hidden with spaces", "[Desktop Entry]\nExec=vesperly\nHidden = true\n", false, false},
+        {"a mark in another group", "[Desktop Entry]\nExec=vesperly\n[Desktop Action x]\nX-Vesperly-Managed=true\n", false,
+         false},
+    };
+}
+
+TEST(Autostart, OnlyTheProgramsOwnEntryReadsAsOnAndCountsAsOurs) {
+    for (const FoundEntry& e : found_entries()) {
+        EXPECT_EQ(Autostart::written_by_us(e.text), e.ours) << e.what;
+        EXPECT_EQ(Autostart::written_by_us(e.text) && Autostart::starts_at_login(e.text), e.on) << e.what;
+    }
+    EXPECT_FALSE(Autostart::starts_at_login("[Desktop Entry]\nHidden\t=  true \n"));
+    EXPECT_TRUE(Autostart::starts_at_login("[Desktop Entry]\n# Hidden=true\n[Other]\nHidden=true\n"));
+}
+
+TEST_F(AutostartFiles, TheSwitchReplacesAndRemovesOnlyTheProgramsOwnEntry) {
+    const fs::path entry = dir_ / "cfg/autostart/vesperly.desktop";
+    fs::create_directories(entry.parent_path());
+    for (const FoundEntry& e : found_entries()) {
+        Autostart autostart(entry);
+        std::ofstream(entry, std::ios::trunc) << e.text;
+        EXPECT_EQ(autostart.enabled(), e.on) << e.what;
+
+        const bool replaced = autostart.enable("/opt/vesperly/vesperly");
+        std::stringstream after;
+        after << std::ifstream(entry).rdbuf();
+        EXPECT_EQ(replaced, e.ours) << e.what;
+        if (e.ours) {
+            EXPECT_EQ(after.str(), *Autostart::entry_for("/opt/vesperly/vesperly")) << e.what;
+            EXPECT_TRUE(autostart.enabled()) << e.what;
+        } else {
+            EXPECT_EQ(after.str(), e.text) << e.what << ": the user's entry was overwritten";
+            EXPECT_NE(autostart.error().find("is an entry of your own"), std::string::npos) << autostart.error();
+        }
+
+        std::ofstream(entry, std::ios::trunc) << e.text;
+        EXPECT_EQ(autostart.disable(), e.ours) << e.what;
+        EXPECT_EQ(fs::exists(entry), !e.ours) << e.what;
+    }
 }
 
 }  // namespace

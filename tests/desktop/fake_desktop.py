@@ -11,6 +11,8 @@
                                   and says that the computer goes to sleep or woke
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
                                   answer (JSON)
+  fake_desktop.py spoof ID KEY    says, as a client that is no notification service, that action KEY
+                                  of notification ID was pressed (to every listener)
 
 A service prints "ready" on its own line once its name is taken, and runs until it is killed. The
 control methods are on the interface test.vesperly.Fake of the object /test/vesperly/Fake.
@@ -21,6 +23,7 @@ import select
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -347,9 +350,20 @@ def ask(method, arguments):
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
 
 
+def spoof(notification_id, action_key):
+    bus = dbus.SessionBus()
+    signal = dbus.lowlevel.SignalMessage("/org/freedesktop/Notifications", NOTIFICATIONS, "ActionInvoked")
+    signal.append(dbus.UInt32(notification_id), dbus.String(action_key))
+    bus.send_message(signal)
+    bus.flush()
+    print("sent")
+
+
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "ask":
         ask(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "spoof":
+        spoof(int(sys.argv[2]), sys.argv[3])
     elif len(sys.argv) == 2:
         serve(sys.argv[1])
     else:

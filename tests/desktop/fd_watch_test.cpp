@@ -43,4 +43,30 @@ TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
     EXPECT_TRUE(becomes(wakes, 2));
 }
 
+TEST(FdWatch, ADescriptorThatHungUpOrWasClosedWakesOnceAndIsThenLeftAlone) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    io::FileHandle reader(ends[0]);
+    io::FileHandle writer(ends[1]);
+    int spare[2];
+    ASSERT_EQ(::pipe(spare), 0);
+    io::FileHandle gone(spare[0]);
+    io::FileHandle other(spare[1]);
+    std::atomic<int> wakes = 0;
+    desktop::FdWatch watch({reader.get(), gone.get()}, [&] { ++wakes; });
+
+    writer.close();  // the other end hangs up: the reader is ready for good
+    ASSERT_TRUE(becomes(wakes, 1));
+    watch.rearm();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakes, 1) << "a descriptor that hung up woke the loop again";
+
+    gone.close();  // closed under the watch: poll says it is no descriptor at all
+    for (int i = 0; i < 5; ++i) {
+        watch.rearm();
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_LE(wakes, 2);
+}
+
 }  // namespace

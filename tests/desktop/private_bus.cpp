@@ -63,11 +63,26 @@ PrivateBus::PrivateBus() {
                                      << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                                         "<allow user=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                                         "<allow own=\"*\"/></policy></busconfig>\n";
-    address_ = spawn_and_read_line({"/usr/bin/dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork",
-                                    "--print-address=1"},
-                                   pid_);
     if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) saved_variable_ = old;
-    if (!address_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    if (start()) setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+}
+
+void PrivateBus::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+}
+
+bool PrivateBus::start() {
+    kill();
+    std::error_code ignored;
+    std::filesystem::remove(dir_ / "socket", ignored);
+    const std::string printed = spawn_and_read_line(
+        {"/usr/bin/dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork", "--print-address=1"}, pid_);
+    // Without the daemon's guid: a client that reaches a new daemon there takes it.
+    address_ = printed.empty() ? std::string() : "unix:path=" + (dir_ / "socket").string();
+    return !address_.empty();
 }
 
 PrivateBus::~PrivateBus() {
@@ -131,6 +146,21 @@ std::string Asker::ask(const char* service, const char* method, const char* type
     sd_bus_message_unref(call);
     sd_bus_error_free(&error);
     return answer;
+}
+
+bool Asker::signal(const char* destination, const char* path, const char* interface, const char* member,
+                   const char* types, ...) {
+    if (!bus_) return false;
+    sd_bus_message* message = nullptr;
+    if (sd_bus_message_new_signal(bus_.get(), &message, path, interface, member) < 0) return false;
+    bool sent = destination == nullptr || sd_bus_message_set_destination(message, destination) >= 0;
+    va_list arguments;
+    va_start(arguments, types);
+    sent = sent && sd_bus_message_appendv(message, types, arguments) >= 0;
+    va_end(arguments);
+    sent = sent && sd_bus_send(bus_.get(), message, nullptr) >= 0 && sd_bus_flush(bus_.get()) >= 0;
+    sd_bus_message_unref(message);
+    return sent;
 }
 
 bool pump_until(desktop::Bus& bus, const std::function<bool()>& done, std::chrono::milliseconds within) {

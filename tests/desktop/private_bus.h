@@ -20,7 +20,8 @@
 namespace testing_support {
 
 // A dbus-daemon on a socket in a temporary directory, for the life of the test, announced as the
-// session bus (DBUS_SESSION_BUS_ADDRESS) meanwhile.
+// session bus (DBUS_SESSION_BUS_ADDRESS, by its socket's path alone, as a desktop session does)
+// meanwhile. It can die and a new one start on the same socket.
 class PrivateBus {
 public:
     PrivateBus();
@@ -28,7 +29,12 @@ public:
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
+    // Empty when the daemon did not start.
     const std::string& address() const { return address_; }
+    // The daemon dies at once (SIGKILL), leaving its socket behind as a crash does.
+    void kill();
+    // A new daemon on the same socket; false when it did not start.
+    bool start();
 
 private:
     std::filesystem::path dir_;
@@ -73,6 +79,11 @@ public:
     // Calls the control method on the fake that owns `service`; the JSON text it answers.
     std::string ask(const char* service, const char* method);
     std::string ask(const char* service, const char* method, const char* types, ...);
+    // Sends a signal of the test's own, as any client of the bus may: to everyone, or to one
+    // connection (`destination` its unique name). True when it was sent.
+    bool signal(const char* destination, const char* path, const char* interface, const char* member, const char* types,
+                ...);
+    sd_bus* get() const { return bus_.get(); }
 
 private:
     struct Unref {

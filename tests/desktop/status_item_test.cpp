@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <systemd/sd-bus.h>
 
 #include <chrono>
 #include <cstdio>
@@ -97,6 +98,64 @@ TEST_F(StatusItemTest, WithoutAWatcherNothingFailsAndOneThatComesLaterGetsTheIte
     ASSERT_TRUE(watcher.ready());
     ASSERT_TRUE(pump_until(bus(), [&] { return item.registered(); }));
     EXPECT_EQ(json::parse(asker_.ask(kWatcher, "Items")).size(), 1u);
+}
+
+// A tray host that asks for the properties of a million menu items at once (a 4 MB argument): the
+// answer has each item of the menu once, and the item stays on the bus.
+TEST_F(StatusItemTest, AMillionIdsAreAnsweredWithEachItemOnce) {
+    FakeService watcher("watcher");
+    ASSERT_TRUE(watcher.ready());
+    StatusItem item(bus(), failures_);
+    ASSERT_TRUE(pump_until(bus(), [&] { return item.registered(); }));
+
+    std::vector<std::int32_t> ids(1'000'000, 1);
+    ids[10] = 2;
+    ids[20] = 0;
+    ids[30] = 99;  // no such item
+    sd_bus_message* call = nullptr;
+    ASSERT_GE(sd_bus_message_new_method_call(asker_.get(), &call, item.service().c_str(), "/MenuBar",
+                                             "com.canonical.dbusmenu", "GetGroupProperties"),
+              0);
+    ASSERT_GE(sd_bus_message_append_array(call, 'i', ids.data(), ids.size() * sizeof(std::int32_t)), 0);
+    ASSERT_GE(sd_bus_message_append(call, "as", 0), 0);
+    struct Answer {
+        bool came = false;
+        std::vector<std::int32_t> ids;
+        std::string error;
+    } answer;
+    sd_bus_slot* slot = nullptr;
+    ASSERT_GE(sd_bus_call_async(
+                  asker_.get(), &slot, call,
+                  [](sd_bus_message* reply, void* data, sd_bus_error*) {
+                      auto& a = *static_cast<Answer*>(data);
+                      a.came = true;
+                      if (const sd_bus_error* e = sd_bus_message_get_error(reply)) {
+                          a.error = e->name != nullptr ? e->name : "?";
+                          return 0;
+                      }
+                      if (sd_bus_message_enter_container(reply, 'a', "(ia{sv})") < 0) return 0;
+                      while (sd_bus_message_enter_container(reply, 'r', "ia{sv}") > 0) {
+                          std::int32_t id = 0;
+                          sd_bus_message_read(reply, "i", &id);
+                          sd_bus_message_skip(reply, "a{sv}");
+                          sd_bus_message_exit_container(reply);
+                          a.ids.push_back(id);
+                      }
+                      return 0;
+                  },
+                  &answer, 10'000'000),
+              0);
+    sd_bus_message_unref(call);
+    EXPECT_TRUE(pump_until(bus(), [&] {
+        while (sd_bus_process(asker_.get(), nullptr) > 0) {
+        }
+        return answer.came;
+    }, 10s));
+    sd_bus_slot_unref(slot);
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.ids, (std::vector<std::int32_t>{0, 1, 2}));
+    EXPECT_TRUE(bus().process()) << "the connection was dropped";
+    EXPECT_TRUE(item.registered());
 }
 
 }  // namespace

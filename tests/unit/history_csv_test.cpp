@@ -67,6 +67,16 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
         {" padded", "\" padded\""},
         {"padded ", "\"padded \""},
         {"Caf\u00e9 \u65e5\u672c", "Caf\u00e9 \u65e5\u672c"},  // UTF-8 passes through as it is
+        // What a spreadsheet would run as a formula is written as text.
+        {"=1+2", "'=1+2"},
+        {"+1", "'+1"},
+        {"-5", "'-5"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"a=b", "a=b"},
+        {"'=1", "'=1"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -166,6 +176,24 @@ TEST_F(CsvExport, WritesEveryRowAndNeverReplacesAFile) {
     EXPECT_EQ(entries(out), (std::set<std::string>{"vesperly-history-2025-01-06.csv",
                                                    "vesperly-history-2025-01-06 (2).csv",
                                                    "vesperly-history-2025-01-06 (3).csv"}));
+    fs::remove(out / "vesperly-history-2025-01-06 (3).csv");
+
+    // Rows that no phase of the program could have written (an activity, phase or outcome out of
+    // range, a date that is not a date, negative seconds) are left out.
+    store.connection().exec(
+        "INSERT INTO phases (activity, phase, started, ended, local_date, planned_secs, ran_secs, outcome) VALUES "
+        "(99, 0, 1736150000, 1736151500, '2025-01-06', 1500, 1500, 0),"
+        "(0, 3, 1736150000, 1736151500, '2025-01-06', 1500, 1500, 0),"
+        "(0, 0, 1736150000, 1736151500, '2025-01-06', 1500, 1500, 2),"
+        "(0, 0, 1736150000, 1736151500, '=HYPERLINK(\"http://x\")', 1500, 1500, 0),"
+        "(0, 0, 1736150000, 1736151500, '2025-02-30', 1500, 1500, 0),"
+        "(0, 0, 1736150000, 1736151500, '2025-1-6', 1500, 1500, 0),"
+        "(0, 0, 1736150000, 1736151500, '2025-01-06', 1500, -5, 0),"
+        "(0, 0, 1736150000, 1736151500, '2025-01-06', 4294967296, 1500, 0),"
+        "(0, 0, -1, 1736151500, '2025-01-06', 1500, 1500, 0),"
+        "(0, 0, 1736150000, 9223372036854775807, '2025-01-06', 1500, 1500, 0)");
+    const fs::path checked = history::export_csv(store, out, day);
+    EXPECT_EQ(contents(checked), contents(written));
 
     try {
         history::export_csv(store, dir_ / "missing", day);

@@ -136,6 +136,33 @@ TEST_F(HistoryStore, UnreadableFilesAreMovedAsideWithoutOverwritingAndANewHistor
     EXPECT_NE(damaged.note.find("history.corrupt.2.sqlite"), std::string::npos) << damaged.note;
 }
 
+// A database of another program in the history's place (its own tables; no version, or a version
+// but not our table) is not added to: it is moved aside whole, and a new history begins.
+TEST_F(HistoryStore, ADatabaseOfAnotherProgramIsMovedAsideUntouched) {
+    const char* foreign[] = {
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('mine')",
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY); PRAGMA user_version = 2",
+    };
+    int n = 0;
+    for (const char* sql : foreign) {
+        SCOPED_TRACE(sql);
+        {
+            Connection db(file_.string(), Connection::Mode::ReadWriteCreate);
+            db.exec(sql);
+        }
+        const std::string before = contents(file_);
+        history::Opened opened = history::open_store(file_);
+        ASSERT_TRUE(opened.store);
+        const fs::path aside = dir_ / (n == 0 ? "history.corrupt.sqlite" : "history.corrupt.1.sqlite");
+        EXPECT_NE(opened.note.find(aside.string()), std::string::npos) << opened.note;
+        opened.store.reset();
+        EXPECT_TRUE(contents(aside) == before) << "the other program's file was changed";
+        EXPECT_EQ(count_rows(file_), 0);
+        fs::remove(file_);
+        ++n;
+    }
+}
+
 TEST_F(HistoryStore, ReadOnlyFolderOrFileTurnsHistoryOffAndTouchesNothing) {
     struct Case {
         const char* name;
@@ -394,6 +421,102 @@ TEST_F(HistoryStore, FullDiskLosesTheRowsThatDoNotFitSaysSoOnceAndKeepsTheRest) 
         EXPECT_GT(kept, 0);
         EXPECT_LT(kept, 4000);
     }
+}
+
+// Quick to give up on a lock and to try again, for the tests.
+constexpr history::History::Patience kImpatient{std::chrono::milliseconds(50), std::chrono::milliseconds(20),
+                                                std::chrono::milliseconds(100)};
+
+// Waits up to 5 s for `done`.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::int64_t rows_in(const fs::path& file) {
+    try {
+        return count_rows(file);
+    } catch (const history::sqlite::Error&) {
+        return -1;  // no history there (yet)
+    }
+}
+
+// Another program holds the file (BEGIN EXCLUSIVE) for longer than SQLite waits: at the start
+// (a file it made, not yet in WAL mode, which it keeps from even being read) or in the middle of
+// the run (a history in WAL mode, which it keeps from being written). The phases that end
+// meanwhile are kept, counted in the window's sums, written once it lets go, and the cause is said.
+TEST_F(HistoryStore, PhasesEndingWhileAnotherProgramHoldsTheFileAreKeptAndWrittenLater) {
+    for (const bool at_start : {true, false}) {
+        SCOPED_TRACE(at_start ? "held at the start" : "held in the middle of the run");
+        fs::remove(file_);
+        fs::remove(fs::path(file_.native() + "-wal"));
+        fs::remove(fs::path(file_.native() + "-shm"));
+        std::string said;
+        {
+            CapturedStderr capture(dir_ / "stderr.txt");
+            Readiness ready;
+            history::History h({file_, std::nullopt, "C", ready.callback()}, kImpatient);
+            std::optional<Connection> locker;
+            if (at_start) {
+                locker.emplace(file_.string(), Connection::Mode::ReadWriteCreate);
+                locker->exec("BEGIN EXCLUSIVE");
+            } else {
+                h.append(work_row(600));
+                ASSERT_TRUE(eventually([&] { return rows_in(file_) == 1; }));
+                locker.emplace(file_.string(), Connection::Mode::ReadWrite);
+                locker->exec("BEGIN EXCLUSIVE");
+            }
+            h.append(work_row(300));
+            h.append(work_row(120));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several tries, all refused
+            if (!at_start) {
+                h.refresh(kNoon);
+                history::Summary summary;
+                ASSERT_TRUE(ready.wait_for([&] { return h.take_summary(summary); }));
+                EXPECT_EQ(summary.today.headline, "17 min focused today") << "the phases kept count";
+            }
+            locker->exec("COMMIT");
+            locker.reset();
+            // Written on the back-off, without waiting for another phase.
+            EXPECT_TRUE(eventually([&] { return rows_in(file_) == (at_start ? 2 : 3); })) << rows_in(file_);
+            said = capture.restore();
+        }
+        EXPECT_NE(said.find(file_.string() + " is in use by another program"), std::string::npos) << said;
+        EXPECT_EQ(said.find("could not be kept"), std::string::npos) << said;
+        Connection db(file_.string(), Connection::Mode::ReadOnly);
+        EXPECT_EQ(db.text("SELECT group_concat(ran_secs) FROM (SELECT ran_secs FROM phases ORDER BY id)"),
+                  at_start ? "300,120" : "600,300,120");
+    }
+}
+
+// A disk full from the start: the cause is named, and the phases are written once there is room.
+TEST_F(HistoryStore, AFullDiskIsNamedAndThePhasesAreWrittenOnceThereIsRoom) {
+    const SmallDisk small(dir_ / "small");
+    if (!small.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path file = dir_ / "small" / "history.sqlite";
+    const fs::path filler = dir_ / "small" / "filler";
+    {
+        std::ofstream fill(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && fill; ++i) fill << block << std::flush;
+    }
+    std::string said;
+    {
+        CapturedStderr capture(dir_ / "stderr.txt");
+        history::History h({file, std::nullopt, "C", {}}, kImpatient);
+        h.append(work_row(300));
+        h.append(work_row(120));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_LE(rows_in(file), 0);
+        fs::remove(filler);
+        EXPECT_TRUE(eventually([&] { return rows_in(file) == 2; })) << rows_in(file);
+        said = capture.restore();
+    }
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not be kept"), std::string::npos) << said;
 }
 
 // The rows committed so far; none while the database is still being created.

@@ -15,7 +15,8 @@ fake="$here/../desktop/fake_desktop.py"
 work="$(mktemp -d)"
 # shellcheck source=xvfb_lib.sh
 . "$here/xvfb_lib.sh"
-stop_services() { kill "${notifications_pid:-}" "${watcher_pid:-}" "${bus_pid:-}" 2>/dev/null || true; }
+# shellcheck source=desktop_lib.sh
+. "$here/desktop_lib.sh"
 trap 'stop_services; cleanup' EXIT
 
 libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
@@ -26,29 +27,10 @@ sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly desktop test c
   "$here/../audio/capture.conf" > "$work/asound.conf"
 
 # The session bus and the fake services on it.
-start_session_bus
+start_bus
 start_service notifications
-notifications_pid=$!
 start_service watcher
-watcher_pid=$!
-ask() { /usr/bin/python3 "$fake" ask "$@"; }
-# Waits up to 10 s for the Python expression $2 (over `answer`, the JSON that `ask $1` gives) to hold.
-wait_for() {
-  local method="$1" condition="$2"
-  for _ in $(seq 100); do
-    ask "$method" | /usr/bin/python3 -c "import json, sys; answer = json.load(sys.stdin); sys.exit(0 if ($condition) else 1)" &&
-      return 0
-    sleep 0.1
-  done
-  return 1
-}
 
-loudest() {
-  local from=$(( ${1:-0} / 8 * 8 ))
-  tail -c "+$(( from + 1 ))" "$work/capture.raw" 2>/dev/null | od -An -v -tf4 | tr -s ' ' '\n' |
-    awk 'NF { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.4f", m + 0 }'
-}
-louder_than() { awk -v m="$1" -v t="$2" 'BEGIN { exit !(m > t) }'; }
 shown() { xdotool search --onlyvisible --name '^VESPERLY$' 2>/dev/null | head -1 || true; }
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 

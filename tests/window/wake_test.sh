@@ -88,10 +88,12 @@ stop_app
 [ "$status" -eq 0 ] || fail "as root: exit status $status: $(cat "$work/stderr")"
 
 # 2. As nobody on Plasma: the power manager is asked.
-start_session_bus
+# shellcheck source=desktop_lib.sh
+. "$here/desktop_lib.sh"
+start_bus
 start_service powermanager
-power_pid=$!
-calls() { /usr/bin/python3 "$fake" ask WakeupCalls; }
+power_pid="$powermanager_pid"
+calls() { ask WakeupCalls; }
 # Waits up to 5 s for the Python expression $1 over `calls` (the power manager's calls) to hold;
 # schedule(c, at) tells whether call c asks for a wake-up at `at` with the program's callback.
 calls_become() {

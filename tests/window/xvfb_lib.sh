@@ -60,27 +60,3 @@ cleanup() {
   kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
   rm -rf "$work"
 }
-
-# A private session bus on a socket in `work`, for the fake desktop services; exports
-# DBUS_SESSION_BUS_ADDRESS and sets `bus_pid`.
-start_session_bus() {
-  cat > "$work/bus.conf" <<CONF
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow user="*"/><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
-</busconfig>
-CONF
-  dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.address" 2>/dev/null &
-  bus_pid=$!
-  for _ in $(seq 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-  DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus.address")"
-  export DBUS_SESSION_BUS_ADDRESS
-}
-
-# Starts the fake desktop service $1 of tests/desktop/fake_desktop.py (at `fake`) on the session
-# bus and waits until it is ready; $! is its pid afterwards.
-start_service() {
-  /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
-  for _ in $(seq 100); do grep -q ready "$work/$1.out" 2>/dev/null && return 0; sleep 0.1; done
-  fail "the fake $1 did not start: $(cat "$work/$1.err")"
-}
-

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# What opening and closing the window keeps in memory. The program runs under Xvfb with a settings
+# document of its own holding one enabled alarm at least ten hours away, so that a close leaves it
+# running without a window; then, cycle after cycle, a window manager's close takes the window away
+# and a second start of the program asks for it again. After the first close, after the 20th and
+# after every 50th, the resident memory of the program with its window closed is printed: all of
+# it, its anonymous part (the heap, stacks) and its file pages, with the program started in the
+# background, which never had a window, as the reference.
+#
+# Usage: bench/window_cycles.sh [-n cycles] build/vesperly
+#   -n sets the number of cycles (200). The window manager's close is build/tests/wm_delete beside
+#   the program (built with the tests). SMAPS=1 adds the mappings that hold the most at the end;
+#   SMAPS_DIR=folder keeps /proc/PID/smaps of each line printed there, to compare.
+# Needs xvfb, xdotool and x11-utils.
+set -euo pipefail
+
+cycles=200
+while getopts "n:" opt; do
+  case "$opt" in
+    n) cycles="$OPTARG" ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ $# -eq 1 ] || { echo "usage: $0 [-n cycles] vesperly" >&2; exit 2; }
+exe="$(realpath "$1")"
+wm_delete="$(dirname "$exe")/tests/wm_delete"
+[ -x "$wm_delete" ] || { echo "no $wm_delete: build the tests (target wm_delete)" >&2; exit 2; }
+
+work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
+# shellcheck source=../tests/window/xvfb_lib.sh
+. "$(dirname "$0")/../tests/window/xvfb_lib.sh"
+trap cleanup EXIT
+start_xvfb
+# No session bus: the figures are the program's own.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+
+mkdir -p "$work/run"
+cp "$exe" "$work/run/vesperly"
+awk -v hour="$(( ($(date +%-H) + 10) % 24 ))" 'BEGIN {
+  printf "{\n  \"active_tab\": 2,\n  \"alarms\": [\n"
+  printf "    {\"id\": 1, \"hour\": %d, \"minute\": 0, \"days\": [true, true, true, true, true, true, true], \"enabled\": true, \"label\": \"\", \"vibrate\": false}\n", hour
+  printf "  ],\n  \"next_alarm_id\": 2\n}\n"
+}' > "$work/run/settings.json"
+
+memory() {
+  awk '/^VmRSS/ { r = $2 } /^RssAnon/ { a = $2 } /^RssFile/ { f = $2 } END { printf "%8.1f %8.1f %8.1f", r / 1024, a / 1024, f / 1024 }' \
+    "/proc/$1/status"
+}
+mapped() { xdotool search --onlyvisible --name '^VESPERLY$' 2>/dev/null | head -1; }
+wait_until() {
+  for _ in $(seq 300); do eval "$1" && return 0; sleep 0.02; done
+  echo "timed out waiting for: $1"; exit 1
+}
+
+printf '%-22s %8s %8s %8s\n' "" "RSS MB" "anon MB" "file MB"
+"$work/run/vesperly" --background >"$work/out" 2>&1 &
+app_pid=$!
+sleep 2
+printf '%-22s %s\n' "never a window" "$(memory "$app_pid")"
+stop_app
+
+"$work/run/vesperly" >"$work/out" 2>&1 &
+app_pid=$!
+for i in $(seq "$cycles"); do
+  wait_until '[ -n "$(mapped)" ]'
+  window="$(mapped)"
+  sleep 0.2
+  "$wm_delete" "$window"
+  wait_until '[ -z "$(mapped)" ]'
+  sleep 0.3
+  if [ "$i" -eq 1 ] || [ "$i" -eq 20 ] || [ $((i % 50)) -eq 0 ]; then
+    printf '%-22s %s\n' "closed after $i" "$(memory "$app_pid")"
+    [ -n "${SMAPS_DIR:-}" ] && cp "/proc/$app_pid/smaps" "$SMAPS_DIR/smaps.$i"
+  fi
+  [ "$i" -eq "$cycles" ] && break
+  "$work/run/vesperly" >/dev/null 2>&1
+done
+if [ "${SMAPS:-0}" = 1 ]; then
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 == "" ? "[anon]" : $6 } /^Rss:/ { rss[name] += $2 }
+       END { for (n in rss) if (rss[n] >= 256) printf "%8d kB %s\n", rss[n], n }' "/proc/$app_pid/smaps" | sort -rn | head -15
+fi
+stop_app
