@@ -18,7 +18,7 @@ packages=(
   libsndfile1-dev
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
   gettext
-  debhelper lintian appstream fakeroot libcap2-bin
+  debhelper lintian appstream fakeroot libcap2-bin libglib2.0-bin
 )
 
 missing=()

@@ -8,12 +8,16 @@
 # What goes where (XDG_DATA_HOME is ~/.local/share unless set; it and HOME must be absolute paths):
 #   $XDG_DATA_HOME/vesperly/vesperly              the program; it keeps settings.json beside itself
 #   ~/.local/bin/vesperly                         a symbolic link to it, to start it from a terminal
-#   $XDG_DATA_HOME/applications/vesperly.desktop  the menu entry
-#   $XDG_DATA_HOME/icons/hicolor/*/apps/vesperly.*  the icon at 48, 128 and 256 pixels, and scalable
+#   $XDG_DATA_HOME/applications/app.vesperly.Vesperly.desktop  the menu entry, with "New timer" and
+#                                                 "Start focus"
+#   $XDG_DATA_HOME/icons/hicolor/*/apps/app.vesperly.Vesperly.*  the icon at 48, 128 and 256 pixels,
+#                                                 and scalable
 #   $XDG_DATA_HOME/vesperly/installed             the list of what was installed, for --uninstall
 # --uninstall also removes the entry that Vesperly's "Start at login" switch writes,
 # $XDG_CONFIG_HOME/autostart/vesperly.desktop (~/.config/autostart/), when it starts this program.
-# Installing again replaces the program and keeps settings.json, also while Vesperly runs.
+# Installing again replaces the program and keeps settings.json, also while Vesperly runs; the menu
+# entry and icons an earlier install put in place as vesperly.desktop and vesperly.* give way to
+# the new names, where they are as it left them.
 # --uninstall removes only what that list names, and only while it is as it was installed: a file
 # of the same name that you made or changed stays.
 set -euo pipefail
@@ -73,7 +77,8 @@ settings="$dir/settings.json"
 manifest="$dir/installed"
 bin="$HOME/.local/bin"
 link="$bin/vesperly"
-entry="$data/applications/vesperly.desktop"
+app_id="app.vesperly.Vesperly"
+entry="$data/applications/$app_id.desktop"
 config="${XDG_CONFIG_HOME:-$HOME/.config}"
 case "$config" in
   /*) ;;
@@ -81,18 +86,24 @@ case "$config" in
 esac
 autostart="$config/autostart/vesperly.desktop"
 icons="$data/icons/hicolor"
-icon_files=(48x48/apps/vesperly.png 128x128/apps/vesperly.png 256x256/apps/vesperly.png scalable/apps/vesperly.svg)
+icon_files=(48x48/apps/$app_id.png 128x128/apps/$app_id.png 256x256/apps/$app_id.png scalable/apps/$app_id.svg)
+# The names of the entry and the icons before they were named by the application id.
+old_names=("$data/applications/vesperly.desktop" "$icons/48x48/apps/vesperly.png" "$icons/128x128/apps/vesperly.png"
+  "$icons/256x256/apps/vesperly.png" "$icons/scalable/apps/vesperly.svg")
 icon_sources=(vesperly_48.png vesperly_128.png vesperly_256.png vesperly.svg)
 
 sha256() { sha256sum | cut -d ' ' -f 1; }
 
 # Whether a Vesperly runs now with the settings.json in $dir: while it runs it listens on a Unix
-# socket named "vesperly/" and the SHA-256 of that document's final path (links followed).
+# socket named "vesperly/" and the SHA-256 of that document's final path (links followed), or, when
+# another user holds that name, on a socket named by the first 32 digits of it in
+# $XDG_RUNTIME_DIR/vesperly.
 running() {
-  local final name
+  local final hash
   final="$(realpath -m -- "$settings" 2>/dev/null)" || return 1
-  name="@vesperly/$(printf '%s' "$final" | sha256)"
-  awk -v name="$name" '$NF == name { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null
+  hash="$(printf '%s' "$final" | sha256)"
+  awk -v name="@vesperly/$hash" -v file="${XDG_RUNTIME_DIR:-/nonexistent}/vesperly/${hash:0:32}" \
+    '$NF == name || $NF == file { found = 1 } END { exit !found }' /proc/net/unix 2>/dev/null
 }
 
 # A path as one argument of a desktop entry's Exec key: quoted when it holds anything but plain
@@ -136,11 +147,20 @@ GenericName=Clock
 Comment=Pomodoro focus cycles, timers, alarms and a stopwatch
 Keywords=pomodoro;focus;timer;countdown;alarm;stopwatch;clock;
 Categories=Utility;Clock;
-Icon=vesperly
+Icon=$app_id
 TryExec=${program//\\/\\\\}
 Exec=$command
 Terminal=false
 StartupWMClass=VESPERLY
+Actions=new-timer;start-focus;
+
+[Desktop Action new-timer]
+Name=New timer
+Exec=$command --new-timer
+
+[Desktop Action start-focus]
+Name=Start focus
+Exec=$command --start-focus
 EOF
 }
 
@@ -182,6 +202,20 @@ place_link() {
   mkdir -p "$(dirname "$path")"
   ln -sfn "$target" "$path"
   remember link "$path"
+}
+
+# The entry and icons of an earlier install under their old names: removed where the manifest
+# knows them as they are now. A file of the user's of that name stays.
+retire_old_names() {
+  [ -f "$manifest" ] || return 0
+  local kind digest path old
+  while read -r kind digest path; do
+    for old in "${old_names[@]}"; do
+      if [ "$path" = "$old" ] && [ -n "$digest" ] && [ "$(fingerprint "$kind" "$path")" = "$digest" ]; then
+        rm -f -- "$path"
+      fi
+    done
+  done <"$manifest"
 }
 
 # Keeps each line of the manifest once.
@@ -303,6 +337,7 @@ run_install() {
   for i in "${!icon_files[@]}"; do
     place_file "$icons/${icon_files[$i]}" 644 <"$repo/assets/icon/${icon_sources[$i]}"
   done
+  retire_old_names
   refresh_icon_cache
   place_file "$entry" 644 < <(desktop_entry)
   tidy_manifest

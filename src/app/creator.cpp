@@ -10,7 +10,6 @@
 #include "app/creator.h"
 #include "audio/outputs.h"
 #include "history/history.h"
-#include "history/store.h"
 #include "record/record.h"
 #include "settings/storage.h"
 #include "theme/visuals.h"
@@ -34,12 +33,12 @@ record::VesperlyApp::Saver traced(settings::Saver saver, const std::optional<std
     };
 }
 
-// The focus history in "history.sqlite" beside the settings document; none without one.
-std::unique_ptr<history::History> focus_history(const std::optional<std::filesystem::path>& settings_file,
+// The focus history in its file (history.sqlite); none without one.
+std::unique_ptr<history::History> focus_history(const std::optional<std::filesystem::path>& file,
                                                 std::function<void()> wake) {
-    if (!settings_file) return nullptr;
+    if (!file) return nullptr;
     history::History::Options options;
-    options.file = history::history_path(*settings_file);
+    options.file = *file;
     options.ready = std::move(wake);
     return std::make_unique<history::History>(std::move(options));
 }
@@ -47,13 +46,17 @@ std::unique_ptr<history::History> focus_history(const std::optional<std::filesys
 }  // namespace
 
 std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures, std::function<void()> wake) {
+    // The settings document and the history: beside the program, or in the user's folders for a
+    // system install.
+    const std::optional<settings::Places> places = settings::places();
+    const auto path = places ? std::optional<std::filesystem::path>(places->settings) : std::nullopt;
     // What the loader found at the path decides what the saves may do there: a file it could not
     // read is never replaced, a rejected one is copied aside before it is.
-    const auto path = settings::settings_path();
     settings::Loaded loaded = path ? settings::load_from(*path) : settings::Loaded{};
     auto app = std::make_unique<record::VesperlyApp>(
         loaded.settings, traced(settings::Saver(path, loaded.found), path, failures), audio::alsa_outputs(failures));
-    app->services.history = focus_history(path, std::move(wake));
+    app->services.history =
+        focus_history(places ? std::optional<std::filesystem::path>(places->history) : std::nullopt, std::move(wake));
     return app;
 }
 

@@ -15,9 +15,9 @@ class VesperlyApp;
 namespace program {
 
 // Loads the settings and builds the application record, with its sound on the system's devices and
-// its focus history beside the settings document, whose thread calls `wake` (from that thread) when
-// a result for the History window is ready. Failures that lose the user's work are told to
-// `failures`.
+// its focus history (beside the settings document, or in the user's folders for a system install),
+// whose thread calls `wake` (from that thread) when a result for the History window is ready.
+// Failures that lose the user's work are told to `failures`.
 std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failures, std::function<void()> wake);
 
 // Registers the program's fonts in a window's atlas at the pixels a point takes, and applies the

@@ -11,6 +11,8 @@
 #include "alarms/rule.h"
 #include "alarms/wake_time.h"
 #include "audio/audio.h"
+#include "alarms/rule.h"
+#include "desktop/application_service.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "desktop/wake_ups.h"
@@ -36,6 +38,16 @@ desktop::Notification notification_for(const host::Notice& notice) {
     return n;
 }
 
+// A launcher's request, as the same request of the command line.
+desktop::Command command_for(desktop::LaunchRequest request) {
+    switch (request) {
+        case desktop::LaunchRequest::NewTimer: return desktop::Command::NewTimer;
+        case desktop::LaunchRequest::StartFocus: return desktop::Command::StartFocus;
+        case desktop::LaunchRequest::Activate: break;
+    }
+    return desktop::Command::Show;
+}
+
 bool has_actions(host::Notice::Kind kind) {
     return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
 }
@@ -57,10 +69,12 @@ constexpr double kAnswerWait = 600.0;
 // dropped before it goes, and made again on the next. Every client or service of the program on
 // the bus is one member here.
 struct DesktopSide::OnBus {
-    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures) : notifications(bus, failures), tray(bus, failures) {}
+    OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
+        : notifications(bus, failures), tray(bus, failures), application(bus, failures) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
+    desktop::ApplicationService application;
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -125,6 +139,9 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     for (const desktop::TrayRequest request : on_bus_->tray.take_requests()) {
         if (request == desktop::TrayRequest::Show) requests.show = true;
         if (request == desktop::TrayRequest::Quit) requests.quit = true;
+    }
+    for (const desktop::LaunchRequest request : on_bus_->application.take_requests()) {
+        requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the

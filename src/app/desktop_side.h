@@ -11,6 +11,7 @@
 #include "app/program_clock.h"
 #include "desktop/bus.h"
 #include "desktop/bus_link.h"
+#include "desktop/instance_door.h"
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
 
@@ -25,16 +26,20 @@ class VesperlyApp;
 namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
-// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), and its
-// tray item; and the computer's wake-up for the next alarm. Without a session bus that answers,
-// notifications and the tray are off and nothing is said about it; when the bus goes and another
-// comes (desktop::BusLink), they come back on it, and Plasma is asked again for the wake-up.
+// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
+// item, its name for launchers (org.freedesktop.Application), and the computer's wake-up for the
+// next alarm. Without a session bus that answers, all but the wake-up are off and nothing is said
+// about it; when the bus goes and another comes (desktop::BusLink), they come back on it, and
+// Plasma is asked again for the wake-up.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
     struct Requests {
         bool show = false;  // the tray item was clicked, or its "Show Vesperly"
         bool quit = false;  // its "Quit"
+        // What launchers asked through org.freedesktop.Application: the window, or one of the
+        // desktop entry's actions.
+        std::vector<desktop::Command> launched;
     };
 
     DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "desktop/app_id.h"
 #include "io/file_handle.h"
 
 namespace desktop {
@@ -127,7 +128,8 @@ std::optional<std::string> entry_text(const fs::path& program, bool marked) {
           << "Type=Application\n"
           << "Name=Vesperly\n"
           << "Comment=Keeps your alarms and timers going from login on, without a window\n"
-          << "Icon=vesperly\n"
+          // Earlier versions named the icon by the program's name.
+          << "Icon=" << (marked ? kAppId : "vesperly") << "\n"
           << "TryExec=" << string_value(path) << "\n"
           << "Exec=" << Autostart::exec_value(program, "--background") << "\n"
           << "Terminal=false\n"

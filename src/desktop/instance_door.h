@@ -1,56 +1,118 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "launch/status.h"
 #include "io/file_handle.h"
+#include "settings/instance_lock.h"
 
 namespace desktop {
 
-// What a later start of the program asks the one that runs.
-enum class Knock : std::uint8_t {
-    Show,   // show your window (made anew if it was closed, raised and focused if it is open)
-    Check,  // only say that you run (a start in the background)
+// What a later start of the program, or the command line, asks the one that runs to do.
+enum class Command : std::uint8_t {
+    Show,        // show your window (made anew if it was closed, raised and focused if it is open)
+    Check,       // only say that you run (a start in the background)
+    NewTimer,    // show the Timers tab with the new timer's editor
+    StartFocus,  // show the Pomodoro tab with a work phase running
+    PomodoroStart,
+    PomodoroPause,
+    PomodoroToggle,
+    PomodoroSkip,
+    PomodoroReset,
+    Quit,
 };
 
-// The running program's side of its instance lock's socket: later starts of the program connect
-// to it and ask. A thread waits in accept for them (no wake-up while nobody knocks), takes the
-// request of a caller of the same user (another user's is hung up on), and calls `wake` so that
-// the main loop comes for it. The caller gets its answer only once the main loop has taken the
-// request: a program whose loop hangs does not answer.
+// What a caller sends: one line, at most kMaxRequest bytes with its line feed. "show", "check",
+// "new-timer", "start-focus", "pomodoro start" (pause, toggle, skip, reset), "quit": a command,
+// answered "ok" once the program has taken it. "status text" (json, waybar): the status in that
+// form, one line. "follow text" (json, waybar): the status now and a line at each change after.
+inline constexpr std::size_t kMaxRequest = 64;
+std::string request_for(Command command);
+std::string status_request(launch::StatusForm form, bool follow);
+
+// The running program's side of its instance lock's socket: later starts and the command line
+// connect to it. A thread serves them all at once, each with its own deadline to say what it
+// wants; callers of another user are hung up on, and so is anything but a known request. It wakes
+// the main loop (`wake`) when a caller waits for it, and sleeps otherwise: no wake-up while nobody
+// calls or while the status does not change. A caller gets its answer only once the main loop has
+// taken its request: a program whose loop hangs does not answer.
 class InstanceDoor {
 public:
+    // What the main loop is asked for the status.
+    enum class StatusWanted : std::uint8_t {
+        No,         // by nobody
+        IfChanged,  // by those who follow it: give it when it changed
+        Now,        // a caller waits for it (or a new follower for its first line)
+    };
+
     // `listening_fd` is the instance lock's socket; it stays the lock's and must outlive the door.
     InstanceDoor(int listening_fd, std::function<void()> wake);
     ~InstanceDoor();
     InstanceDoor(const InstanceDoor&) = delete;
     InstanceDoor& operator=(const InstanceDoor&) = delete;
 
-    // The requests that came since the last call, in order; each caller is answered now.
-    std::vector<Knock> take_knocks();
+    // The commands that came since the last call, in order; each caller is answered now.
+    std::vector<Command> take_commands();
+
+    StatusWanted status_wanted() const;
+    // The status now, in each form: those who asked get it, followers a line where their form
+    // changed since the last they got.
+    void give_status(launch::StatusTexts texts);
+
+    // How many callers it holds at once; the one that waited longest to say what it wants makes
+    // room for a new one.
+    static constexpr std::size_t kMaxCallers = 64;
 
 private:
-    struct Waiting {
-        io::FileHandle caller;
-        Knock knock;
-    };
+    struct Caller;
+    struct Shared;
     void serve(int listening_fd);
-    void hear(io::FileHandle caller);
 
     std::function<void()> wake_;
-    io::FileHandle stop_;  // an eventfd: written to end the thread
+    io::FileHandle poke_;  // an eventfd: the main loop has something for the thread, or it stops
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> status_asked_{false};
+    std::atomic<std::size_t> followers_{0};
     std::mutex mutex_;
-    std::vector<Waiting> waiting_;
+    std::uint64_t next_serial_ = 1;                          // the door thread's
+    std::vector<std::pair<std::uint64_t, Command>> commands_;  // taken, by caller, not yet answered
+    std::vector<std::uint64_t> answered_;                      // callers to answer "ok"
+    std::optional<launch::StatusTexts> status_;                // given, not yet passed on
     std::thread thread_;
 };
 
-// A later start's side: connects to the program that holds the instance lock named `lock_name`
-// (InstanceLock::name_for), asks, and waits at most `within` for the answer. True when it came.
-bool knock(const std::string& lock_name, Knock what, std::chrono::milliseconds within);
+// How a call to the running program went.
+enum class Reached : std::uint8_t {
+    Answered,       // it answered
+    NotRunning,     // no program listens for this settings document
+    Stranger,       // the one that listens is another user's: not asked
+    NoAnswer,       // it did not answer in the time given
+    NotUnderstood,  // it hung up on the request (a version without it)
+};
+
+struct Answer {
+    Reached reached = Reached::NotRunning;
+    std::string line;  // the answer, without its line feed
+};
+
+// A later start's side: connects to the first of `doors` (InstanceLock::doors_for) where a program
+// of this user listens, sends `request` and waits at most `within` for the line it answers.
+// Answers are read up to kMaxAnswer bytes.
+inline constexpr std::size_t kMaxAnswer = 1 << 20;
+Answer ask(const std::vector<settings::DoorAddress>& doors, std::string_view request, std::chrono::milliseconds within);
+
+// Follows the status: connects as ask() does (`within` for the first line) and hands each line to
+// `line` until the program ends or `line` returns false. Nothing runs between lines.
+Reached follow(const std::vector<settings::DoorAddress>& doors, std::string_view request,
+               std::chrono::milliseconds within, const std::function<bool(const std::string&)>& line);
 
 }  // namespace desktop

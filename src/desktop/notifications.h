@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app_id.h"
 #include "desktop/bus.h"
 #include "desktop/name_owner.h"
 #include "diagnostics/failure_log.h"
@@ -52,8 +53,8 @@ class Notifications {
 public:
     struct Identity {
         std::string app_name = "Vesperly";
-        std::string icon = "vesperly";           // the installed icon's name
-        std::string desktop_entry = "vesperly";  // the menu entry, without ".desktop"
+        std::string icon = kAppId;           // the installed icon's name
+        std::string desktop_entry = kAppId;  // the menu entry, without ".desktop"
     };
 
     Notifications(Bus& bus, diagnostics::FailureLog& failures, Identity identity);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "desktop/app_id.h"
 #include "desktop/status_menu.h"
 
 namespace desktop {
@@ -17,7 +18,7 @@ constexpr const char* kInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kTitle = "Vesperly";
-constexpr const char* kIconName = "vesperly";
+constexpr const char* kIconName = kAppId;
 constexpr const char* kTrayFailure = "the tray icon was not shown";
 
 }  // namespace
@@ -30,7 +31,7 @@ struct StatusItemCalls {
                                sd_bus_error*) {
         const char* value = "";
         if (std::strcmp(property, "Category") == 0) value = "ApplicationStatus";
-        if (std::strcmp(property, "Id") == 0) value = "vesperly";
+        if (std::strcmp(property, "Id") == 0) value = kAppId;
         if (std::strcmp(property, "Title") == 0) value = kTitle;
         if (std::strcmp(property, "Status") == 0) value = "Active";
         if (std::strcmp(property, "IconName") == 0) value = kIconName;

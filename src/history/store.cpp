@@ -187,8 +187,6 @@ std::optional<PhaseRow> read_row(const sqlite::Statement& s) {
 
 }  // namespace
 
-fs::path history_path(const fs::path& settings_file) { return folder_of(settings_file) / "history.sqlite"; }
-
 Store::Store(sqlite::Connection db) : db_(std::move(db)), insert_(db_, kInsert) {}
 
 void Store::append(const PhaseRow& row) {

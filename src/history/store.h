@@ -12,9 +12,6 @@
 
 namespace history {
 
-// "history.sqlite" beside the settings document.
-std::filesystem::path history_path(const std::filesystem::path& settings_file);
-
 // The history file, open for reading and writing, at the current schema version, in WAL mode.
 class Store {
 public:

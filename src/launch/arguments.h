@@ -1,21 +1,57 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 namespace launch {
 
-// What the command line asks for.
-struct Arguments {
-    bool background = false;  // --background: no window until something rings or the user opens it
-    bool help = false;        // --help: the usage line, and nothing else
+// What a start of the program is for.
+enum class Command : std::uint8_t {
+    Run,       // run the program (or ask the one that runs to show its window)
+    Status,    // print what the running program is doing
+    Pomodoro,  // start, pause, ... the running program's pomodoro
+    Show,      // show the running program's window
+    Quit,      // end the running program
 };
 
-// The one-line usage message.
-inline constexpr const char* kUsage = "usage: vesperly [--background]";
+// How the status is printed.
+enum class StatusForm : std::uint8_t {
+    Text,    // one line for people
+    Json,    // one JSON object a line, with fixed keys
+    Waybar,  // one {"text", "tooltip", "class"} object a line, as status bars read them
+};
 
-// The arguments after the program's name; nullopt for anything unknown.
+enum class PomodoroAction : std::uint8_t { Start, Pause, Toggle, Skip, Reset };
+
+// What a start that runs the program does once its window is there (the desktop entry's actions).
+enum class StartAction : std::uint8_t {
+    None,
+    NewTimer,    // the Timers tab with the new timer's editor open
+    StartFocus,  // the Pomodoro tab with a work phase running
+};
+
+// What the command line asks for.
+struct Arguments {
+    Command command = Command::Run;
+    bool help = false;        // --help: the usage, and nothing else
+    bool background = false;  // run: no window until something rings or the user opens it
+    StartAction start_action = StartAction::None;
+    StatusForm form = StatusForm::Text;  // status
+    bool follow = false;                 // status: a new line at each change, until the program ends
+    PomodoroAction pomodoro = PomodoroAction::Start;
+
+    bool operator==(const Arguments&) const = default;
+};
+
+// The usage message, one line for each way to start the program.
+inline constexpr const char* kUsage =
+    "usage: vesperly [--background | --new-timer | --start-focus]\n"
+    "       vesperly status [--json | --format text|json|waybar] [--follow]\n"
+    "       vesperly pomodoro start|pause|toggle|skip|reset\n"
+    "       vesperly show | quit";
+
+// The arguments after the program's name; nullopt for anything unknown, missing or contradictory.
 std::optional<Arguments> parse_arguments(std::span<const char* const> arguments);
 
 }  // namespace launch

@@ -7,8 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <nettle/sha2.h>
@@ -20,6 +22,9 @@ namespace settings {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Callers that may wait to be taken by the door at once.
+constexpr int kBacklog = 64;
 
 // Where the document's bytes finally live: the key of the lock. Links that go round in a loop
 // leave the path as it is written.
@@ -39,39 +44,149 @@ std::string sha256_hex(const std::string& bytes) {
     return hex;
 }
 
-// The abstract address of `name`: a NUL byte, then the name, without a terminating NUL.
-std::pair<sockaddr_un, socklen_t> abstract_address(const std::string& name) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    name.copy(address.sun_path + 1, sizeof address.sun_path - 1);
-    return {address, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())};
+io::FileHandle new_socket() { return io::FileHandle(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); }
+
+// Gives the socket `fd` the address and listens on it; false with errno set when it cannot.
+bool bind_and_listen(int fd, const DoorAddress& door) {
+    return ::bind(fd, door.get(), door.length) == 0 && ::listen(fd, kBacklog) == 0;
 }
 
-// Gives the socket `fd` the name and listens on it; errno tells why not.
-InstanceLock::State claim(int fd, const std::string& name) {
-    const auto [address, length] = abstract_address(name);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        return errno == EADDRINUSE ? InstanceLock::State::Taken : InstanceLock::State::Unusable;
-    }
-    if (::listen(fd, 8) != 0) return InstanceLock::State::Unusable;
-    return InstanceLock::State::Held;
+// A folder that is this user's alone: a real folder (not a link), owned by the user, that no one
+// else may read, write or enter.
+bool private_folder(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The socket file of the runtime folder's door for the lock `name` ("vesperly/<hash>"): the first
+// half of the hash, which leaves room in a socket's address for a long runtime folder.
+fs::path socket_file_in(const fs::path& folder, const std::string& name) {
+    return folder / fs::path(name).filename().native().substr(0, 32);
 }
 
 }  // namespace
+
+DoorAddress DoorAddress::abstract(const std::string& name) {
+    DoorAddress door;
+    door.address.sun_family = AF_UNIX;
+    const std::size_t size = name.copy(door.address.sun_path + 1, sizeof door.address.sun_path - 1);
+    door.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    return door;
+}
+
+std::optional<DoorAddress> DoorAddress::file(const fs::path& path) {
+    const std::string& native = path.native();
+    DoorAddress door;
+    if (native.empty() || native.size() >= sizeof door.address.sun_path || native.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    door.address.sun_family = AF_UNIX;
+    native.copy(door.address.sun_path, native.size());
+    door.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + native.size() + 1);
+    return door;
+}
+
+std::optional<uid_t> listener_of(const DoorAddress& door) {
+    const io::FileHandle fd = new_socket();
+    if (!fd.valid() || ::connect(fd.get(), door.get(), door.length) != 0) return std::nullopt;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return std::nullopt;
+    return peer.uid;
+}
+
+std::optional<fs::path> runtime_folder(const char* xdg_runtime_dir, bool create) {
+    if (xdg_runtime_dir == nullptr || xdg_runtime_dir[0] != '/') return std::nullopt;
+    const fs::path runtime(xdg_runtime_dir);
+    if (!private_folder(runtime)) return std::nullopt;
+    const fs::path folder = runtime / "vesperly";
+    if (create) ::mkdir(folder.c_str(), 0700);
+    if (!private_folder(folder)) return std::nullopt;
+    return folder;
+}
 
 std::string InstanceLock::name_for(const fs::path& document) {
     return "vesperly/" + sha256_hex(final_path(document).native());
 }
 
-InstanceLock::InstanceLock(const fs::path& document)
-    : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+std::vector<DoorAddress> InstanceLock::doors_for(const fs::path& document, const std::optional<fs::path>& runtime) {
+    const std::string name = name_for(document);
+    std::vector<DoorAddress> doors{DoorAddress::abstract(name)};
+    if (runtime) {
+        if (std::optional<DoorAddress> file = DoorAddress::file(socket_file_in(*runtime, name))) doors.push_back(*file);
+    }
+    return doors;
+}
+
+InstanceLock::InstanceLock(const fs::path& document, const std::optional<fs::path>& runtime) : socket_(new_socket()) {
+    if (!socket_.valid()) {
+        error_ = errno;
+        return;
+    }
     try {
-        if (socket_.valid()) state_ = claim(socket_.get(), name_for(document));
+        const std::string name = name_for(document);
+        door_ = DoorAddress::abstract(name);
+        if (bind_and_listen(socket_.get(), door_)) {
+            state_ = State::Held;
+        } else if (errno != EADDRINUSE) {
+            state_ = State::Unusable;
+        } else if (listener_of(door_) == ::geteuid()) {
+            state_ = State::Taken;
+        } else if (runtime) {
+            take_in_runtime_folder(name, *runtime);
+        } else {
+            state_ = State::Squatted;
+        }
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
+        state_ = State::Unusable;
     }
     if (state_ == State::Unusable) error_ = errno;
-    if (state_ != State::Held) socket_.close();
+    if (state_ != State::Held) {
+        socket_.close();
+        lock_file_.close();
+    }
+}
+
+// The abstract name is another user's: the lock is a file in the user's runtime folder, held with
+// flock (the system lets go of it however the holder ends), and the door a socket file beside it,
+// made anew by each holder.
+void InstanceLock::take_in_runtime_folder(const std::string& name, const fs::path& folder) {
+    const fs::path socket_file = socket_file_in(folder, name);
+    const std::optional<DoorAddress> door = DoorAddress::file(socket_file);
+    if (!door) {
+        errno = ENAMETOOLONG;
+        state_ = State::Unusable;
+        return;
+    }
+    door_ = *door;
+    const fs::path lock_path = socket_file.native() + ".lock";
+    lock_file_ = io::FileHandle(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!lock_file_.valid()) {
+        state_ = State::Unusable;
+        return;
+    }
+    if (::flock(lock_file_.get(), LOCK_EX | LOCK_NB) != 0) {
+        state_ = errno == EWOULDBLOCK ? State::Taken : State::Unusable;
+        return;
+    }
+    // The socket file of a holder that ended without removing it.
+    ::unlink(socket_file.c_str());
+    socket_ = new_socket();
+    if (!socket_.valid() || !bind_and_listen(socket_.get(), door_)) {
+        state_ = State::Unusable;
+        return;
+    }
+    socket_file_ = socket_file;
+    state_ = State::Held;
+}
+
+InstanceLock::~InstanceLock() {
+    // The socket file goes while the lock is still held: the next holder makes its own.
+    if (!socket_file_.empty()) ::unlink(socket_file_.c_str());
+    socket_.close();
+    lock_file_.close();
 }
 
 }  // namespace settings

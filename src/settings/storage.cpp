@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -238,7 +241,10 @@ bool stage_past_end(int fd, std::string_view text, off_t old_size) {
 // Gives the file back its old size after a failed attempt that grew it; the old bytes are whole.
 void restore_size(int fd, off_t old_size) {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > old_size) ::ftruncate(fd, old_size);
+    if (::fstat(fd, &info) != 0 || info.st_size <= old_size) return;
+    if (::ftruncate(fd, old_size) != 0) {
+        // The old bytes are whole all the same; only the staged copy past them stays.
+    }
 }
 
 // Overwrites an existing regular file with the text: the way left when its folder does not let a
@@ -331,15 +337,80 @@ bool keep_rejected_copy(const fs::path& document, const fs::path& folder) {
 
 }  // namespace
 
-std::optional<fs::path> settings_path() {
+namespace {
+
+// An absolute path from an environment variable; nullopt when it is unset, empty or relative.
+std::optional<fs::path> absolute_folder(const char* value) {
+    if (value == nullptr || value[0] != '/') return std::nullopt;
+    return fs::path(value);
+}
+
+std::optional<fs::path> xdg_folder(const char* variable, const char* home, const char* fallback) {
+    if (std::optional<fs::path> folder = absolute_folder(variable)) return folder;
+    if (std::optional<fs::path> user = absolute_folder(home)) return *user / fallback;
+    return std::nullopt;
+}
+
+bool installed_for_the_system(const fs::path& executable) {
+    const auto first = executable.begin();
+    return executable.is_absolute() && std::distance(first, executable.end()) > 2 && *std::next(first) == "usr";
+}
+
+}  // namespace
+
+std::optional<Places> places_for(const fs::path& executable, const char* config_home, const char* data_home,
+                                 const char* home) {
+    if (installed_for_the_system(executable)) {
+        const std::optional<fs::path> config = xdg_folder(config_home, home, ".config");
+        const std::optional<fs::path> data = xdg_folder(data_home, home, ".local/share");
+        if (!config || !data) return std::nullopt;
+        return Places{*config / "vesperly" / kFileName, *data / "vesperly" / "history.sqlite", true};
+    }
+    if (!executable.has_parent_path()) return std::nullopt;
+    const fs::path folder = executable.parent_path();
+    return Places{folder / kFileName, folder / "history.sqlite", false};
+}
+
+std::optional<Places> places() {
     try {
         std::error_code error;
         const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-        if (error || !executable.has_parent_path()) return std::nullopt;
-        return executable.parent_path() / kFileName;
+        if (error) return std::nullopt;
+        return places_for(executable, std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_DATA_HOME"),
+                          std::getenv("HOME"));
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string> make_folders(const Places& places) {
+    if (!places.in_user_folders) return std::nullopt;
+    try {
+        for (const fs::path& file : {places.settings, places.history}) {
+            // Each missing folder on the way is made, the outer ones first.
+            std::vector<fs::path> missing;
+            for (fs::path folder = file.parent_path(); !folder.empty() && folder != folder.root_path();
+                 folder = folder.parent_path()) {
+                struct stat info {};
+                if (::stat(folder.c_str(), &info) == 0) break;
+                missing.push_back(folder);
+            }
+            for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+                if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) {
+                    return fmt::format("cannot make {}: {}", folder->string(), std::strerror(errno));
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> settings_path() {
+    std::optional<Places> found = places();
+    if (!found) return std::nullopt;
+    return std::move(found->settings);
 }
 
 Loaded load_from(const fs::path& path) {

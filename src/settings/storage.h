@@ -9,7 +9,31 @@
 
 namespace settings {
 
-// "settings.json" in the directory of the running executable; nullopt when that cannot be found.
+// Where the program keeps the user's files.
+struct Places {
+    std::filesystem::path settings;  // settings.json
+    std::filesystem::path history;   // history.sqlite
+    bool in_user_folders = false;    // a system install's: folders that may have to be made
+
+    bool operator==(const Places&) const = default;
+};
+
+// The places for a program at `executable` (its final path, links followed), with these values of
+// XDG_CONFIG_HOME, XDG_DATA_HOME and HOME (any may be null). An executable under /usr/ is installed
+// for the whole system: its user's files are $XDG_CONFIG_HOME/vesperly/settings.json and
+// $XDG_DATA_HOME/vesperly/history.sqlite (~/.config and ~/.local/share for a variable that is
+// unset, empty or not an absolute path). Anywhere else (a build folder, an install for one user)
+// both files are beside the executable. nullopt when there is no folder to keep them in.
+std::optional<Places> places_for(const std::filesystem::path& executable, const char* config_home,
+                                 const char* data_home, const char* home);
+// The same for the running executable and the environment.
+std::optional<Places> places();
+
+// Makes the folders of places in the user's folders that are not there yet (mode 0700, as the
+// XDG folders want); the reason when one cannot be made. Places beside the executable need none.
+std::optional<std::string> make_folders(const Places& places);
+
+// The settings document of places(); nullopt when there is none.
 std::optional<std::filesystem::path> settings_path();
 
 // What start-up found at the document's path. It decides what the saves of this run may do there:

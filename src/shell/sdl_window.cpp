@@ -173,11 +173,12 @@ std::optional<std::string> SdlWindow::Parts::start_sdl(const WindowOptions& opti
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window is closed without the program quitting: no quit event of SDL's for that.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // The X11 window class and the Wayland app id: SDL reads them from its environment while its
+    // The X11 window class and the Wayland app id (by which a Wayland desktop finds the window's
+    // desktop entry, and so its icon and name): SDL reads them from its environment while its
     // video subsystem starts (otherwise it takes the executable's file name). They are set for that
     // moment only, so programs started later (a browser for a link) do not inherit them.
     const ScopedVariable x11_class("SDL_VIDEO_X11_WMCLASS", options.app_name);
-    const ScopedVariable wayland_app_id("SDL_VIDEO_WAYLAND_WMCLASS", options.app_name);
+    const ScopedVariable wayland_app_id("SDL_VIDEO_WAYLAND_WMCLASS", options.wayland_app_id);
     // SDL reaches the session bus while its video starts (to keep the screen saver off, for input
     // methods) and waits for its answer: a bus that does not answer is replaced by one that does
     // not exist, which SDL gives up at once and for the rest of the run.

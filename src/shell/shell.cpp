@@ -23,6 +23,7 @@
 #include "app/next_change.h"
 #include "app/pending.h"
 #include "app/program_clock.h"
+#include "app/remote_control.h"
 #include "audio/audio.h"
 #include "desktop/autostart.h"
 #include "desktop/bus.h"
@@ -147,6 +148,8 @@ private:
     void keep_running_after_close();
     bool stays_without_window() const;
     void change_start_at_login();
+    void carry_out(desktop::Command command);
+    void give_status();
 
     launch::QuitSignals signals_;  // first: before any thread starts, so that none takes them
     WindowMemory window_memory_;   // before any window
@@ -164,9 +167,12 @@ private:
     bool quit_ = false;
     bool show_ = false;
     bool window_failed_ = false;  // a window could not be opened again: not tried until asked
+    std::optional<desktop::Command> first_command_;  // what the start is for, once its window is there
+    std::optional<launch::Status> last_status_;       // as the door last got it
 };
 
-Program::Program(const WindowOptions& options, const Start& start) : options_(options) {
+Program::Program(const WindowOptions& options, const Start& start)
+    : options_(options), first_command_(start.first_command) {
     desktop::Bus::Opened bus = desktop::Bus::open_session(kBusAnswer);
     if (bus.reach == desktop::Bus::Reach::Silent) {
         options_.keep_off_session_bus = true;
@@ -188,6 +194,7 @@ std::optional<std::string> Program::run(bool background) {
     if (!background) {
         if (std::optional<std::string> failure = open_window()) return failure;
     }
+    if (first_command_) carry_out(*std::exchange(first_command_, std::nullopt));
     while (!quit_) {
         if (window_) {
             const EventLoop::End end = run_window();
@@ -247,6 +254,7 @@ EventLoop::End Program::run_window() {
         program::frame(*app_, ui);
         desktop_->keep_wake_up(*app_, clock_);
         change_start_at_login();
+        give_status();
     });
 }
 
@@ -291,6 +299,7 @@ void Program::run_windowless() {
         program::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
         desktop_->keep_wake_up(*app_, clock_);
         program::autosave(*app_, clock_.now());
+        give_status();
         app_->services.audio->close_when_silent();
         const bool ringing = !alarms::ringing(app_->run.alarm_watch).empty();
         if (show_ || (ringing && !window_failed_)) {
@@ -322,12 +331,11 @@ void Program::wait_for_next_change() {
 // Signals, later starts of the program and the desktop, with a window or without.
 void Program::take_outside() {
     if (signals_.take()) quit_ = true;
-    for (const desktop::Knock knock : door_->take_knocks()) {
-        if (knock == desktop::Knock::Show) show_ = true;
-    }
+    for (const desktop::Command command : door_->take_commands()) carry_out(command);
     const program::DesktopSide::Requests asked = desktop_->take(*app_, clock_);
     show_ = show_ || asked.show;
     quit_ = quit_ || asked.quit;
+    for (const desktop::Command command : asked.launched) carry_out(command);
     if (desktop_->fds() != watched_) {
         watch_desktop();
     } else {
@@ -343,6 +351,27 @@ void Program::watch_desktop() {
     fds.push_back(signals_.fd());
     watch_.reset();
     watch_.emplace(std::move(fds), [this] { waker_.wake(); });
+}
+
+// A request of the command line, a later start or a launcher.
+void Program::carry_out(desktop::Command command) {
+    const program::Asked asked = program::carry_out(*app_, command, clock_.wall());
+    show_ = show_ || asked.show;
+    quit_ = quit_ || asked.quit;
+}
+
+// The status, to those who ask for it or follow it: reckoned only then, and handed over when it
+// is asked for or has changed.
+void Program::give_status() {
+    const desktop::InstanceDoor::StatusWanted wanted = door_->status_wanted();
+    if (wanted == desktop::InstanceDoor::StatusWanted::No) {
+        last_status_.reset();
+        return;
+    }
+    launch::Status status = program::status_of(*app_, clock_.wall());
+    if (wanted == desktop::InstanceDoor::StatusWanted::IfChanged && status == last_status_) return;
+    door_->give_status(launch::status_texts(status));
+    last_status_ = std::move(status);
 }
 
 }  // namespace

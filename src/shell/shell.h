@@ -3,11 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "desktop/app_id.h"
+#include "desktop/instance_door.h"
+
 namespace shell {
 
 // The native window the program asks for.
 struct WindowOptions {
-    std::string app_name = "VESPERLY";  // also the title and the window class / app id
+    std::string app_name = "VESPERLY";  // also the title and the X11 window class
+    std::string wayland_app_id = desktop::kAppId;  // the name of the desktop entry
     int width = 420;
     int height = 820;
     int min_width = 360;
@@ -21,6 +25,8 @@ struct WindowOptions {
 struct Start {
     bool background = false;  // no window until something rings or the user opens it
     int listening_fd = -1;    // the instance lock's socket: later starts ask through it
+    // What the start is for beyond the window (the desktop entry's "New timer", "Start focus").
+    std::optional<desktop::Command> first_command;
 };
 
 // The program's life: the record, the desktop side and the window (from the start unless in the

@@ -117,8 +117,10 @@ struct FoundEntry {
 };
 
 // What versions before the mark wrote: the same, unmarked.
+// The entry as earlier versions wrote it: unmarked, with the icon by the program's name.
 std::string earlier_entry_for(const fs::path& program) {
-    const std::string ours = *Autostart::entry_for(program);
+    std::string ours = *Autostart::entry_for(program);
+    ours.replace(ours.find("Icon=app.vesperly.Vesperly"), 26, "Icon=vesperly");
     return ours.substr(0, ours.find("X-Vesperly-Managed=true\n"));
 }
 

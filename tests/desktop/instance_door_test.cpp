@@ -1,97 +1,366 @@
-// A later start of the program asks the running one through the instance lock's socket: it is
-// answered once the running side takes the request, not at all by a running side that does not
-// take it (within the time given), and never for another user.
+// Later starts of the program and the command line ask the running one through its door: each is
+// answered once the running side takes the request, in the form it asked; followers get a line at
+// each change and none in between; many callers are heard at once, each with its own deadline; and
+// nothing is said to or heard from another user, however it holds the lock's name.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/instance_door.h"
+#include "io/file_handle.h"
 #include "settings/instance_lock.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using desktop::Command;
 using desktop::InstanceDoor;
-using desktop::Knock;
+using desktop::Reached;
+using launch::StatusForm;
+using settings::DoorAddress;
 using settings::InstanceLock;
+namespace fs = std::filesystem;
 
-std::filesystem::path document() {
-    return std::filesystem::temp_directory_path() /
-           ("vesperly-door-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/settings.json");
-}
-
-TEST(InstanceDoor, AShowOrACheckIsAnsweredOnceTheLoopTakesIt) {
-    const InstanceLock lock(document());
-    ASSERT_EQ(lock.state(), InstanceLock::State::Held);
-    std::atomic<int> wakes = 0;
-    InstanceDoor door(lock.listening_fd(), [&] { ++wakes; });
-
-    for (const Knock knock : {Knock::Show, Knock::Check}) {
-        auto asked = std::async(std::launch::async, [&] {
-            return desktop::knock(InstanceLock::name_for(document()), knock, 20s);
-        });
-        // The main loop is woken, takes the request, and only then the caller has its answer.
-        const int before = wakes;
-        const auto deadline = Clock::now() + 20s;
-        while (wakes == before && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
-        ASSERT_GT(wakes, before);
-        EXPECT_EQ(asked.wait_for(100ms), std::future_status::timeout) << "answered before the loop took it";
-        EXPECT_EQ(door.take_knocks(), std::vector<Knock>{knock});
-        EXPECT_TRUE(asked.get());
+class Door : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vesperly-door-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
     }
-    EXPECT_TRUE(door.take_knocks().empty());
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path document() const { return dir_ / "settings.json"; }
+    std::vector<DoorAddress> doors(const std::optional<fs::path>& runtime = std::nullopt) const {
+        return InstanceLock::doors_for(document(), runtime);
+    }
+    // Waits until the door has woken the loop more than `before` times.
+    bool woken_after(int before) const {
+        const auto deadline = Clock::now() + 20s;
+        while (wakes_ <= before && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        return wakes_ > before;
+    }
+    // A connection to the door that says nothing.
+    io::FileHandle silent_caller() const {
+        io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const DoorAddress door = doors().front();
+        EXPECT_EQ(::connect(fd.get(), door.get(), door.length), 0);
+        return fd;
+    }
+
+    fs::path dir_;
+    std::atomic<int> wakes_ = 0;
+};
+
+launch::StatusTexts texts(const std::string& tag) { return {"line " + tag, "{\"json\":\"" + tag + "\"}", "bar " + tag}; }
+
+TEST_F(Door, ACommandIsAnsweredOnceTheLoopTakesIt) {
+    const InstanceLock lock(document(), std::nullopt);
+    ASSERT_EQ(lock.state(), InstanceLock::State::Held);
+    InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
+
+    for (const Command command : {Command::Show, Command::Check, Command::NewTimer, Command::PomodoroToggle,
+                                  Command::PomodoroSkip, Command::Quit}) {
+        const int before = wakes_;
+        auto asked = std::async(std::launch::async, [&] { return desktop::ask(doors(), desktop::request_for(command), 20s); });
+        ASSERT_TRUE(woken_after(before));
+        EXPECT_EQ(asked.wait_for(100ms), std::future_status::timeout) << "answered before the loop took it";
+        EXPECT_EQ(door.take_commands(), std::vector<Command>{command});
+        const desktop::Answer answer = asked.get();
+        EXPECT_EQ(answer.reached, Reached::Answered);
+        EXPECT_EQ(answer.line, "ok");
+    }
+    EXPECT_TRUE(door.take_commands().empty());
+    EXPECT_EQ(door.status_wanted(), InstanceDoor::StatusWanted::No);
 }
 
-TEST(InstanceDoor, ALoopThatDoesNotTakeTheRequestCostsTheCallerOnlyTheTimeGiven) {
-    const InstanceLock lock(document());
-    ASSERT_EQ(lock.state(), InstanceLock::State::Held);
+TEST_F(Door, TheStatusIsAnsweredInTheFormAsked) {
+    const InstanceLock lock(document(), std::nullopt);
+    InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
+    for (const StatusForm form : {StatusForm::Text, StatusForm::Json, StatusForm::Waybar}) {
+        const int before = wakes_;
+        auto asked = std::async(std::launch::async, [&] { return desktop::ask(doors(), desktop::status_request(form, false), 20s); });
+        ASSERT_TRUE(woken_after(before));
+        EXPECT_EQ(door.status_wanted(), InstanceDoor::StatusWanted::Now);
+        door.give_status(texts("now"));
+        const desktop::Answer answer = asked.get();
+        EXPECT_EQ(answer.reached, Reached::Answered);
+        EXPECT_EQ(answer.line, texts("now").in(form));
+        EXPECT_EQ(door.status_wanted(), InstanceDoor::StatusWanted::No);
+    }
+    EXPECT_TRUE(door.take_commands().empty()) << "a status is no command";
+}
+
+// A follower gets the status at once, then a line only when its own form changed; the end of the
+// program ends its stream.
+TEST_F(Door, FollowersGetALineAtEachChangeAndNoneBetween) {
+    std::optional<InstanceLock> lock(std::in_place, document(), std::nullopt);
+    std::optional<InstanceDoor> door(std::in_place, lock->listening_fd(), [&] { ++wakes_; });
+    std::mutex mutex;
+    std::vector<std::string> json_lines;
+    std::vector<std::string> bar_lines;
+    const auto follower = [&](StatusForm form, std::vector<std::string>& lines) {
+        return std::async(std::launch::async, [&, form] {
+            return desktop::follow(doors(), desktop::status_request(form, true), 20s, [&](const std::string& line) {
+                const std::lock_guard hold(mutex);
+                lines.push_back(line);
+                return true;
+            });
+        });
+    };
+    const auto count = [&](const std::vector<std::string>& lines) {
+        const std::lock_guard hold(mutex);
+        return lines.size();
+    };
+    const auto await_count = [&](const std::vector<std::string>& lines, std::size_t n) {
+        const auto deadline = Clock::now() + 20s;
+        while (count(lines) < n && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        return count(lines) == n;
+    };
+
+    int before = wakes_;
+    auto json = follower(StatusForm::Json, json_lines);
+    ASSERT_TRUE(woken_after(before));
+    ASSERT_EQ(door->status_wanted(), InstanceDoor::StatusWanted::Now) << "the first line is wanted at once";
+    door->give_status(texts("a"));
+    ASSERT_TRUE(await_count(json_lines, 1));
+    EXPECT_EQ(door->status_wanted(), InstanceDoor::StatusWanted::IfChanged);
+
+    before = wakes_;
+    auto bar = follower(StatusForm::Waybar, bar_lines);
+    ASSERT_TRUE(woken_after(before));
+    door->give_status(texts("a"));
+    ASSERT_TRUE(await_count(bar_lines, 1));
+
+    // Only the JSON changes: its followers get a line, the status bar's do not.
+    launch::StatusTexts changed = texts("a");
+    changed.json = "{\"json\":\"b\"}";
+    door->give_status(changed);
+    ASSERT_TRUE(await_count(json_lines, 2));
+    door->give_status(changed);
+    door->give_status(texts("c"));
+    ASSERT_TRUE(await_count(json_lines, 3));
+    ASSERT_TRUE(await_count(bar_lines, 2));
+    std::this_thread::sleep_for(50ms);
+    {
+        const std::lock_guard hold(mutex);
+        EXPECT_EQ(json_lines, (std::vector<std::string>{texts("a").json, changed.json, texts("c").json}));
+        EXPECT_EQ(bar_lines, (std::vector<std::string>{texts("a").waybar, texts("c").waybar}));
+    }
+
+    door.reset();
+    lock.reset();
+    EXPECT_EQ(json.get(), Reached::Answered);
+    EXPECT_EQ(bar.get(), Reached::Answered);
+}
+
+// Twenty callers that connect and never say anything, and a hundred more than the door holds at
+// once, keep no one else waiting: a later start is answered as soon as the loop takes it.
+TEST_F(Door, SilentCallersKeepNoOneElseWaiting) {
+    const InstanceLock lock(document(), std::nullopt);
+    InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
+    for (const std::size_t silent : {std::size_t{20}, InstanceDoor::kMaxCallers + 100}) {
+        std::vector<io::FileHandle> callers;
+        for (std::size_t i = 0; i < silent; ++i) callers.push_back(silent_caller());
+        auto asked = std::async(std::launch::async, [&] { return desktop::ask(doors(), "show", 900ms); });
+        const auto deadline = Clock::now() + 900ms;
+        std::vector<Command> taken;
+        while (taken.empty() && Clock::now() < deadline) {
+            taken = door.take_commands();
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(taken, std::vector<Command>{Command::Show}) << silent << " silent callers";
+        EXPECT_EQ(asked.get().reached, Reached::Answered) << silent << " silent callers";
+    }
+}
+
+TEST_F(Door, WhatIsNotAKnownRequestIsHungUpOn) {
+    const InstanceLock lock(document(), std::nullopt);
+    InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
+    const std::string cases[] = {"", "Show", "show ", "show\nshow", "status", "status xml", "follow",
+                                 std::string(desktop::kMaxRequest, 'x'), std::string(5000, 'y')};
+    for (const std::string& request : cases) {
+        const auto begin = Clock::now();
+        EXPECT_EQ(desktop::ask(doors(), request, 5s).reached, Reached::NotUnderstood) << request.substr(0, 20);
+        EXPECT_LT(Clock::now() - begin, 3s) << "not hung up on: " << request.substr(0, 20);
+    }
+    EXPECT_TRUE(door.take_commands().empty());
+    EXPECT_EQ(door.status_wanted(), InstanceDoor::StatusWanted::No);
+}
+
+TEST_F(Door, ALoopThatDoesNotTakeTheRequestCostsTheCallerOnlyTheTimeGiven) {
+    const InstanceLock lock(document(), std::nullopt);
     InstanceDoor door(lock.listening_fd(), [] {});
     const auto begin = Clock::now();
-    EXPECT_FALSE(desktop::knock(InstanceLock::name_for(document()), Knock::Show, 300ms));
+    EXPECT_EQ(desktop::ask(doors(), "show", 300ms).reached, Reached::NoAnswer);
     const auto took = Clock::now() - begin;
     EXPECT_GE(took, 290ms);
     EXPECT_LT(took, 2s);
 
     // A program that holds the lock without a door at all (one that hangs before its loop).
-    const InstanceLock other(document().parent_path() / "other.json");
-    EXPECT_FALSE(desktop::knock(InstanceLock::name_for(document().parent_path() / "other.json"), Knock::Show, 300ms));
+    const fs::path other = dir_ / "other.json";
+    const InstanceLock held(other, std::nullopt);
+    EXPECT_EQ(desktop::ask(InstanceLock::doors_for(other, std::nullopt), "show", 300ms).reached, Reached::NoAnswer);
     // Nobody holds the lock: no answer, at once.
     const auto alone = Clock::now();
-    EXPECT_FALSE(desktop::knock(InstanceLock::name_for(document().parent_path() / "nobody.json"), Knock::Show, 2s));
+    EXPECT_EQ(desktop::ask(InstanceLock::doors_for(dir_ / "nobody.json", std::nullopt), "show", 2s).reached,
+              Reached::NotRunning);
     EXPECT_LT(Clock::now() - alone, 1s) << "not the time given";
 }
 
-TEST(InstanceDoor, AnotherUserIsHungUpOn) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to knock as another user";
-    const InstanceLock lock(document());
-    ASSERT_EQ(lock.state(), InstanceLock::State::Held);
-    std::atomic<int> wakes = 0;
-    InstanceDoor door(lock.listening_fd(), [&] { ++wakes; });
-    const std::string name = InstanceLock::name_for(document());
+// Runs `body` in a child with nobody's rights; its exit status.
+int as_nobody(const std::function<int()>& body) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        // As nobody: no answer, and quickly (the door hangs up).
-        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(3);
-        const auto begin = Clock::now();
-        const bool answered = desktop::knock(name, Knock::Show, 2s);
-        _exit(answered ? 1 : (Clock::now() - begin < 1s ? 0 : 2));
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(120);
+        _exit(body());
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: not hung up on, 3: could not become nobody";
-    EXPECT_EQ(wakes, 0);
-    EXPECT_TRUE(door.take_knocks().empty());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Door, AnotherUserIsHungUpOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to call as another user";
+    const InstanceLock lock(document(), std::nullopt);
+    InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
+    const int status = as_nobody([&] {
+        const auto begin = Clock::now();
+        const desktop::Answer answer = desktop::ask(doors(), "show", 2s);
+        // The caller does not trust a listener of another user either.
+        if (answer.reached != Reached::Stranger) return 1;
+        return Clock::now() - begin < 1s ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: asked, 2: not at once, 120: could not become nobody";
+    EXPECT_EQ(wakes_, 0);
+    EXPECT_TRUE(door.take_commands().empty());
+}
+
+// A local user (nobody) binds the lock's name first. Without a runtime folder the program is told,
+// and runs; with one, the lock and the door move there, out of anyone else's reach, and later
+// starts and the command line find them.
+// A process of nobody's that holds a name in the abstract namespace and never takes a caller.
+class Squatter {
+public:
+    explicit Squatter(const std::string& name) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(120);
+            const io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+            const DoorAddress door = DoorAddress::abstract(name);
+            const char bound = ::bind(fd.get(), door.get(), door.length) == 0 && ::listen(fd.get(), 4) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &bound, 1) != 1) _exit(1);
+            ::pause();
+            _exit(0);
+        }
+        ::close(ready[1]);
+        char bound = 0;
+        bound_ = ::read(ready[0], &bound, 1) == 1 && bound == 'y';
+        ::close(ready[0]);
+    }
+    ~Squatter() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Squatter(const Squatter&) = delete;
+    Squatter& operator=(const Squatter&) = delete;
+    bool bound() const { return bound_; }
+
+private:
+    pid_t pid_ = -1;
+    bool bound_ = false;
+};
+
+// A local user (nobody) binds the lock's name first. Without a runtime folder the program is told,
+// and runs; with one, the lock and the door move there, out of anyone else's reach, and later
+// starts and the command line find them, also once the squatter's queue is full.
+TEST_F(Door, ANameSquattedByAnotherUserMovesTheDoorToTheRuntimeFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to squat as another user";
+    const Squatter squatter(InstanceLock::name_for(document()));
+    ASSERT_TRUE(squatter.bound());
+
+    EXPECT_EQ(InstanceLock(document(), std::nullopt).state(), InstanceLock::State::Squatted);
+    EXPECT_EQ(desktop::ask(doors(), "show", 1s).reached, Reached::Stranger);
+
+    // A runtime folder as short as a real one (/run/user/UID).
+    const fs::path xdg = fs::path("/tmp") / ("vd-" + std::to_string(getpid()));
+    fs::create_directory(xdg);
+    fs::permissions(xdg, fs::perms::owner_all);
+    const std::optional<fs::path> runtime = settings::runtime_folder(xdg.c_str(), true);
+    ASSERT_TRUE(runtime.has_value());
+    {
+        const InstanceLock lock(document(), runtime);
+        ASSERT_EQ(lock.state(), InstanceLock::State::Held) << std::strerror(lock.error());
+        InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
+        const InstanceLock second(document(), runtime);
+        EXPECT_EQ(second.state(), InstanceLock::State::Taken);
+        // The squatter's queue fills up.
+        std::vector<io::FileHandle> queued;
+        for (int i = 0; i < 8; ++i) {
+            io::FileHandle fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            ::connect(fd.get(), doors().front().get(), doors().front().length);
+            queued.push_back(std::move(fd));
+        }
+        auto asked = std::async(std::launch::async, [&] { return desktop::ask({second.door()}, "show", 20s); });
+        auto command = std::async(std::launch::async, [&] { return desktop::ask(doors(runtime), "quit", 20s); });
+        std::vector<Command> taken;
+        const auto deadline = Clock::now() + 20s;
+        while (taken.size() < 2 && Clock::now() < deadline) {
+            for (const Command c : door.take_commands()) taken.push_back(c);
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(taken.size(), 2u);
+        EXPECT_EQ(asked.get().reached, Reached::Answered);
+        EXPECT_EQ(command.get().reached, Reached::Answered);
+    }
+    EXPECT_EQ(InstanceLock(document(), runtime).state(), InstanceLock::State::Held) << "released with its holder";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(*runtime)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{InstanceLock::name_for(document()).substr(9, 32) + ".lock"})
+        << "the socket file goes with its holder";
+    fs::remove_all(xdg);
+}
+
+TEST(RuntimeFolder, OnlyAFolderOfTheUsersOwnCounts) {
+    const fs::path dir = fs::temp_directory_path() / ("vesperly-runtime-" + std::to_string(getpid()));
+    fs::create_directories(dir / "open");
+    fs::create_directories(dir / "private");
+    fs::permissions(dir / "open", fs::perms(0755));
+    fs::permissions(dir / "private", fs::perms(0700));
+    fs::create_directory_symlink(dir / "private", dir / "link");
+    EXPECT_EQ(settings::runtime_folder(nullptr, true), std::nullopt);
+    EXPECT_EQ(settings::runtime_folder("", true), std::nullopt);
+    EXPECT_EQ(settings::runtime_folder("relative", true), std::nullopt);
+    EXPECT_EQ(settings::runtime_folder((dir / "open").c_str(), true), std::nullopt) << "others may enter";
+    EXPECT_EQ(settings::runtime_folder((dir / "missing").c_str(), true), std::nullopt);
+    EXPECT_EQ(settings::runtime_folder((dir / "link").c_str(), true), std::nullopt) << "a link";
+    EXPECT_EQ(settings::runtime_folder((dir / "private").c_str(), false), std::nullopt) << "not made when not asked";
+    EXPECT_EQ(settings::runtime_folder((dir / "private").c_str(), true), dir / "private" / "vesperly");
+    EXPECT_EQ(fs::status(dir / "private" / "vesperly").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(settings::runtime_folder((dir / "private").c_str(), false), dir / "private" / "vesperly");
+    fs::permissions(dir / "private" / "vesperly", fs::perms(0750));
+    EXPECT_EQ(settings::runtime_folder((dir / "private").c_str(), true), std::nullopt) << "its folder opened to others";
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -66,12 +66,12 @@ TEST_F(NotificationsTest, SendsTheProgramsIdentityActionsAndUrgencyWithoutWaitin
     const json seen = calls_when(2);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0]["app_name"], "Vesperly");
-    EXPECT_EQ(seen[0]["app_icon"], "vesperly");
+    EXPECT_EQ(seen[0]["app_icon"], "app.vesperly.Vesperly");
     EXPECT_EQ(seen[0]["summary"], "Alarm 07:30");
     EXPECT_EQ(seen[0]["body"], "Wake up");
     EXPECT_EQ(seen[0]["actions"], json({"snooze", "Snooze", "stop", "Stop"}));
     EXPECT_EQ(seen[0]["hints"]["urgency"], 2);
-    EXPECT_EQ(seen[0]["hints"]["desktop-entry"], "vesperly");
+    EXPECT_EQ(seen[0]["hints"]["desktop-entry"], "app.vesperly.Vesperly");
     EXPECT_EQ(seen[0]["hints"]["suppress-sound"], true) << "the program plays its own sound";
     EXPECT_EQ(seen[0]["expire_timeout"], -1);
     EXPECT_EQ(seen[1]["actions"], json({"restart", "Restart"}));

@@ -60,7 +60,7 @@ TEST_F(StatusItemTest, RegistersAndTheTrayShowsItsIconTooltipAndMenu) {
     const json shown = seen(item);
     ASSERT_FALSE(shown.contains("error")) << shown.dump();
     EXPECT_EQ(shown["properties"]["Title"], "Vesperly");
-    EXPECT_EQ(shown["properties"]["IconName"], "vesperly");
+    EXPECT_EQ(shown["properties"]["IconName"], "app.vesperly.Vesperly");
     EXPECT_EQ(shown["properties"]["Status"], "Active");
     EXPECT_EQ(shown["properties"]["ItemIsMenu"], false);
     EXPECT_EQ(shown["properties"]["ToolTip"][2], "Vesperly");

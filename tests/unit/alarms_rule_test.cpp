@@ -199,6 +199,37 @@ TEST(AlarmRule, DeletedAlarmsAreForgotten) {
     EXPECT_EQ(rung.begin()->first, 2u);
 }
 
+TEST(AlarmRule, TheNextAlarmIsTheFirstMinuteAfterThisOne) {
+    // Monday 2025-01-06 07:30:20 on the local clock (the offset plays no part: local times only).
+    const std::int64_t now = utc("2025-01-06 07:30:20");
+    const WallTime wall{now - 3600, now};
+    struct Case {
+        const char* what;
+        std::vector<Alarm> alarms;
+        std::optional<std::pair<std::size_t, const char*>> next;  // position, local minute
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt},
+        {"off or not a time of day",
+         {alarm(1, 8, 0, kEveryDay, false), alarm(2, 24, 0, kEveryDay), alarm(3, 8, 60, kOnce)},
+         std::nullopt},
+        {"the minute that runs now is past: tomorrow", {alarm(1, 7, 30, kOnce)}, {{0, "2025-01-07 07:30:00"}}},
+        {"later today", {alarm(1, 7, 30, kOnce), alarm(2, 7, 31, kOnce)}, {{1, "2025-01-06 07:31:00"}}},
+        {"weekdays, passed today: the next weekday", {alarm(1, 7, 0, kWeekdays)}, {{0, "2025-01-07 07:00:00"}}},
+        {"only Mondays, passed today: a week on", {alarm(1, 6, 0, only(0))}, {{0, "2025-01-13 06:00:00"}}},
+        {"the sooner of two; the first of a tie",
+         {alarm(1, 9, 0, only(6)), alarm(2, 9, 0, kOnce), alarm(3, 9, 0, kEveryDay)},
+         {{1, "2025-01-06 09:00:00"}}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<alarms::NextAlarm> next = alarms::next_alarm(c.alarms, wall);
+        ASSERT_EQ(next.has_value(), c.next.has_value()) << c.what;
+        if (!next) continue;
+        EXPECT_EQ(next->index, c.next->first) << c.what;
+        EXPECT_EQ(next->local_secs, utc(c.next->second)) << c.what;
+    }
+}
+
 TEST(WallTime, LocalDaysAndWeekdays) {
     const InBerlin zone;
     const WallTime winter = clocks::local_wall_time(utc("2025-01-06 06:30:00"));

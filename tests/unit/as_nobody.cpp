@@ -32,6 +32,8 @@ int as_nobody(const std::function<int()>& body) {
     return WEXITSTATUS(status);
 }
 
+bool can_take_nobodys_rights() { return ::geteuid() == 0 && ::getpwnam("nobody") != nullptr; }
+
 void give_to_nobody(const std::filesystem::path& path) {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);

@@ -15,6 +15,9 @@ int as_nobody(const std::function<int()>& body);
 // The same, without waiting: the child's pid (0 when it could not be made), for the caller to wait
 // for.
 pid_t as_nobody_in_child(const std::function<int()>& body);
+// Whether the child processes can take nobody's rights: only root can. A build host that does not
+// run as root (a package's build, say) skips the cases that need a user other than the file's owner.
+bool can_take_nobodys_rights();
 
 // Gives a file or folder to the user the child processes act as (a failed test when it cannot).
 void give_to_nobody(const std::filesystem::path& path);

@@ -82,7 +82,6 @@ protected:
 };
 
 TEST_F(HistoryStore, NewHistoryIsAWalDatabaseOfTheCurrentVersion) {
-    EXPECT_EQ(history::history_path("/opt/vesperly/settings.json"), fs::path("/opt/vesperly/history.sqlite"));
     {
         history::Opened opened = history::open_store(file_);
         ASSERT_TRUE(opened.store);
@@ -164,6 +163,7 @@ TEST_F(HistoryStore, ADatabaseOfAnotherProgramIsMovedAsideUntouched) {
 }
 
 TEST_F(HistoryStore, ReadOnlyFolderOrFileTurnsHistoryOffAndTouchesNothing) {
+    if (!testing_support::can_take_nobodys_rights()) GTEST_SKIP() << "needs root to act as another user";
     struct Case {
         const char* name;
         std::function<void()> prepare;

@@ -223,6 +223,56 @@ TEST_F(SettingsStorage, ResolvedPathFollowsEveryLink) {
     for (const auto& c : cases) EXPECT_EQ(settings::resolve_links(c.path), c.resolved) << c.path;
 }
 
+// A system install keeps the user's files in the user's XDG folders; any other one beside itself.
+TEST(SettingsPath, ASystemInstallUsesTheUsersFoldersAndAnyOtherItsOwn) {
+    using settings::Places;
+    struct Case {
+        const char* executable;
+        const char* config_home;
+        const char* data_home;
+        const char* home;
+        std::optional<Places> places;
+    };
+    const Places in_home{"/home/ann/.config/vesperly/settings.json", "/home/ann/.local/share/vesperly/history.sqlite", true};
+    const Case cases[] = {
+        {"/usr/bin/vesperly", nullptr, nullptr, "/home/ann", in_home},
+        {"/usr/local/bin/vesperly", "", "", "/home/ann", in_home},
+        {"/usr/bin/vesperly", "relative", "also/relative", "/home/ann", in_home},
+        {"/usr/bin/vesperly", "/cfg", "/data", nullptr, Places{"/cfg/vesperly/settings.json", "/data/vesperly/history.sqlite", true}},
+        {"/usr/bin/vesperly", nullptr, "/data", nullptr, std::nullopt},
+        {"/usr/bin/vesperly", nullptr, nullptr, "~", std::nullopt},
+        {"/opt/x/bin/prog", "/cfg", "/data", "/home/ann", Places{"/opt/x/bin/settings.json", "/opt/x/bin/history.sqlite", false}},
+        {"/home/ann/.local/share/vesperly/vesperly", nullptr, nullptr, "/home/ann",
+         Places{"/home/ann/.local/share/vesperly/settings.json", "/home/ann/.local/share/vesperly/history.sqlite", false}},
+        {"/usrx/bin/vesperly", nullptr, nullptr, "/home/ann", Places{"/usrx/bin/settings.json", "/usrx/bin/history.sqlite", false}},
+        {"/work/usr/vesperly", nullptr, nullptr, "/home/ann", Places{"/work/usr/settings.json", "/work/usr/history.sqlite", false}},
+        {"vesperly", nullptr, nullptr, "/home/ann", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(settings::places_for(c.executable, c.config_home, c.data_home, c.home), c.places) << c.executable;
+    }
+}
+
+// The user's folders are made as they are needed, private; a place that cannot be made is told.
+TEST_F(SettingsStorage, TheUsersFoldersAreMadeWhenMissing) {
+    const settings::Places places{dir_ / "cfg" / "vesperly" / "settings.json", dir_ / "data" / "vesperly" / "history.sqlite", true};
+    EXPECT_EQ(settings::make_folders(places), std::nullopt);
+    for (const char* folder : {"cfg", "cfg/vesperly", "data", "data/vesperly"}) {
+        EXPECT_EQ(fs::status(dir_ / folder).permissions(), fs::perms::owner_all) << folder;
+    }
+    EXPECT_EQ(settings::make_folders(places), std::nullopt) << "there already";
+    EXPECT_TRUE(fs::is_empty(dir_ / "cfg" / "vesperly"));
+
+    put(dir_ / "file", "");
+    const settings::Places blocked{dir_ / "file" / "vesperly" / "settings.json", dir_ / "x" / "history.sqlite", true};
+    const std::optional<std::string> why = settings::make_folders(blocked);
+    ASSERT_TRUE(why.has_value());
+    EXPECT_NE(why->find("Not a directory"), std::string::npos) << *why;
+    const settings::Places beside{dir_ / "none" / "settings.json", dir_ / "none" / "history.sqlite", false};
+    EXPECT_EQ(settings::make_folders(beside), std::nullopt);
+    EXPECT_FALSE(fs::exists(dir_ / "none")) << "an install beside itself has its folder";
+}
+
 TEST(SettingsPath, IsBesideTheRunningExecutable) {
     const auto path = settings::settings_path();
     ASSERT_TRUE(path.has_value());
@@ -601,6 +651,7 @@ TEST_F(SettingsStorage, FullDiskNeverCutsADocumentWrittenInPlace) {
 // replaced, one that cannot be read is never replaced either, and a writable file in a folder the
 // user cannot write is overwritten in place.
 TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
+    if (!testing_support::can_take_nobodys_rights()) GTEST_SKIP() << "needs root to act as another user";
     const std::string valid = long_document();
     const struct {
         const char* what;
@@ -655,22 +706,23 @@ TEST_F(SettingsStorage, PermissionsAreRespectedForANormalUser) {
 }
 
 TEST_F(SettingsStorage, OneProgramHoldsTheDocumentLockAtATime) {
+    if (!testing_support::can_take_nobodys_rights()) GTEST_SKIP() << "needs root to act as another user";
     using State = settings::InstanceLock::State;
     {
-        const settings::InstanceLock first(file_);
+        const settings::InstanceLock first(file_, std::nullopt);
         EXPECT_EQ(first.state(), State::Held);
         EXPECT_GE(first.listening_fd(), 0);
-        EXPECT_EQ(settings::InstanceLock(file_).state(), State::Taken);
-        // Another program, as another user, on a folder it may only read.
-        EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(file_).state()); }),
-                  static_cast<int>(State::Taken));
-        EXPECT_EQ(settings::InstanceLock(dir_ / "other.json").state(), State::Held) << "another document";
+        EXPECT_EQ(settings::InstanceLock(file_, std::nullopt).state(), State::Taken);
+        // Another user's program does not take this user's lock for its own: it runs, told so.
+        EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(file_, std::nullopt).state()); }),
+                  static_cast<int>(State::Squatted));
+        EXPECT_EQ(settings::InstanceLock(dir_ / "other.json", std::nullopt).state(), State::Held) << "another document";
     }
-    EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(file_).state()); }),
+    EXPECT_EQ(as_nobody([&] { return static_cast<int>(settings::InstanceLock(file_, std::nullopt).state()); }),
               static_cast<int>(State::Held))
         << "released with its holder; a read-only folder can be locked";
     EXPECT_TRUE(entries().empty()) << "the lock adds no file";
-    EXPECT_EQ(settings::InstanceLock(dir_ / "missing" / "settings.json").state(), State::Held)
+    EXPECT_EQ(settings::InstanceLock(dir_ / "missing" / "settings.json", std::nullopt).state(), State::Held)
         << "no folder is needed";
 }
 
@@ -686,10 +738,10 @@ TEST_F(SettingsStorage, TheLockFollowsSymbolicLinksToTheDocument) {
                                dir_ / "c" / ".." / "shared" / "." / "real.json"};
     for (const bool exists : {false, true}) {
         if (exists) put(dir_ / "shared" / "real.json", "{}");
-        const settings::InstanceLock first(dir_ / "a" / "settings.json");
+        const settings::InstanceLock first(dir_ / "a" / "settings.json", std::nullopt);
         ASSERT_EQ(first.state(), State::Held);
         for (const fs::path& other : others) {
-            EXPECT_EQ(settings::InstanceLock(other).state(), State::Taken) << other << (exists ? "" : ", dangling");
+            EXPECT_EQ(settings::InstanceLock(other, std::nullopt).state(), State::Taken) << other << (exists ? "" : ", dangling");
         }
     }
 }
@@ -702,7 +754,7 @@ TEST_F(SettingsStorage, TheLockEndsWithItsHolderAndNeedsNoFolderRights) {
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
-        const settings::InstanceLock lock(file_);
+        const settings::InstanceLock lock(file_, std::nullopt);
         const char held = lock.state() == State::Held ? 'y' : 'n';
         if (::write(ready[1], &held, 1) != 1) ::_exit(1);
         ::pause();
@@ -713,17 +765,17 @@ TEST_F(SettingsStorage, TheLockEndsWithItsHolderAndNeedsNoFolderRights) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(held, 'y');
-    EXPECT_EQ(settings::InstanceLock(file_).state(), State::Taken);
+    EXPECT_EQ(settings::InstanceLock(file_, std::nullopt).state(), State::Taken);
     ::kill(holder, SIGKILL);
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
-    EXPECT_EQ(settings::InstanceLock(file_).state(), State::Held) << "a killed holder keeps no lock";
+    EXPECT_EQ(settings::InstanceLock(file_, std::nullopt).state(), State::Held) << "a killed holder keeps no lock";
 
     const fs::path folder = dir_ / "private";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms(0311));
     EXPECT_EQ(as_nobody([&] {
-                  const settings::InstanceLock first(folder / "settings.json");
-                  const settings::InstanceLock second(folder / "settings.json");
+                  const settings::InstanceLock first(folder / "settings.json", std::nullopt);
+                  const settings::InstanceLock second(folder / "settings.json", std::nullopt);
                   return first.state() == State::Held && second.state() == State::Taken ? 0 : 1;
               }),
               0)
@@ -733,7 +785,7 @@ TEST_F(SettingsStorage, TheLockEndsWithItsHolderAndNeedsNoFolderRights) {
     if (limited == 0) {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_NOFILE, &none);
-        const settings::InstanceLock lock(file_);
+        const settings::InstanceLock lock(file_, std::nullopt);
         ::_exit(lock.state() == State::Unusable && lock.error() == EMFILE && lock.listening_fd() < 0 ? 0 : 1);
     }
     int status = 0;

@@ -155,11 +155,13 @@ app_pid=""
 [ "$status" -eq 0 ] || fail "SIGHUP: exit status $status"
 [ -f "$work/settings.json" ] || fail "SIGHUP did not save"
 
-# Unknown arguments: the usage line and status 2.
+# Unknown arguments: the usage and status 2; --help prints the same on standard output.
 status=0
 "$work/vesperly" --bogus >"$work/stdout" 2>"$work/stderr" || status=$?
 [ "$status" -eq 2 ] || fail "unknown argument: exit status $status"
-[ "$(cat "$work/stderr")" = "usage: vesperly [--background]" ] || fail "unknown argument said: $(cat "$work/stderr")"
+[ -s "$work/stdout" ] && fail "unknown argument printed on standard output: $(cat "$work/stdout")"
+head -1 "$work/stderr" | grep -q '^usage: vesperly \[--background' || fail "unknown argument said: $(cat "$work/stderr")"
+[ "$("$work/vesperly" --help)" = "$(cat "$work/stderr")" ] || fail "--help does not print the usage"
 
 # Started in the background with nothing pending: nothing to do, so it ends at once, saving.
 echo '{ "active_tab": 1 }' > "$work/settings.json"

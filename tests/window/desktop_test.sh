@@ -4,8 +4,9 @@
 # with its menu; closing the window with a daily alarm on tells once that Vesperly keeps running;
 # the alarm's notification carries "Snooze" and "Stop", is critical and names the program's desktop
 # entry and icon; pressing "Stop" on it silences the capturing ALSA device; a timer that finishes
-# with the window closed notifies with "Restart", which restarts it without a window; the tray's
-# "Quit" ends the program, saving.
+# with the window closed notifies with "Restart", which restarts it without a window; a launcher's
+# "New timer" on org.freedesktop.Application brings the window back; the tray's "Quit" ends the
+# program, saving.
 set -euo pipefail
 
 exe="$1"
@@ -58,7 +59,7 @@ wait_for Items 'len(answer) == 1' || fail "the tray item did not register"
 service="$(ask Items | /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["service"])')"
 wait_for Seen "answer.get('$service', {}).get('menu') == [{'id': 1, 'label': 'Show Vesperly'}, {'id': 2, 'label': 'Quit'}]" ||
   fail "the tray did not read the item's menu: $(ask Seen)"
-wait_for Seen "answer['$service']['properties']['IconName'] == 'vesperly' and answer['$service']['properties']['Title'] == 'Vesperly'" ||
+wait_for Seen "answer['$service']['properties']['IconName'] == 'app.vesperly.Vesperly' and answer['$service']['properties']['Title'] == 'Vesperly'" ||
   fail "the tray item has the wrong icon or title: $(ask Seen)"
 
 # The timer started, then the window closed with the alarm on: the program says once that it keeps
@@ -85,7 +86,7 @@ wait_for Calls "any(c['summary'] == 'Alarm 07:30' for c in answer)" || fail "no 
 check='[c for c in answer if c["summary"] == "Alarm 07:30"][0]'
 wait_for Calls "$check['actions'] == ['snooze', 'Snooze', 'stop', 'Stop'] and $check['body'] == 'Wake up'" ||
   fail "the alarm's notification lacks its actions: $(ask Calls)"
-wait_for Calls "$check['hints']['urgency'] == 2 and $check['hints']['desktop-entry'] == 'vesperly' and $check['app_icon'] == 'vesperly' and $check['app_name'] == 'Vesperly'" ||
+wait_for Calls "$check['hints']['urgency'] == 2 and $check['hints']['desktop-entry'] == 'app.vesperly.Vesperly' and $check['app_icon'] == 'app.vesperly.Vesperly' and $check['app_name'] == 'Vesperly'" ||
   fail "the alarm's notification is not critical or lacks the program's identity: $(ask Calls)"
 for _ in $(seq 100); do louder_than "$(loudest 0)" 0.1 && break; sleep 0.1; done
 louder_than "$(loudest 0)" 0.1 || fail "the alarm's sound never reached the output"
@@ -99,6 +100,15 @@ sleep 1
 quiet="$(loudest "$after_stop")"
 louder_than "$quiet" 0.0001 && fail "still ringing after Stop on the notification (peak $quiet)"
 
+# A launcher's "New timer", through org.freedesktop.Application under the program's id, brings
+# the window back on the Timers tab; an action the program does not have is refused.
+launcher=(gdbus call --session --dest app.vesperly.Vesperly --object-path /app/vesperly/Vesperly
+  --method org.freedesktop.Application.ActivateAction)
+"${launcher[@]}" new-timer '[]' '{}' >/dev/null || fail "the launcher's New timer was refused"
+for _ in $(seq 50); do [ -n "$(shown)" ] && break; sleep 0.1; done
+[ -n "$(shown)" ] || fail "the launcher's New timer did not show the window"
+"${launcher[@]}" bogus '[]' '{}' >/dev/null 2>&1 && fail "an unknown action was taken"
+
 # The tray's "Quit" ends the program, saving.
 ask Click "$service" Quit >/dev/null
 for _ in $(seq 50); do alive || break; sleep 0.1; done
@@ -107,6 +117,7 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "tray Quit: exit status $status"
+grep -q '"active_tab": 1,' "$work/settings.json" || fail "the launcher's New timer did not go to the Timers tab"
 grep -q '"background_notice_shown": true' "$work/settings.json" || fail "the notice was not saved as shown"
 [ ! -s "$work/stdout" ] && [ ! -s "$work/stderr" ] || fail "unexpected output: $(cat "$work/stdout" "$work/stderr")"
 echo "desktop window test passed"

@@ -38,27 +38,48 @@ install_as_user() {
 install_as_user --executable "$work/repo/vesperly"
 data="$home/.local/share"
 program="$data/vesperly/vesperly"
-entry="$data/applications/vesperly.desktop"
+entry="$data/applications/app.vesperly.Vesperly.desktop"
 cmp "$program" "$exe" || fail "the program is not in $program"
 [ -x "$program" ] || fail "the program is not executable"
 [ "$(readlink "$home/.local/bin/vesperly")" = "$program" ] || fail "no launcher link in ~/.local/bin"
 for size in 48 128 256; do
-  file="$data/icons/hicolor/${size}x${size}/apps/vesperly.png"
+  file="$data/icons/hicolor/${size}x${size}/apps/app.vesperly.Vesperly.png"
   [ "$(identify -format '%wx%h' "$file" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size} pixel icon"
 done
-cmp "$data/icons/hicolor/scalable/apps/vesperly.svg" "$repo/assets/icon/vesperly.svg" || fail "no scalable icon"
+cmp "$data/icons/hicolor/scalable/apps/app.vesperly.Vesperly.svg" "$repo/assets/icon/vesperly.svg" || fail "no scalable icon"
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
-for line in Name=Vesperly Icon=vesperly StartupWMClass=VESPERLY 'Categories=Utility;Clock;' Type=Application; do
+for line in Name=Vesperly Icon=app.vesperly.Vesperly StartupWMClass=VESPERLY 'Actions=new-timer;start-focus;'  'Categories=Utility;Clock;' Type=Application; do
   grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
 done
 grep -q '^Comment=.' "$entry" && grep -q '^Keywords=.' "$entry" || fail "the desktop entry lacks a comment or keywords"
 # Exec, read the way a launcher does (string escapes, then quoting), names the installed program.
-exec_line="$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')"
+main_exec="$(sed -n '/^\[Desktop Entry\]/,/^$/ s/^Exec=//p' "$entry")"
+exec_line="$(printf '%s\n' "$main_exec" | sed 's/\\\\/\\/g')"
 exec_args=()
 eval "exec_args=($exec_line)"
 [ "${#exec_args[@]}" -eq 1 ] && [ "${exec_args[0]}" = "$program" ] || fail "Exec does not start the program: $exec_line"
 [ "$(find "$home" -type f -o -type l | wc -l)" -eq 8 ] || fail "unexpected files: $(find "$home" -type f -o -type l)"
 [ -f "$data/vesperly/installed" ] || fail "no list of what was installed"
+# The actions start the installed program with their options.
+grep -qxF "Exec=$main_exec --new-timer" "$entry" && grep -qxF "Exec=$main_exec --start-focus" "$entry" ||
+  fail "the entry's actions do not start the program: $(grep ^Exec= "$entry")"
+
+# The entry and icons of an earlier install under their old names give way to the new ones where
+# they are as it put them; a file of the user's of such a name stays.
+old_entry="$data/applications/vesperly.desktop"
+old_icon="$data/icons/hicolor/48x48/apps/vesperly.png"
+users_icon="$data/icons/hicolor/128x128/apps/vesperly.png"
+for old in "$old_entry" "$old_icon" "$users_icon"; do
+  printf 'old %s\n' "$old" >"$old"
+  chown nobody:nogroup "$old"
+done
+for old in "$old_entry" "$old_icon"; do
+  printf 'file %s %s\n' "$(sha256sum <"$old" | cut -d ' ' -f 1)" "$old" >>"$data/vesperly/installed"
+done
+install_as_user --executable "$work/repo/vesperly"
+[ ! -e "$old_entry" ] && [ ! -e "$old_icon" ] || fail "the old entry or icon stayed"
+[ -f "$users_icon" ] || fail "a file of the user's under an old name was removed"
+rm "$users_icon"
 
 # The launcher opens the window; a click on the Timers tab is saved beside the installed program.
 start_xvfb
@@ -111,7 +132,7 @@ grep -qF "$settings" "$work/out" || grep -qF "~/.local/share/vesperly/settings.j
 # writes.
 installed_files() { find "$home" -type f -o -type l | grep -vxF "$settings" | sort; }
 install_as_user --executable "$work/repo/vesperly"
-mine=("$entry" "$data/icons/hicolor/48x48/apps/vesperly.png")
+mine=("$entry" "$data/icons/hicolor/48x48/apps/app.vesperly.Vesperly.png")
 for file in "${mine[@]}"; do echo "mine" >>"$file"; done
 install_as_user --uninstall
 [ "$(installed_files)" = "$(printf '%s\n' "${mine[@]}" | sort)" ] || fail "--uninstall took a file of the user's: $(installed_files)"
@@ -147,7 +168,7 @@ printf '#!/bin/sh\nprintf %%s "$0" >"$(dirname "$0")/started"\n' >"$work/repo/st
 chmod 755 "$work/repo/stand-in"
 "${as_user[@]}" HOME="$percent" bash "$work/repo/scripts/install.sh" --executable "$work/repo/stand-in" >"$work/out" 2>&1 ||
   fail "install.sh into $percent failed: $(cat "$work/out")"
-percent_entry="$percent/.local/share/applications/vesperly.desktop"
+percent_entry="$percent/.local/share/applications/app.vesperly.Vesperly.desktop"
 desktop-file-validate "$percent_entry" || fail "the entry for a path with % does not validate"
 grep -q '^Exec=.*100%% of' "$percent_entry" || fail "% is not escaped in Exec: $(grep ^Exec= "$percent_entry")"
 "${as_user[@]}" HOME="$percent" gio launch "$percent_entry" >"$work/out" 2>&1 || fail "GIO refuses the entry: $(cat "$work/out")"
@@ -161,8 +182,8 @@ xdg="$work/xdg data"
 mkdir "$xdg"
 chown nobody:nogroup "$xdg"
 "${as_user[@]}" XDG_DATA_HOME="$xdg" bash "$work/repo/scripts/install.sh" --executable "$work/repo/vesperly" >"$work/out"
-[ -x "$xdg/vesperly/vesperly" ] && [ -f "$xdg/applications/vesperly.desktop" ] || fail "XDG_DATA_HOME: not installed there"
-[ -f "$xdg/icons/hicolor/48x48/apps/vesperly.png" ] || fail "XDG_DATA_HOME: no icon there"
+[ -x "$xdg/vesperly/vesperly" ] && [ -f "$xdg/applications/app.vesperly.Vesperly.desktop" ] || fail "XDG_DATA_HOME: not installed there"
+[ -f "$xdg/icons/hicolor/48x48/apps/app.vesperly.Vesperly.png" ] || fail "XDG_DATA_HOME: no icon there"
 [ "$(readlink "$home/.local/bin/vesperly")" = "$xdg/vesperly/vesperly" ] || fail "XDG_DATA_HOME: no launcher link"
 "${as_user[@]}" XDG_DATA_HOME="$xdg" bash "$work/repo/scripts/install.sh" --uninstall >"$work/out"
 [ -z "$(find "$xdg" -type f -o -type l)" ] || fail "XDG_DATA_HOME: --uninstall left $(find "$xdg" -type f -o -type l)"
