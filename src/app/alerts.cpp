@@ -30,7 +30,10 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
         audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), levels.pomodoro);
         desktop.notify({host::Notice::Kind::PhaseEnded, phase_summary(*events.phase_end), "", 0});
     }
-    if (!events.finished_timers.empty()) audio.play_pcm(audio::synthesize(audio::Tone::TimerEnd), levels.alarm);
+    if (!events.finished_timers.empty()) {
+        const std::string& choice = events.finished_timers.front().sound;
+        audio.play_once(audio.resolve(choice, audio::kTimerSound, "timer sound"), levels.alarm);
+    }
     for (const FinishedTimer& timer : events.finished_timers) {
         desktop.notify({host::Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
     }
@@ -41,8 +44,14 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
         desktop.notify(
             {host::Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
     }
+    for (const alarms::Ring& ring : events.rings_snoozed) {
+        desktop.notify({host::Notice::Kind::Snoozed, alarms::snoozed_until_text(ring), ring.label, ring.alarm_id});
+    }
     if (!events.rings_started.empty()) desktop.request_attention();
-    if (events.ringing_began) audio.start_alert(audio::synthesize(audio::Tone::Alarm), levels.alarm);
+    // The sound of the alarm whose ring began the ringing.
+    if (events.ringing_began && !events.rings_started.empty()) {
+        audio.start_alert(audio.resolve(events.rings_started.front().sound, audio::kAlarmSound), levels.alarm);
+    }
     if (events.ringing_ended) audio.stop_alert();
 }
 

@@ -13,6 +13,7 @@ namespace program {
 struct FinishedTimer {
     std::uint64_t id = 0;
     std::string label;
+    std::string sound;  // the timer's choice of sound
 };
 
 // What one clock step brought about, as plain values: what the alerts announce and what the
@@ -24,6 +25,7 @@ struct ClockEvents {
     std::vector<FinishedTimer> finished_timers;  // the timers that reached zero, in list order
     std::vector<alarms::Ring> rings_started;     // new rings, and snoozes that ended, in order
     std::vector<alarms::Ring> rings_missed;      // alarms the clock jumped over (a long suspend)
+    std::vector<alarms::Ring> rings_snoozed;     // snoozed since the last step, with when they ring again
     bool ringing_began = false;                  // no alarm rang before the step, one does after it
     bool ringing_ended = false;                  // alarms rang before the step, none does after it
     bool alarm_switched_off = false;             // a one-time alarm rang and turned itself off

@@ -35,7 +35,7 @@ bool any_running(const std::vector<model::Timer>& timers) {
 void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     for (std::size_t i : timers::count_down(app.timers, whole)) {
-        events.finished_timers.push_back({app.timers[i].id, app.timers[i].label});
+        events.finished_timers.push_back({app.timers[i].id, app.timers[i].label, app.timers[i].sound});
     }
     app.autosave.timers_running = any_running(app.timers);
 }
@@ -53,6 +53,7 @@ void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, Cl
     alarms::AlarmEvents rings = alarms::watch_alarms(app.run.alarm_watch, app.alarms, wall, now);
     events.rings_started = std::move(rings.started);
     events.rings_missed = std::move(rings.missed);
+    events.rings_snoozed = std::move(rings.snoozed);
     events.alarm_switched_off = rings.switched_off;
     events.ringing_began = !rang && alarms_ring(app);
     events.ringing_ended = rang && !alarms_ring(app);

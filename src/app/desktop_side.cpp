@@ -13,6 +13,7 @@
 #include "audio/audio.h"
 #include "alarms/rule.h"
 #include "desktop/application_service.h"
+#include "desktop/file_chooser.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "desktop/wake_ups.h"
@@ -31,7 +32,8 @@ desktop::Notification notification_for(const host::Notice& notice) {
             n.urgency = desktop::Urgency::Critical;
             break;
         case host::Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
-        case host::Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
+        case host::Notice::Kind::KeepsRunning:
+        case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
         case host::Notice::Kind::MissedAlarm: break;
     }
@@ -70,11 +72,12 @@ constexpr double kAnswerWait = 600.0;
 // the bus is one member here.
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
-        : notifications(bus, failures), tray(bus, failures), application(bus, failures) {}
+        : notifications(bus, failures), tray(bus, failures), application(bus, failures), chooser(bus) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
     desktop::ApplicationService application;
+    desktop::FileChooser chooser;
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -115,6 +118,33 @@ void DesktopSide::notify(const host::Notice& notice) {
     const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
     link_.process();
+}
+
+bool DesktopSide::choose_sound_file(const std::string& title) {
+    if (!on_bus_) return false;
+    const desktop::FileRequest request{
+        title,
+        "",
+        "Sound files",
+        {"audio/wav", "audio/x-wav", "audio/flac", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/opus",
+         "audio/mpeg"},
+        {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"},
+        "",
+    };
+    const bool asked = on_bus_->chooser.open_file(request);
+    link_.process();
+    return asked;
+}
+
+// The chooser's answer; a request open on a connection that went is answered Unavailable.
+std::optional<host::ChosenFile> DesktopSide::take_chosen_file() {
+    if (!on_bus_) return host::ChosenFile{host::ChosenFile::Kind::Unavailable, {}};
+    std::optional<desktop::FileChoice> answer = on_bus_->chooser.take_answer();
+    if (!answer) return std::nullopt;
+    const auto kind = answer->kind == desktop::FileChoice::Kind::Chosen      ? host::ChosenFile::Kind::Chosen
+                      : answer->kind == desktop::FileChoice::Kind::Cancelled ? host::ChosenFile::Kind::Cancelled
+                                                                             : host::ChosenFile::Kind::Unavailable;
+    return host::ChosenFile{kind, std::move(answer->path)};
 }
 
 bool DesktopSide::awaits_answer() const {

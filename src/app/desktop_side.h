@@ -50,6 +50,9 @@ public:
     void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
+    // The file chooser of the desktop portal, for the editors' "Choose file…".
+    bool choose_sound_file(const std::string& title) override;
+    std::optional<host::ChosenFile> take_chosen_file() override;
 
     // The descriptors to wake the loop when something comes from the desktop or the session bus's
     // link has something to do: the link's (the same for the whole run), the wake-ups' (which

@@ -48,7 +48,8 @@ std::optional<double> next_day(const record::VesperlyApp& app, double now, clock
 
 }  // namespace
 
-std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
+std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall,
+                                  double wall_fraction) {
     Earliest next;
     next.offer(next_second(app));
     next.offer(alarms::next_ring_change(app.run.alarm_watch));
@@ -56,7 +57,8 @@ std::optional<double> next_change(const record::VesperlyApp& app, double now, cl
     next.offer(app.services.audio->next_upkeep());
     next.offer(next_day(app, now, wall));
     // The alarms are looked through only when nothing comes before the minute turns.
-    const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
+    const double minute =
+        now + std::max(static_cast<double>(clocks::secs_to_next_minute(wall)) - std::clamp(wall_fraction, 0.0, 1.0), 0.0);
     if (!next.by(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);
     if (!next.at()) return std::nullopt;
     return std::max(*next.at() - now, 0.0);

@@ -23,6 +23,9 @@ namespace program {
 //   - the local day's turn while the History window shows.
 // nullopt when nothing will change by itself. Needs no window: with one the window's loop sleeps
 // that long unless input comes or something on screen moves, and with none the program does.
-std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall);
+// `wall_fraction` is how far into its second the wall clock was at the reading (0 to 1), so that
+// the minute is met as it turns, not up to a second later.
+std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall,
+                                  double wall_fraction = 0.0);
 
 }  // namespace program

@@ -49,4 +49,12 @@ Bytes click_sound(Activity activity) {
     return {};
 }
 
+Bytes alarm_sound(std::string_view name) {
+    if (name == "marimba") return embedded::alarm_marimba();
+    if (name == "music_box") return embedded::alarm_music_box();
+    if (name == "harp") return embedded::alarm_harp();
+    if (name == "sunrise") return embedded::alarm_sunrise();
+    return {};
+}
+
 }  // namespace assets

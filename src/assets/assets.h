@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "pomodoro/records.h"
 
@@ -19,5 +20,8 @@ Bytes scene_picture(pomodoro::SceneId scene);
 Bytes music_track(pomodoro::Activity activity);
 // The OGG Vorbis click sound of an activity; empty for Meditation, whose sound is synthesised.
 Bytes click_sound(pomodoro::Activity activity);
+// The OGG Vorbis recording of a built-in alarm sound by its name ("marimba"); empty for those the
+// program synthesises.
+Bytes alarm_sound(std::string_view name);
 
 }  // namespace assets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -14,6 +15,7 @@ struct Notice {
         PhaseEnded,     // a pomodoro phase ran out
         MissedAlarm,    // the clock jumped over an alarm (a long suspend)
         KeepsRunning,   // the window closed and the program goes on for what is pending
+        Snoozed,        // an alarm was snoozed ("Snoozed until 07:35")
     };
     Kind kind = Kind::Alarm;
     std::string summary;
@@ -21,6 +23,19 @@ struct Notice {
     std::uint64_t subject = 0;  // the alarm's or the timer's id
 
     bool operator==(const Notice&) const = default;
+};
+
+// What the user did with the desktop's file chooser.
+struct ChosenFile {
+    enum class Kind : std::uint8_t {
+        Chosen,       // a file, at `path`
+        Cancelled,    // the chooser was closed without one
+        Unavailable,  // the desktop has no file chooser that answers
+    };
+    Kind kind = Kind::Unavailable;
+    std::string path;
+
+    bool operator==(const ChosenFile&) const = default;
 };
 
 // What the clocks tell the desktop, window or not.
@@ -31,6 +46,11 @@ public:
     virtual void notify(const Notice& notice) = 0;
     // Asks the desktop to draw the user's attention to the window when it does not have the focus.
     virtual void request_attention() = 0;
+    // Opens the desktop's file chooser for a sound file, titled `title`; never waits. False when
+    // the desktop has none to ask (the editor then offers a field for the path).
+    virtual bool choose_sound_file(const std::string& /*title*/) { return false; }
+    // The answer of the chooser, once, when it has come.
+    virtual std::optional<ChosenFile> take_chosen_file() { return std::nullopt; }
 };
 
 }  // namespace host

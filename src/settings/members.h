@@ -65,14 +65,19 @@ constexpr auto of(std::type_identity<Settings>) {
 
 constexpr auto of(std::type_identity<model::Alarm>) {
     using model::Alarm;
-    return table({"id", "hour", "minute", "days", "enabled", "label", "vibrate"}, 0b1111111, &Alarm::id, &Alarm::hour,
-                 &Alarm::minute, &Alarm::days, &Alarm::enabled, &Alarm::label, &Alarm::vibrate);
+    // The sound and the two lengths may be missing.
+    return table({"id", "hour", "minute", "days", "enabled", "label", "vibrate", "sound", "snooze_minutes",
+                  "ring_minutes"},
+                 0b0001111111, &Alarm::id, &Alarm::hour, &Alarm::minute, &Alarm::days, &Alarm::enabled, &Alarm::label,
+                 &Alarm::vibrate, &Alarm::sound, &Alarm::snooze_minutes, &Alarm::ring_minutes);
 }
 
 constexpr auto of(std::type_identity<model::Timer>) {
     using model::Timer;
-    return table({"id", "label", "total_secs", "remaining_secs", "state", "created_at"}, 0b111111, &Timer::id,
-                 &Timer::label, &Timer::total_secs, &Timer::remaining_secs, &Timer::state, &Timer::created_at);
+    // The sound may be missing.
+    return table({"id", "label", "total_secs", "remaining_secs", "state", "created_at", "sound"}, 0b0111111,
+                 &Timer::id, &Timer::label, &Timer::total_secs, &Timer::remaining_secs, &Timer::state,
+                 &Timer::created_at, &Timer::sound);
 }
 
 constexpr auto of(std::type_identity<pomodoro::Pomodoro>) {

@@ -320,7 +320,7 @@ bool Program::stays_without_window() const {
 // the program, the desktop). A sound still sounding is looked at again a second later, so that the
 // output closes once it is silent.
 void Program::wait_for_next_change() {
-    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall());
+    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall(), clock_.wall_fraction());
     if (app_->services.audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
     // Just after the moment, not just before it: a step a hair early would change nothing.
     const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;

@@ -9,6 +9,9 @@
                                   and can wake the program the way it does after a suspend
   fake_desktop.py logind          logind on the bus of DBUS_SYSTEM_BUS_ADDRESS: hands out delay locks
                                   and says that the computer goes to sleep or woke
+  fake_desktop.py portal          the desktop portal's file chooser: records each OpenFile, answers
+                                  with its request object and, when told, the Response of a choice
+  fake_desktop.py silent-portal   a portal that takes the name and the calls and never answers
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
                                   answer (JSON)
   fake_desktop.py spoof ID KEY    says, as a client that is no notification service, that action KEY
@@ -23,6 +26,7 @@ import select
 import sys
 
 import dbus
+import dbus.bus
 import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
@@ -34,6 +38,10 @@ NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
 POWER_MANAGER = "org.kde.Solid.PowerManagement"
 LOGIN = "org.freedesktop.login1"
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+FILE_CHOOSER = "org.freedesktop.portal.FileChooser"
+REQUEST = "org.freedesktop.portal.Request"
 
 
 def plain(value):
@@ -308,6 +316,81 @@ class LoginControl(dbus.service.Object):
     @dbus.service.method(CONTROL_INTERFACE, in_signature="b", out_signature="s")
     def Sleep(self, start):
         self.service.PrepareForSleep(start)
+class PortalRequest(dbus.service.Object):
+    def __init__(self, bus, path, portal):
+        super().__init__(bus, path)
+        self.path = path
+        self.portal = portal
+
+    @dbus.service.signal(REQUEST, signature="ua{sv}")
+    def Response(self, response, results):
+        pass
+
+    @dbus.service.method(REQUEST, in_signature="", out_signature="")
+    def Close(self):
+        self.portal.closed.append(self.path)
+        self.remove_from_connection()
+
+
+class FileChooserPortal(dbus.service.Object):
+    """The file chooser of the desktop portal. Its request path follows the caller's handle token,
+    as the portal's does."""
+
+    def __init__(self, bus, silent):
+        super().__init__(bus, PORTAL_PATH)
+        self.bus = bus
+        self.silent = silent
+        self.calls = []
+        self.closed = []
+        self.requests = []
+
+    @dbus.service.method(FILE_CHOOSER, in_signature="ssa{sv}", out_signature="o", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def OpenFile(self, parent_window, title, options, sender=None, reply=None, error=None):
+        token = str(options.get("handle_token", "t"))
+        path = "%s/request/%s/%s" % (PORTAL_PATH, str(sender)[1:].replace(".", "_"), token)
+        self.calls.append({"parent_window": str(parent_window), "title": str(title), "options": plain(options),
+                           "sender": str(sender), "path": path})
+        if self.silent:
+            return
+        self.requests.append(PortalRequest(self.bus, path, self))
+        reply(dbus.ObjectPath(path))
+
+
+class PortalControl(dbus.service.Object):
+    def __init__(self, bus, portal):
+        super().__init__(bus, CONTROL_PATH)
+        self.portal = portal
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Calls(self):
+        return json.dumps(self.portal.calls)
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def ClosedRequests(self):
+        return json.dumps(self.portal.closed)
+
+    # The user's answer to the last dialog: 0 with a URI (none when empty), 1 cancelled.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="us", out_signature="s")
+    def Answer(self, response, uri):
+        if not self.portal.requests:
+            return "false"
+        results = {"uris": dbus.Array([uri], signature="s")} if uri else {}
+        self.portal.requests[-1].Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+        return "true"
+
+    # Another client of the bus sends a Response of its own on the last dialog's path.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="s", out_signature="s")
+    def Impostor(self, uri):
+        if not self.portal.calls:
+            return "false"
+        other = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        signal = dbus.lowlevel.SignalMessage(self.portal.calls[-1]["path"], REQUEST, "Response")
+        signal.append(dbus.UInt32(0), dbus.Dictionary({"uris": dbus.Array([uri], signature="s")}, signature="sv"),
+                      signature="ua{sv}")
+        other.send_message(signal)
+        other.flush()
+        other.close()
         return "true"
 
 
@@ -330,6 +413,10 @@ def serve(kind):
         service = Login(bus)
         control = LoginControl(bus, service)
         name = dbus.service.BusName(LOGIN, bus)
+    elif kind in ("portal", "silent-portal"):
+        service = FileChooserPortal(bus, kind == "silent-portal")
+        control = PortalControl(bus, service)
+        name = dbus.service.BusName(PORTAL, bus)
     else:
         sys.exit("unknown service: " + kind)
     print("ready", flush=True)
@@ -340,7 +427,8 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS, "WakeupCalls": POWER_MANAGER, "WakeUp": POWER_MANAGER}
+                "InvokeOther": NOTIFICATIONS, "Answer": PORTAL, "Impostor": PORTAL, "ClosedRequests": PORTAL,
+                "WakeupCalls": POWER_MANAGER, "WakeUp": POWER_MANAGER}
     if method in ("Locks", "Sleep"):
         bus = dbus.SystemBus()
         services[method] = LOGIN

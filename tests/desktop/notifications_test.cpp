@@ -44,7 +44,7 @@ class NotificationsTest : public testing_support::OnPrivateBus {
 protected:
     json calls() { return json::parse(asker_.ask(kService, "Calls")); }
     // Pumps until the fake has recorded `n` calls.
-    json calls_when(std::size_t n) { return testing_support::answer_when(bus(), asker_, kService, "Calls", n); }
+    json calls_when(std::size_t n) { return OnPrivateBus::calls_when(kService, n); }
 };
 
 Notification alarm() {

@@ -27,7 +27,7 @@ constexpr std::int64_t kAt = 1'893'456'000;
 class PowerManagerTest : public testing_support::OnPrivateBus {
 protected:
     json calls() { return json::parse(asker_.ask(kService, "WakeupCalls")); }
-    json calls_when(std::size_t n) { return testing_support::answer_when(bus(), asker_, kService, "WakeupCalls", n); }
+    json calls_when(std::size_t n) { return OnPrivateBus::calls_when(kService, n, "WakeupCalls"); }
     std::string unique_name() {
         const char* name = nullptr;
         sd_bus_get_unique_name(bus().get(), &name);
@@ -46,9 +46,9 @@ TEST_F(PowerManagerTest, SchedulesTheInstantAndMovesItWhenItChanges) {
     auto way = std::make_unique<PowerManagerWakeup>(bus());
     EXPECT_TRUE(pump_until(bus(), [&] { return way->standing() == Way::Standing::Works; }));
 
+    // Instants asked for before the first answer came wait for it; then the last one moves the
+    // wake-up.
     way->wake_at(kAt);
-    EXPECT_EQ(calls_when(1), json::array({schedule(kAt, 7)}));
-    // An instant asked for before the answer came waits for it, then moves the wake-up.
     way->wake_at(kAt + 60);
     way->wake_at(kAt + 120);
     EXPECT_EQ(calls_when(3), json::array({schedule(kAt, 7), clear(7), schedule(kAt + 120, 8)}));

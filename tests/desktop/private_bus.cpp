@@ -173,13 +173,4 @@ bool pump_until(desktop::Bus& bus, const std::function<bool()>& done, std::chron
     return false;
 }
 
-nlohmann::json answer_when(desktop::Bus& bus, Asker& asker, const char* service, const char* method, std::size_t n) {
-    nlohmann::json seen;
-    pump_until(bus, [&] {
-        seen = nlohmann::json::parse(asker.ask(service, method));
-        return seen.size() >= n;
-    });
-    return seen;
-}
-
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
@@ -96,10 +97,6 @@ private:
 bool pump_until(desktop::Bus& bus, const std::function<bool()>& done,
                 std::chrono::milliseconds within = std::chrono::seconds(5));
 
-// Pumps `bus` until the fake that owns `service` lists at least `n` entries in its answer to the
-// control method `method` (the calls it recorded, say), or 5 s have passed; that answer.
-nlohmann::json answer_when(desktop::Bus& bus, Asker& asker, const char* service, const char* method, std::size_t n);
-
 // A test with a private session bus, the program's connection to it, the lines its failure log
 // said, and the test's own connection to ask the fakes.
 class OnPrivateBus : public ::testing::Test {
@@ -110,6 +107,16 @@ protected:
         ASSERT_TRUE(opened_.bus.has_value());
     }
     desktop::Bus& bus() { return *opened_.bus; }
+    // What the fake that owns `service` recorded of the calls it took (its "Calls", or the
+    // control method given, as JSON), once it has `n` of them or 5 s have passed.
+    nlohmann::json calls_when(const char* service, std::size_t n, const char* method = "Calls") {
+        nlohmann::json seen;
+        pump_until(bus(), [&] {
+            seen = nlohmann::json::parse(asker_.ask(service, method));
+            return seen.size() >= n;
+        });
+        return seen;
+    }
 
     PrivateBus bus_;
     desktop::Bus::Opened opened_;

@@ -41,7 +41,7 @@ TEST(AlarmsView, EmptyTabHasNoCardsAndAddButtonOpensTheEditor) {
     EXPECT_TRUE(h.has("alarm_h"));
     EXPECT_TRUE(h.has("alarm_m"));
     EXPECT_FALSE(h.has("alarm_s"));
-    EXPECT_FALSE(h.has("+")) << "the add button hides while the editor is open";
+    EXPECT_FALSE(h.has_add_button()) << "the add button hides while the editor is open";
 }
 
 TEST(AlarmsView, EditorLaysOutDaysAndButtonsAsDrawn) {

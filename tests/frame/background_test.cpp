@@ -64,9 +64,9 @@ TEST(Background, WhatIsPendingKeepsTheProgramGoingWhenTheWindowCloses) {
     };
     settings::Settings nothing;
     settings::Settings timer_paused = nothing;
-    timer_paused.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
+    timer_paused.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0, ""});
     settings::Settings timer_finished = nothing;
-    timer_finished.timers.push_back({1, "Tea", 300, 0, model::TimerState::Finished, 0});
+    timer_finished.timers.push_back({1, "Tea", 300, 0, model::TimerState::Finished, 0, ""});
     settings::Settings pomodoro_paused = nothing;
     pomodoro_paused.pomodoro.state = pomodoro::PomodoroState::Paused;
     settings::Settings pomodoro_running = nothing;
@@ -90,7 +90,7 @@ TEST(Background, WhatIsPendingKeepsTheProgramGoingWhenTheWindowCloses) {
 
 TEST(Background, ARunningTimerIsPendingAndTheSwitchOffMakesACloseQuit) {
     settings::Settings s;
-    s.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     EXPECT_FALSE(program::pending(h.app())) << "loaded timers come back paused";
@@ -124,7 +124,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     ASSERT_TRUE(next().has_value());
     EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
 
-    h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0});
+    h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0, ""});
     h.app().autosave.save_now = true;  // as every timer action of a view does
     h.frame(0.25);
     ASSERT_TRUE(next().has_value());
@@ -134,7 +134,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     h.app().alarms.clear();
     h.frame(0.0);
 
-    h.app().run.alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
+    h.app().run.alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0, "", 10, 10});
     ASSERT_TRUE(next().has_value());
     EXPECT_NEAR(*next(), 300.0, 1e-9) << "a snooze ends";
 }
@@ -222,7 +222,7 @@ TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
     EXPECT_EQ(tooltip(), "Next alarm 06:45") << "tomorrow";
     h.app().alarms[0].days = {false, false, false, false, false, true, true};
     EXPECT_EQ(tooltip(), "Next alarm 06:45") << "on Saturday";
-    h.app().timers.push_back({1, "Tea", 300, 241, model::TimerState::Running, 0});
+    h.app().timers.push_back({1, "Tea", 300, 241, model::TimerState::Running, 0, ""});
     EXPECT_EQ(tooltip(), "Tea, 5 min left");
     h.app().timers.clear();
     h.app().alarms.clear();

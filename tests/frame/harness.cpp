@@ -174,10 +174,10 @@ settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
                                     .total_secs = 300,
                                     .remaining_secs = 300,
                                     .state = model::TimerState::Idle,
-                                    .created_at = 1736164800});
+                                    .created_at = 1736164800, .sound = ""});
     s.next_timer_id = 2;
     s.alarms.push_back(
-        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
+        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false, .sound = "", .snooze_minutes = 10, .ring_minutes = 10});
     s.next_alarm_id = 2;
     return s;
 }

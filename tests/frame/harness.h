@@ -43,6 +43,7 @@ public:
     clocks::WallTime wall_time() const override {
         return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
+    double wall_fraction() const override { return now - std::floor(now); }
     void request_repaint() override { ++repaints; }
     // The earliest input time a frame was asked for in the last frame (the harness forgets it as
     // the next frame begins).
@@ -57,6 +58,16 @@ public:
         notices.push_back(notice);
     }
     std::span<const host::KeyPress> key_presses() const override { return keys; }
+    // The desktop's file chooser, when a test gives one (none by default: no chooser answers).
+    host::Desktop* files = nullptr;
+    std::vector<std::string> chooser_titles;
+    bool choose_sound_file(const std::string& title) override {
+        chooser_titles.push_back(title);
+        return files != nullptr && files->choose_sound_file(title);
+    }
+    std::optional<host::ChosenFile> take_chosen_file() override {
+        return files != nullptr ? files->take_chosen_file() : std::nullopt;
+    }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).
@@ -118,6 +129,13 @@ public:
     // What the system clipboard holds; ImGui copies and pastes through the shell's bridge.
     std::string clipboard;
     bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }
+    // The top bar's "+" shows (an editor's steppers have "+" buttons of their own).
+    bool has_add_button() const {
+        for (std::size_t n = 0; const auto* item = recorder_.find("+", n); ++n) {
+            if (item->max.y <= 64.0f) return true;
+        }
+        return false;
+    }
     const ui::kit::Recorder::Item* item(std::string_view caption, std::size_t nth = 0) const {
         return recorder_.find(caption, nth);
     }

@@ -30,10 +30,10 @@ TEST(RemoteControl, TheStatusNamesTheCycleTheCountdownsUnderWayAndTheNextAlarm) 
     settings::Settings s;
     s.pomodoro.activity = pomodoro::Activity::Reading;
     s.pomodoro.remaining_secs = 0;  // idle: the next start loads the phase
-    s.timers = {{1, "idle", 60, 60, TimerState::Idle, 0},     {2, "later", 600, 500, TimerState::Running, 0},
-                {3, "paused", 60, 30, TimerState::Paused, 0}, {4, "done", 60, 0, TimerState::Finished, 0},
-                {5, "soon", 600, 20, TimerState::Running, 0}};
-    s.alarms = {{1, 7, 30, {}, true, "", false}, {2, 13, 15, {}, false, "", false}};
+    s.timers = {{1, "idle", 60, 60, TimerState::Idle, 0, ""},     {2, "later", 600, 500, TimerState::Running, 0, ""},
+                {3, "paused", 60, 30, TimerState::Paused, 0, ""}, {4, "done", 60, 0, TimerState::Finished, 0, ""},
+                {5, "soon", 600, 20, TimerState::Running, 0, ""}};
+    s.alarms = {{1, 7, 30, {}, true, "", false, "", 10, 10}, {2, 13, 15, {}, false, "", false, "", 10, 10}};
     auto app = record_of(s);
     // The loaded record pauses every timer: these run from now on.
     app->timers[1].state = TimerState::Running;
@@ -52,7 +52,7 @@ TEST(RemoteControl, TheStatusNamesTheCycleTheCountdownsUnderWayAndTheNextAlarm) 
 
     // However many run, a status names kMaxTimers of them, the soonest.
     settings::Settings many;
-    for (std::uint32_t i = 0; i < 300; ++i) many.timers.push_back({i + 1, "t", 1000, 1000 - i, TimerState::Paused, 0});
+    for (std::uint32_t i = 0; i < 300; ++i) many.timers.push_back({i + 1, "t", 1000, 1000 - i, TimerState::Paused, 0, ""});
     auto crowded = record_of(many);
     for (model::Timer& t : crowded->timers) t.state = TimerState::Running;
     const launch::Status busy = program::status_of(*crowded, wall);

@@ -117,7 +117,11 @@ TEST(WakeTime, ASnoozeThatEndsFirstWakesFirst) {
     const std::vector<Alarm> alarms{alarm(1, 7, 30, kEveryDay)};
     const clocks::WallTime wall = clocks::local_wall_time(utc("2025-01-06 07:20:00"));
     alarms::AlarmWatch watch;
-    watch.rings.push_back(alarms::Ring{2, 7, 10, "", true, 100.0 + 299.2, 0});
+    alarms::Ring snoozed;
+    snoozed.alarm_id = 2;
+    snoozed.snoozed = true;
+    snoozed.at = 100.0 + 299.2;  // it rings again then
+    watch.rings.push_back(snoozed);
     EXPECT_EQ(alarms::next_wake_time(alarms, watch, 100.0, wall), utc("2025-01-06 07:25:00"));
     watch.rings.back().at = 100.0 + 1200.0;  // now after the alarm
     EXPECT_EQ(alarms::next_wake_time(alarms, watch, 100.0, wall), utc("2025-01-06 07:30:00"));

@@ -194,7 +194,10 @@ TEST(SettingsWriter, ListElementsStartOnTheirOwnLinesAtTheirDepth) {
       ],
       "enabled": true,
       "label": "",
-      "vibrate": false
+      "vibrate": false,
+      "sound": "",
+      "snooze_minutes": 10,
+      "ring_minutes": 10
     }
   ],
   "next_alarm_id": 1,)"),
@@ -207,7 +210,8 @@ TEST(SettingsWriter, ListElementsStartOnTheirOwnLinesAtTheirDepth) {
       "total_secs": 300,
       "remaining_secs": 120,
       "state": "Paused",
-      "created_at": 1767225600
+      "created_at": 1767225600,
+      "sound": ""
     }
   ],
   "next_timer_id": 1,)"),
@@ -351,7 +355,7 @@ TEST(SettingsReader, AcceptsValidDocuments) {
                       R"("total_secs": 5, "remaining_secs": 99, "state": "Idle", "created_at": -1}])"),
          [](Settings& s) {
              s.pomodoro_chain.clear();
-             s.timers.push_back({1, "", 5, 99, model::TimerState::Idle, -1});
+             s.timers.push_back({1, "", 5, 99, model::TimerState::Idle, -1, ""});
          }},
         {"largest integers of each width",
          with_members(R"("next_alarm_id": 18446744073709551615, "timers": [{"id": 18446744073709551615,)"
@@ -361,9 +365,9 @@ TEST(SettingsReader, AcceptsValidDocuments) {
          [](Settings& s) {
              s.next_alarm_id = std::numeric_limits<std::uint64_t>::max();
              s.timers.push_back({std::numeric_limits<std::uint64_t>::max(), "", 4294967295u, 0,
-                                 model::TimerState::Finished, std::numeric_limits<std::int64_t>::min()});
+                                 model::TimerState::Finished, std::numeric_limits<std::int64_t>::min(), ""});
              s.timers.push_back(
-                 {0, "", 0, 0, model::TimerState::Idle, std::numeric_limits<std::int64_t>::max()});
+                 {0, "", 0, 0, model::TimerState::Idle, std::numeric_limits<std::int64_t>::max(), ""});
          }},
         {"hour 25 is stored as it is",
          with_members(R"("alarms": [{"id": 1, "hour": 25, "minute": 0, "days": [false, false, false, false,)"
@@ -394,14 +398,14 @@ TEST(SettingsReader, AcceptsValidDocuments) {
         {"unknown members at every level",
          with_members(R"("x": null, "timers": [{)" + std::string(kTimer) +
                       R"(, "colour": [null, {"a": {}}]}], "pomodoro_configs_v2": 3)"),
-         [](Settings& s) { s.timers.push_back({1, "t", 60, 30, model::TimerState::Running, 0}); }},
+         [](Settings& s) { s.timers.push_back({1, "t", 60, 30, model::TimerState::Running, 0, ""}); }},
         {"escaped member names and labels",
          R"({"\u0061ctive_tab": 3, "timers": [{"id": 1, "label": "caf\u00e9 \ud83d\ude00 \"\\/", "total_secs": 60,)"
          R"( "remaining_secs": 30, "state": "Running", "created_at": 0}]})",
          [](Settings& s) {
              s.active_tab = 3;
              s.timers.push_back(
-                 {1, "caf\xC3\xA9 \xF0\x9F\x98\x80 \"\\/", 60, 30, model::TimerState::Running, 0});
+                 {1, "caf\xC3\xA9 \xF0\x9F\x98\x80 \"\\/", 60, 30, model::TimerState::Running, 0, ""});
          }},
         {"raw non-ASCII text", with_members(alarm_with("\"label\": \"\"", "\"label\": \"\xE6\x97\xA5\"")),
          [](Settings& s) {
@@ -520,6 +524,49 @@ TEST(SettingsReader, RejectsTheWholeDocumentOnAnyFault) {
     for (const auto& c : cases) {
         EXPECT_FALSE(read_document(c.text).has_value()) << c.what << "\n" << c.text;
     }
+}
+
+// Alarms and timers carry their sound; alarms their snooze and ring lengths, brought into 1..60 as
+// they are read. A document written before these members existed reads as it always did.
+TEST(SettingsReader, SoundsAndLengthsOfMinutes) {
+    const auto alarm_of = [](const std::string& members) {
+        const auto read = read_document(with_members(R"("alarms": [{)" + std::string(kAlarm) + members + "}]"));
+        return read ? std::optional<model::Alarm>(read->alarms.at(0)) : std::nullopt;
+    };
+    const auto older = alarm_of("");
+    ASSERT_TRUE(older.has_value());
+    EXPECT_EQ(older->sound, "");
+    EXPECT_EQ(older->snooze_minutes, 10u);
+    EXPECT_EQ(older->ring_minutes, 10u);
+
+    const struct {
+        const char* given;
+        std::uint32_t read;
+    } lengths[] = {{"0", 1}, {"1", 1}, {"5", 5}, {"60", 60}, {"61", 60}, {"4294967295", 60}};
+    for (const auto& c : lengths) {
+        const auto alarm = alarm_of(std::string(R"(, "snooze_minutes": )") + c.given + R"(, "ring_minutes": )" + c.given);
+        ASSERT_TRUE(alarm.has_value()) << c.given;
+        EXPECT_EQ(alarm->snooze_minutes, c.read) << c.given;
+        EXPECT_EQ(alarm->ring_minutes, c.read) << c.given;
+    }
+    // Outside the integer form of a count the document is rejected, as for every count.
+    for (const char* bad : {"-1", "5.5", "\"5\"", "null"}) {
+        EXPECT_FALSE(alarm_of(std::string(R"(, "snooze_minutes": )") + bad).has_value()) << bad;
+    }
+
+    Settings s;
+    model::Alarm alarm = weekday_alarm();
+    alarm.sound = "/home/ana/Music/morning \"birds\".flac";
+    alarm.snooze_minutes = 5;
+    alarm.ring_minutes = 60;
+    s.alarms.push_back(alarm);
+    model::Timer timer = paused_timer();
+    timer.sound = "marimba";
+    s.timers.push_back(timer);
+    EXPECT_EQ(read_document(write_document(s)), s);
+    const auto timer_read = read_document(with_members(timer_with("\"created_at\": 0", "\"created_at\": 0, \"sound\": \"harp\"")));
+    ASSERT_TRUE(timer_read.has_value());
+    EXPECT_EQ(timer_read->timers.at(0).sound, "harp");
 }
 
 // Numbers of any size are valid JSON: the volume saturates, unknown members skip them, integer

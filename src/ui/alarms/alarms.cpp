@@ -47,12 +47,10 @@ std::string summary_line(const model::Alarm& alarm) {
 void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
     const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
     if (snooze == nullptr) return;
-    const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
     bool cancel = false;
     {
         auto row = ui.row();
-        ui.label(fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60),
-                 {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        ui.label(alarms::snoozed_until_text(*snooze), {kSummarySize, kit::rgb(kit::palette::kAccent)});
         auto right = ui.right_to_left();
         kit::ButtonStyle style;
         style.text_size = kSummarySize;
