@@ -7,6 +7,7 @@
 
 #include "alarms/bell.h"
 #include "app/alerts.h"
+#include "app/focus.h"
 #include "audio/audio.h"
 #include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
@@ -43,7 +44,8 @@ void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvent
 void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     const pomodoro::Pomodoro before = app.pomodoro;
-    events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
+    events.phase_end =
+        pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole, app.focus_style);
     if (events.phase_end) events.ended_cycle = before;
 }
 
@@ -90,7 +92,9 @@ void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, cl
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
     keep_history(app, events, wall);
+    let_focus_go(app, desktop);
     raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop);
+    keep_focus(app, desktop);
     keep_sound_up(app, now);
 }
 

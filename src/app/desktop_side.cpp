@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -14,9 +16,11 @@
 #include "alarms/rule.h"
 #include "desktop/application_service.h"
 #include "desktop/file_chooser.h"
+#include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
 #include "desktop/wake_ups.h"
+#include "pomodoro/engine.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -78,6 +82,7 @@ struct DesktopSide::OnBus {
     desktop::StatusItem tray;
     desktop::ApplicationService application;
     desktop::FileChooser chooser;
+    std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -105,6 +110,7 @@ void DesktopSide::lost() {
     wake_ups_->session_bus_changed(nullptr);
     on_bus_.reset();
     shown_.clear();
+    held_.clear();
 }
 
 std::vector<int> DesktopSide::fds() const {
@@ -114,6 +120,14 @@ std::vector<int> DesktopSide::fds() const {
 }
 
 void DesktopSide::notify(const host::Notice& notice) {
+    if (on_bus_ && on_bus_->focus && on_bus_->focus->lifting()) {
+        held_.push_back(notice);
+        return;
+    }
+    send(notice);
+}
+
+void DesktopSide::send(const host::Notice& notice) {
     if (!on_bus_) return;
     const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
     if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
@@ -197,6 +211,46 @@ void DesktopSide::take_wake_ups(record::VesperlyApp& app, const ProgramClock& cl
     wake_ups_->ready_for_sleep();
 }
 
+host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
+    if (!on_bus_) return {wanted.banners_held, false, false};
+    std::unique_ptr<desktop::FocusAids>& focus = on_bus_->focus;
+    if (!focus) {
+        desktop::NotificationQuiet::Options options;
+        options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
+        focus = std::make_unique<desktop::FocusAids>(*link_.bus(), failures_, options, wanted.banners_held);
+    }
+    if (focus->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) link_.process();
+    if (on_bus_ && !on_bus_->focus->lifting()) {
+        for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
+    }
+    return focus_kept(wanted.banners_held);
+}
+
+host::FocusKept DesktopSide::end_focus(bool banners_held) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (on_bus_ && on_bus_->focus && std::chrono::steady_clock::now() < until) {
+        keep_focus({false, false, false, banners_held});
+        if (!on_bus_ || (!on_bus_->focus->settling() && on_bus_->focus->players().pending() == 0)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link_.process();
+    }
+    return focus_kept(banners_held);
+}
+
+host::FocusKept DesktopSide::focus_kept(bool banners_held) const {
+    if (!on_bus_ || !on_bus_->focus) return {banners_held, on_bus_ ? std::nullopt : std::optional<bool>(false), false};
+    const desktop::FocusAids& focus = *on_bus_->focus;
+    host::FocusKept kept{focus.banners_held(), std::nullopt, focus.settling() || !held_.empty()};
+    switch (focus.quiet_way()) {
+        case desktop::NotificationQuiet::Way::Inhibitions:
+        case desktop::NotificationQuiet::Way::GnomeBanners: kept.quiet_available = true; break;
+        case desktop::NotificationQuiet::Way::None: kept.quiet_available = false; break;
+        case desktop::NotificationQuiet::Way::Unknown:
+        case desktop::NotificationQuiet::Way::Looking: break;
+    }
+    return kept;
+}
+
 void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                         const std::string& action) {
     // As the ringing window's buttons do: every ringing alarm falls silent at once.
@@ -240,6 +294,9 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     for (const model::Timer& t : app.timers) {
         if (t.state != model::TimerState::Running) continue;
         return fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs));
+    }
+    if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
+        return fmt::format("{}, {} min so far", pomodoro::display_name(app.pomodoro.phase), app.pomodoro.worked_secs / 60);
     }
     if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
         return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));

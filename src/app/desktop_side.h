@@ -27,10 +27,11 @@ namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
-// item, its name for launchers (org.freedesktop.Application), and the computer's wake-up for the
-// next alarm. Without a session bus that answers, all but the wake-up are off and nothing is said
-// about it; when the bus goes and another comes (desktop::BusLink), they come back on it, and
-// Plasma is asked again for the wake-up.
+// item, its name for launchers (org.freedesktop.Application), its help with the user's focus
+// (other players paused, other programs' notifications held back while a work phase runs), and the
+// computer's wake-up for the next alarm. Without a session bus that answers, all but the wake-up
+// are off and nothing is said about it; when the bus goes and another comes (desktop::BusLink),
+// they come back on it, and Plasma is asked again for the wake-up.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -47,12 +48,19 @@ public:
     DesktopSide(const DesktopSide&) = delete;
     DesktopSide& operator=(const DesktopSide&) = delete;
 
+    // A notification sent while the quiet during work is being lifted waits until it is.
     void notify(const host::Notice& notice) override;
     // With no window nothing is there to draw attention to: the shell shows the window instead.
     void request_attention() override {}
     // The file chooser of the desktop portal, for the editors' "Choose file…".
     bool choose_sound_file(const std::string& title) override;
     std::optional<host::ChosenFile> take_chosen_file() override;
+    // The focus aids are made on a connection when first wanted, with the banners the document
+    // says are held; nothing goes on the bus until something is wanted.
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override;
+    // At the end of the run: the players paused for work play again and the quiet is lifted,
+    // waited for (a second at most, and the banners' helper its time).
+    host::FocusKept end_focus(bool banners_held);
 
     // The descriptors to wake the loop when something comes from the desktop or the session bus's
     // link has something to do: the link's (the same for the whole run), the wake-ups' (which
@@ -81,6 +89,8 @@ private:
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
     void take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock);
+    host::FocusKept focus_kept(bool banners_held) const;
+    void send(const host::Notice& notice);
 
     struct Shown {
         host::Notice notice;
@@ -93,11 +103,12 @@ private:
     std::unique_ptr<OnBus> on_bus_;              // after the link: it goes before the connection
     std::unique_ptr<desktop::WakeUps> wake_ups_;  // never null
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
+    std::vector<host::Notice> held_;        // sent while the quiet was being lifted
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 
-// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro, else the
-// next alarm ("Next alarm 07:30"); empty when there is none.
+// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro (a flow:
+// "Work, 12 min so far"), else the next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
 }  // namespace program

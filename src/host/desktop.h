@@ -38,6 +38,21 @@ struct ChosenFile {
     bool operator==(const ChosenFile&) const = default;
 };
 
+// The desktop's help with the user's focus: what the cycle and the settings want of it now.
+struct FocusWanted {
+    bool players_paused = false;  // other media players paused: a work phase runs, "Pause other players"
+    bool quiet = false;           // other programs' notifications held: a work phase runs, "Quiet during work"
+    bool quiet_asked = false;     // "Quiet during work" is on: find out whether this desktop can
+    bool banners_held = false;    // the document says GNOME's banners are off by this program's doing
+};
+
+// What the desktop made of it.
+struct FocusKept {
+    bool banners_held = false;            // for the document to keep
+    std::optional<bool> quiet_available;  // whether notifications can be held here, once known
+    bool settling = false;                // something under way wants another step soon
+};
+
 // What the clocks tell the desktop, window or not.
 class Desktop {
 public:
@@ -51,6 +66,9 @@ public:
     virtual bool choose_sound_file(const std::string& /*title*/) { return false; }
     // The answer of the chooser, once, when it has come.
     virtual std::optional<ChosenFile> take_chosen_file() { return std::nullopt; }
+    // Brings the desktop's help with the user's focus to what is wanted now, acting on changes
+    // only. A desktop without any help does nothing.
+    virtual FocusKept keep_focus(const FocusWanted& wanted) { return {wanted.banners_held, std::nullopt, false}; }
 };
 
 }  // namespace host

@@ -9,14 +9,15 @@
 namespace record {
 
 void keep_phase(VesperlyApp& app, const pomodoro::Pomodoro& before, history::PhaseEnd how, clocks::WallTime now) {
-    std::optional<history::PhaseRow> row = app.run.phase_tracker.ended(before, app.pomodoro_configs, how, now);
+    std::optional<history::PhaseRow> row =
+        app.run.phase_tracker.ended(before, app.pomodoro_configs, how, now, app.focus_style);
     if (!row || !app.services.history) return;
     app.services.history->append(std::move(*row));
     app.history_window.stale = true;
 }
 
 void note_cycle(VesperlyApp& app, clocks::WallTime now) {
-    app.run.phase_tracker.running(app.pomodoro, app.pomodoro_configs, now);
+    app.run.phase_tracker.running(app.pomodoro, app.pomodoro_configs, now, app.focus_style);
 }
 
 void keep_history_window_current(VesperlyApp& app, clocks::WallTime now) {

@@ -55,12 +55,14 @@ constexpr auto of(std::type_identity<Settings>) {
     // Only `active_tab` is required; a missing member keeps its default.
     return table({"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro", "pomodoro_configs",
                   "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted", "alarm_volume",
-                  "run_in_background", "background_notice_shown"},
+                  "run_in_background", "background_notice_shown", "focus_style", "pause_players",
+                  "quiet_notifications", "restore_banners"},
                  0b1, &Settings::active_tab, &Settings::alarms, &Settings::next_alarm_id, &Settings::timers,
                  &Settings::next_timer_id, &Settings::pomodoro, &Settings::pomodoro_configs,
                  &Settings::pomodoro_autostart, &Settings::pomodoro_chain, &Settings::audio_volume,
                  &Settings::audio_muted, &Settings::alarm_volume, &Settings::run_in_background,
-                 &Settings::background_notice_shown);
+                 &Settings::background_notice_shown, &Settings::focus_style, &Settings::pause_players,
+                 &Settings::quiet_notifications, &Settings::restore_banners);
 }
 
 constexpr auto of(std::type_identity<model::Alarm>) {
@@ -82,10 +84,10 @@ constexpr auto of(std::type_identity<model::Timer>) {
 
 constexpr auto of(std::type_identity<pomodoro::Pomodoro>) {
     using pomodoro::Pomodoro;
-    // `scene` may be missing.
-    return table({"activity", "phase", "state", "remaining_secs", "completed", "scene"}, 0b011111,
+    // `scene` and `worked_secs` may be missing.
+    return table({"activity", "phase", "state", "remaining_secs", "completed", "scene", "worked_secs"}, 0b0011111,
                  &Pomodoro::activity, &Pomodoro::phase, &Pomodoro::state, &Pomodoro::remaining_secs,
-                 &Pomodoro::completed, &Pomodoro::scene);
+                 &Pomodoro::completed, &Pomodoro::scene, &Pomodoro::worked_secs);
 }
 
 constexpr auto of(std::type_identity<pomodoro::PomodoroConfig>) {

@@ -45,6 +45,7 @@ public:
     void notify(const host::Notice& notice) override { desktop_.notify(notice); }
     bool choose_sound_file(const std::string& title) override { return desktop_.choose_sound_file(title); }
     std::optional<host::ChosenFile> take_chosen_file() override { return desktop_.take_chosen_file(); }
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override { return desktop_.keep_focus(wanted); }
     std::span<const host::KeyPress> key_presses() const override { return keys_; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override;
     ImDrawCallback opaque_drawing() const override;

@@ -19,6 +19,7 @@
 #include "app/clock_step.h"
 #include "app/creator.h"
 #include "app/desktop_side.h"
+#include "app/focus.h"
 #include "app/frame.h"
 #include "app/next_change.h"
 #include "app/pending.h"
@@ -210,6 +211,8 @@ std::optional<std::string> Program::run(bool background) {
         }
     }
     close_window();
+    // Other players paused for work play again, the quiet is lifted, and the document says so.
+    program::take_focus_kept(*app_, {}, desktop_->end_focus(app_->restore_banners));
     app_->on_exit();
     return std::nullopt;
 }

@@ -166,6 +166,16 @@ void Harness::press_enter() {
     frame();
 }
 
+void tap(Harness& h, std::string_view caption, std::size_t nth) {
+    h.click(caption, nth);
+    h.frame();
+}
+
+void run_for(Harness& h, int seconds) {
+    h.frame(1.0 - h.app().run.tick_accumulator + 1e-6);
+    for (int i = 1; i < seconds; ++i) h.frame(1.0);
+}
+
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
     settings::Settings s;
     s.active_tab = tab;

@@ -68,6 +68,11 @@ public:
     std::optional<host::ChosenFile> take_chosen_file() override {
         return files != nullptr ? files->take_chosen_file() : std::nullopt;
     }
+    // What the desktop's help with focus says of "Quiet during work" (by default nothing yet).
+    std::optional<bool> quiet_available;
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override {
+        return {wanted.banners_held, quiet_available, false};
+    }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).
@@ -157,6 +162,14 @@ private:
     std::unique_ptr<record::VesperlyApp> app_;
     ui::kit::TextBridge text_;
 };
+
+// Clicks the caption's item, and draws one more frame: the click's frame drew the items before it
+// as they were.
+void tap(Harness& h, std::string_view caption, std::size_t nth = 0);
+
+// Exactly `seconds` whole seconds of the clocks, one frame each; the first one takes up what the
+// short frames of the clicks before it left over.
+void run_for(Harness& h, int seconds);
 
 // A document with one idle timer ("Tea", 5 minutes) and one alarm that is off, opening on `tab`.
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab);

@@ -291,7 +291,7 @@ TEST(KeyboardFocus, TabVisitsEveryControlOfEveryTabAndDialog) {
         {"Alarms", alarms, nothing, {"X", "alarm_on", "+", "Alarms"}, {}},
         {"Credits", stopwatch, [](Harness& h) { h.click("Credits"); }, {"Close"}, {"Start", "Stopwatch"}},
         {"Settings", [] { return on_tab(0); }, [](Harness& h) { h.click("Settings"); },
-         {"Close", "Volume", "Auto-start next phase", "Mute", "\u2212", "+"}, {"Start", "Pomodoro"}},
+         {"Close", "Volume", "Auto-start next phase", "Mute", "\u2212", "+"}, {"Start", "Timers"}},
         {"History", [] { return on_tab(0); }, [](Harness& h) { h.click("History"); }, {"Close"}, {"Start", "Pomodoro"}},
         {"New timer", timers, [](Harness& h) { h.click("+"); },
          {"Close", "Label (optional)", "timer_h", "timer_m", "timer_s", "Cancel", "Add"}, {"Tea", "Search timers"}},

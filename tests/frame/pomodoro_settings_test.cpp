@@ -18,7 +18,7 @@ constexpr const char* kMinus = "\u2212";
 constexpr const char* kUp = "\u2191";
 constexpr const char* kDown = "\u2193";
 // Tall enough for the whole window content, chain included, without scrolling.
-const ImVec2 kTall{420.0f, 2300.0f};
+const ImVec2 kTall{420.0f, 2600.0f};
 
 enum Stepper : std::size_t { kWork = 0, kBreak = 1, kLong = 2, kRounds = 3 };
 
@@ -154,7 +154,7 @@ TEST(PomodoroSettings, PartMinutesAreRoundedDownOnFirstShow) {
 }
 
 TEST(PomodoroSettings, TogglesAndVolumeReachTheRecord) {
-    Harness h;
+    Harness h(settings::Settings{}, kTall);
     open_settings(h);
     h.click("Auto-start next phase");
     EXPECT_TRUE(h.app().pomodoro_autostart);

@@ -59,6 +59,19 @@ TEST(RemoteControl, TheStatusNamesTheCycleTheCountdownsUnderWayAndTheNextAlarm) 
     ASSERT_EQ(busy.timers.size(), launch::kMaxTimers);
     EXPECT_EQ(busy.timers.front().remaining_secs, 701u);
     EXPECT_EQ(busy.timers.back().remaining_secs, 701u + launch::kMaxTimers - 1);
+
+    // A flow has no time left, only its time worked, idle or running.
+    settings::Settings flow;
+    flow.focus_style = pomodoro::FocusStyle::Flowtime;
+    flow.pomodoro.remaining_secs = 0;
+    for (const auto& [state, worked] : {std::pair{PomodoroState::Idle, 0u}, std::pair{PomodoroState::Running, 2712u}}) {
+        flow.pomodoro.state = state;
+        flow.pomodoro.worked_secs = worked;
+        const launch::Status flowing = program::status_of(*record_of(flow), wall);
+        EXPECT_EQ(flowing.remaining_secs, 0u);
+        EXPECT_EQ(flowing.worked_secs, worked);
+    }
+    EXPECT_EQ(status.worked_secs, std::nullopt) << "a countdown has no time worked";
 }
 
 TEST(RemoteControl, RequestsActAsTheButtonsDo) {

@@ -30,7 +30,8 @@ constexpr std::string_view kDefaultDocument = R"({
     "state": "Idle",
     "remaining_secs": 1500,
     "completed": 0,
-    "scene": "Visualizer"
+    "scene": "Visualizer",
+    "worked_secs": 0
   },
   "pomodoro_configs": [
     {
@@ -97,7 +98,11 @@ constexpr std::string_view kDefaultDocument = R"({
   "audio_muted": false,
   "alarm_volume": 1.0,
   "run_in_background": true,
-  "background_notice_shown": false
+  "background_notice_shown": false,
+  "focus_style": "Pomodoro",
+  "pause_players": false,
+  "quiet_notifications": false,
+  "restore_banners": false
 })";
 
 model::Alarm weekday_alarm() {
@@ -149,12 +154,16 @@ Settings busy_settings() {
     s.timers.push_back(earliest);
     s.next_timer_id = 8;
     s.pomodoro = {pomodoro::Activity::DeepWork, pomodoro::Phase::LongBreak, pomodoro::PomodoroState::Paused,
-                  42, 9, pomodoro::SceneId::Fire};
+                  42, 9, pomodoro::SceneId::Fire, 3000};
     s.pomodoro_configs[5] = {1, 2, 3, 0};
     s.pomodoro_autostart = true;
     s.pomodoro_chain = {pomodoro::Activity::Rest, pomodoro::Activity::Rest, pomodoro::Activity::Meditation};
     s.audio_volume = 0.35f;
     s.audio_muted = true;
+    s.focus_style = pomodoro::FocusStyle::Flowtime;
+    s.pause_players = true;
+    s.quiet_notifications = true;
+    s.restore_banners = true;
     return s;
 }
 
@@ -380,10 +389,19 @@ TEST(SettingsReader, AcceptsValidDocuments) {
              a.vibrate = true;
              s.alarms.push_back(a);
          }},
-        {"pomodoro without scene takes Visualizer", with_members("\"pomodoro\": {" + std::string(kPomodoro) + "}"),
+        {"pomodoro without scene takes Visualizer and nothing worked",
+         with_members("\"pomodoro\": {" + std::string(kPomodoro) + "}"),
          [](Settings& s) {
              s.pomodoro = {pomodoro::Activity::Reading, pomodoro::Phase::ShortBreak, pomodoro::PomodoroState::Paused,
                            10, 2, pomodoro::SceneId::Visualizer};
+         }},
+        {"a flow under way",
+         with_members(R"("focus_style": "Flowtime", "pomodoro": {"activity": "Work", "phase": "Work", )"
+                      R"("state": "Running", "remaining_secs": 0, "completed": 1, "worked_secs": 2712})"),
+         [](Settings& s) {
+             s.focus_style = pomodoro::FocusStyle::Flowtime;
+             s.pomodoro = {pomodoro::Activity::Work, pomodoro::Phase::Work, pomodoro::PomodoroState::Running,
+                           0, 1, pomodoro::SceneId::Visualizer, 2712};
          }},
         {"eight configs", with_members(configs(8)),
          [](Settings& s) { s.pomodoro_configs.fill({1, 2, 3, 4}); }},
@@ -515,6 +533,8 @@ TEST(SettingsReader, RejectsTheWholeDocumentOnAnyFault) {
         {"unknown scene", with_members("\"pomodoro\": {" + std::string(kPomodoro) + ", \"scene\": \"Forest\"}")},
         {"scene with spaces", with_members("\"pomodoro\": {" + std::string(kPomodoro) + ", \"scene\": \"Zen \"}")},
         {"display name instead of name", with_members(R"("pomodoro_chain": ["Deep work"])")},
+        {"focus style in lower case", with_members(R"("focus_style": "flowtime")")},
+        {"negative time worked", with_members("\"pomodoro\": {" + std::string(kPomodoro) + ", \"worked_secs\": -1}")},
         {"null in the chain", with_members(R"("pomodoro_chain": ["Work", null])")},
         {"name as an object", with_members(R"("pomodoro_chain": [{"Work": null}])")},
         {"phase name of another enumeration",

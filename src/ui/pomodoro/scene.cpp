@@ -155,7 +155,7 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     }
     kit::TextStyle countdown{time_text_size(w, h), kit::rgb(kit::palette::kText)};
     countdown.tabular = true;
-    ui.text_centred(c, timers::countdown_text(p.remaining_secs), countdown);
+    ui.text_centred(c, timers::countdown_text(pomodoro::shown_secs(p, app.focus_style)), countdown);
     ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
                     {12.0f, kit::rgb(kit::palette::kSecondary)});
 
@@ -168,7 +168,7 @@ void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
     in.animation_t = scene::frame_time(app.pomodoro.scene, ui.time());
-    in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);
+    in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs, app.focus_style);
     in.ring_color = kit::rgb(app.pomodoro.phase == pomodoro::Phase::Work ? kit::palette::kText : kit::palette::kTeal);
     in.portrait = portrait;
 
