@@ -1,9 +1,9 @@
 #include "app/desktop_side.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -13,7 +13,7 @@
 #include "alarms/rule.h"
 #include "alarms/wake_time.h"
 #include "audio/audio.h"
-#include "alarms/rule.h"
+#include "desktop/a11y_status.h"
 #include "desktop/application_service.h"
 #include "desktop/file_chooser.h"
 #include "desktop/focus_aids.h"
@@ -76,12 +76,17 @@ constexpr double kAnswerWait = 600.0;
 // the bus is one member here.
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
-        : notifications(bus, failures), tray(bus, failures), application(bus, failures), chooser(bus) {}
+        : notifications(bus, failures),
+          tray(bus, failures),
+          application(bus, failures),
+          chooser(bus),
+          a11y_status(bus) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
     desktop::ApplicationService application;
     desktop::FileChooser chooser;
+    desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
 };
 
@@ -92,6 +97,8 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
       wake_ups_(std::make_unique<desktop::WakeUps>(nullptr, executable())) {
     link_.process();
 }
+
+bool DesktopSide::screen_reader() const { return on_bus_ != nullptr && on_bus_->a11y_status.enabled(); }
 
 DesktopSide::~DesktopSide() {
     // What lives on the bus goes before the connection it is on.

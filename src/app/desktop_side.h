@@ -68,6 +68,8 @@ public:
     std::vector<int> fds() const;
     // Whether notifications can be shown at all (a session bus that answers).
     bool connected() const { return on_bus_ != nullptr; }
+    // Whether a screen reader wants the window's accessible tree (the desktop's org.a11y.Status).
+    bool screen_reader() const;
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;

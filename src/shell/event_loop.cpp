@@ -206,15 +206,29 @@ void EventLoop::cycle(const Frame& frame) {
     last_frame_ = Clock::now();  // read with the input time: the two clocks meet here
     const bool on_tick = last_frame_ >= next_tick_;
     window_.new_frame();
+    std::optional<ui::kit::Accessibility> accessible;
+    if (reader_ != nullptr) accessible.emplace(reader_->begin_frame(window_.title(), ImGui::GetIO().DisplaySize));
     {
-        ui::kit::Ui ui(fonts_, platform_, nullptr, &text_);
+        ui::kit::Ui ui(fonts_, platform_, nullptr, &text_, accessible ? &*accessible : nullptr);
         frame(ui);
     }
+    if (accessible) tell_reader(*accessible);
     ImGui::Render();
     pointer_.show(ImGui::GetMouseCursor());
     present_or_skip();
     take_new_glyphs();
     advance_tick(on_tick);
+}
+
+// The frame's tree to the screen readers, with where the window is; the bridge's next moment, if
+// it has one, brings a frame then.
+void EventLoop::tell_reader(ui::kit::Accessibility& accessible) {
+    if (reader_ == nullptr) return;  // readers left during the frame
+    const SDL_Point at = window_.position();
+    const a11y::Placement placement{at.x, at.y, window_.window_scale()};
+    if (const std::optional<double> in = reader_->end_frame(accessible, placement, window_.focused())) {
+        platform_.request_frame_at(platform_.input_time() + *in);
+    }
 }
 
 void EventLoop::present_or_skip() {

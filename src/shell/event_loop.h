@@ -11,6 +11,7 @@
 #include "redraw/picture_memory.h"
 #include "shell/pointer_shapes.h"
 #include "shell/sdl_platform.h"
+#include "shell/screen_reader.h"
 #include "shell/sdl_window.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/typing.h"
@@ -43,6 +44,8 @@ public:
     EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text);
 
     End run(const Frame& frame);
+    // While screen readers read the window (null: they do not).
+    void read_by(ScreenReader* reader) { reader_ = reader; }
     // Ends the loop after the frame under way.
     void stop(End end);
 
@@ -69,6 +72,7 @@ private:
     void use(const SDL_Event& event, Gathered& in);
     bool handle(const SDL_Event& event);
     void cycle(const Frame& frame);
+    void tell_reader(ui::kit::Accessibility& accessible);
     void present_or_skip();
     void take_new_glyphs();
     void advance_tick(bool on_tick);
@@ -77,6 +81,7 @@ private:
     SdlPlatform& platform_;
     ui::kit::Fonts& fonts_;
     ui::kit::TextBridge& text_;
+    ScreenReader* reader_ = nullptr;
     PointerShapes pointer_;
     redraw::PictureMemory on_screen_;
     Clock::duration frame_period_;

@@ -293,6 +293,18 @@ void SdlWindow::raise() {
     SDL_RaiseWindow(w);
 }
 
+std::string SdlWindow::title() const { return SDL_GetWindowTitle(sdl()); }
+
+SDL_Point SdlWindow::position() const {
+    SDL_Point p{0, 0};
+    SDL_GetWindowPosition(sdl(), &p.x, &p.y);
+    return p;
+}
+
+float SdlWindow::window_scale() const { return parts_->window_scale; }
+
+bool SdlWindow::focused() const { return (SDL_GetWindowFlags(sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
 bool SdlWindow::hidden() const {
     return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }

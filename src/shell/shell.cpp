@@ -35,6 +35,7 @@
 #include "record/focus_history.h"
 #include "record/record.h"
 #include "shell/event_loop.h"
+#include "shell/screen_reader.h"
 #include "shell/sdl_platform.h"
 #include "shell/sdl_window.h"
 #include "shell/window_memory.h"
@@ -106,11 +107,15 @@ struct WindowSession {
     std::optional<ui::kit::Fonts> fonts;
     std::optional<ui::kit::TextBridge> text;
     std::optional<EventLoop> loop;
+    std::unique_ptr<ScreenReader> reader;  // while a screen reader is connected
 
     WindowSession() = default;
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
+    // Screen readers read the window from the next frame on, or no longer.
+    void read_by(std::unique_ptr<ScreenReader> r);
     ~WindowSession() {
+        read_by(nullptr);
         loop.reset();
         text.reset();
         fonts.reset();
@@ -118,6 +123,11 @@ struct WindowSession {
         window.reset();
     }
 };
+
+void WindowSession::read_by(std::unique_ptr<ScreenReader> r) {
+    if (loop) loop->read_by(r.get());
+    reader = std::move(r);
+}
 
 // What the notification says the first time the window closes and the program goes on.
 std::string keeps_running_body(const record::VesperlyApp& app) {
@@ -146,6 +156,7 @@ private:
     void wait_for_next_change();
     void take_outside();
     void watch_desktop();
+    void follow_screen_reader();
     void keep_running_after_close();
     bool stays_without_window() const;
     void change_start_at_login();
@@ -168,6 +179,7 @@ private:
     bool quit_ = false;
     bool show_ = false;
     bool window_failed_ = false;  // a window could not be opened again: not tried until asked
+    bool reader_failed_ = false;  // the accessibility bus did not answer: not tried until asked again
     std::optional<desktop::Command> first_command_;  // what the start is for, once its window is there
     std::optional<launch::Status> last_status_;       // as the door last got it
 };
@@ -252,6 +264,7 @@ EventLoop::End Program::run_window() {
     WindowSession& session = *window_;
     return session.loop->run([&](ui::kit::Ui& ui) {
         take_outside();
+        follow_screen_reader();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
         program::frame(*app_, ui);
@@ -259,6 +272,30 @@ EventLoop::End Program::run_window() {
         change_start_at_login();
         give_status();
     });
+}
+
+// While the desktop says a screen reader runs, the open window is on the accessibility bus; when
+// it says none does, the window leaves it. A bus that could not be reached is tried again only
+// after the desktop said so once more.
+void Program::follow_screen_reader() {
+    WindowSession& session = *window_;
+    const bool wanted = desktop_->screen_reader();
+    if (!wanted) reader_failed_ = false;
+    if (wanted == (session.reader != nullptr) || (wanted && reader_failed_)) return;
+    if (!wanted) {
+        session.read_by(nullptr);
+        return;
+    }
+    const std::string what = "screen readers cannot read the window";
+    std::unique_ptr<ScreenReader> reader = ScreenReader::start([this] { waker_.wake(); });
+    reader_failed_ = reader == nullptr;
+    if (reader_failed_) {
+        failures_.failed(what, "the accessibility bus did not answer");
+        return;
+    }
+    failures_.succeeded(what);
+    session.read_by(std::move(reader));
+    session.platform->request_repaint();  // the first tree comes with the next frame
 }
 
 // The settings window's "Start at login": the entry is written (starting this very program, in the

@@ -76,10 +76,13 @@ void Harness::frame(double dt) {
     io.DeltaTime = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
     recorder_.clear();
     ImGui::NewFrame();
+    std::optional<ui::kit::Accessibility> accessible;
+    if (reader_) accessible.emplace("VESPERLY", size_, std::exchange(asked_, {}));
     {
-        ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
+        ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_, accessible ? &*accessible : nullptr);
         program::frame(*app_, ui);
     }
+    if (accessible) tree_ = accessible->take_tree();
     ImGui::Render();
     if (after_frame) after_frame();
     // Between frames, as the shell does: glyphs for characters first drawn in this frame.
@@ -90,6 +93,13 @@ void Harness::frame(double dt) {
     for (bool& key : io.KeysDown) key = false;
     io.KeyCtrl = io.KeyAlt = io.KeyShift = false;
     platform_.keys.clear();
+}
+
+const a11y::Node* Harness::node(a11y::Role role, std::string_view name) const {
+    for (const a11y::Node& n : tree_.nodes) {
+        if (n.role == role && (name.empty() || n.name == name)) return &n;
+    }
+    return nullptr;
 }
 
 void Harness::click_at(ImVec2 pos) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "a11y/tree.h"
 #include "host/platform.h"
 #include "record/record.h"
 #include "recording_outputs.h"
@@ -145,6 +146,14 @@ public:
         return recorder_.find(caption, nth);
     }
 
+    // From now on a screen reader reads the frames: each builds the accessible tree, and what the
+    // reader asked (ask) is done in the next frame.
+    void read_by_screen_reader() { reader_ = true; }
+    const a11y::Tree& tree() const { return tree_; }
+    void ask(a11y::Request request) { asked_.push_back(std::move(request)); }
+    // The first node of this role (and name, unless it is empty) in the last frame's tree, or null.
+    const a11y::Node* node(a11y::Role role, std::string_view name = {}) const;
+
     // Where the application's sound goes: no device, nothing heard.
     RecordingOutputs& sound() { return *sound_; }
 
@@ -156,6 +165,9 @@ private:
     ImGuiContext* context_ = nullptr;
     HeadlessPlatform platform_;
     ui::kit::Recorder recorder_;
+    bool reader_ = false;
+    a11y::Tree tree_;
+    std::vector<a11y::Request> asked_;
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
     RecordingOutputs* sound_ = nullptr;  // owned by the application's Audio

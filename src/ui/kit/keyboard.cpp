@@ -43,6 +43,9 @@ bool Ui::focusable(ImGuiID id, const ImRect& rect, FocusKind kind) {
         focus_next_ = false;
         focus_request_ = focusables_.size() - 1;
     }
+    // A screen reader's request: the items' order may change before the frame ends, their
+    // identity does not.
+    if (requested(id, a11y::Request::Kind::Focus)) focus_asked_ = id;
     if (id != GImGui->NavId) return false;
     focus_seen_ = true;
     return focus_shown();
@@ -101,6 +104,10 @@ void Ui::dialog_close_button(bool* open) {
     const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2.0f, min.y + size + style.FramePadding.y * 2.0f));
     const bool focused = focusable(id, rect, FocusKind::CloseButton);
     record("Close", rect, true, false, focused);
+    ItemNote note{id, ItemKind::Button, "Close", rect};
+    note.outside_content = true;
+    tell(note);
+    if (requested(id, a11y::Request::Kind::Activate)) *open = false;
     if (!focused) return;
     focus_outline(rect);
     if (entered(id)) *open = false;
@@ -108,6 +115,14 @@ void Ui::dialog_close_button(bool* open) {
 
 void Ui::finish_keyboard() {
     ImGuiContext& g = *GImGui;
+    if (focus_asked_) {
+        const auto asked = std::find_if(focusables_.begin(), focusables_.end(),
+                                        [&](const Focusable& f) { return f.id == *focus_asked_; });
+        if (asked != focusables_.end()) {
+            move_focus(*asked);
+            focus_seen_ = true;
+        }
+    }
     if (focus_request_ && *focus_request_ < focusables_.size()) {
         // Asked for by the view: the outline shows, unless the pointer clicked a moment ago (what
         // a click asked for is seen where it is).

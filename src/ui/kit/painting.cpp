@@ -24,6 +24,7 @@ void Ui::label(std::string_view text, const TextStyle& style) {
     const ImRect rect = next(measure_line(f, shown, style.tabular));
     draw_line(f, rect.Min, style.color, shown, style.tabular);
     if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
 }
 
 void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
@@ -32,6 +33,7 @@ void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
     const float wrap = std::max(available().x, 1.0f);
     const ImRect rect = next(measure(f, shown, wrap));
     painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
 }
 
 void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
@@ -50,6 +52,11 @@ void Ui::progress_bar(float fraction, Color fill, float height) {
     p.AddRectFilled(rect.Min, rect.Max, rgb(palette::kSunken), radius);
     // The fill follows the track's rounded ends, also while it is shorter than they are round.
     if (f > 0.0f) ImGui::RenderRectFilledRangeH(&p, rect, fill, 0.0f, f, radius);
+    if (a11y_ != nullptr) {
+        Describe d = a11y_->take_description().value_or(Describe{});
+        if (!d.range) d.range = a11y::Range{f, 0.0, 1.0, 0.0};
+        accessible_item(rect, a11y::Role::ProgressBar, {}, std::move(d));
+    }
 }
 
 }  // namespace ui::kit

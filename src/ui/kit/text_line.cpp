@@ -85,6 +85,8 @@ void Ui::label_fit(std::string_view text, const TextStyle& style, float width) {
     const ImRect rect = next(line.size);
     draw_line(f, rect.Min, style.color, line.shown, style.tabular);
     if (recorder_ != nullptr) recorder_->add_text(line.text, rect.Min, rect.Max);
+    // A reader reads the whole text (up to a bound), not only what fits.
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
     if (line.cut && hovering(rect)) tooltip(text);
 }
 

@@ -28,6 +28,8 @@
 //                      right-to-left text, where a field's characters are drawn, cutting a line
 //                      to a width, walking UTF-8
 //   recorder.h         the captions and rectangles of a frame, for tests
+//   accessible.h, accessible.cpp
+//                      the frame's accessible tree for screen readers, and what they ask of it
 
 #include <deque>
 #include <functional>
@@ -40,6 +42,7 @@
 #include <imgui_internal.h>
 
 #include "host/platform.h"
+#include "ui/kit/accessible.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
 #include "ui/kit/style.h"
@@ -71,6 +74,7 @@ struct Response {
     bool dragging = false;
     ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
     std::optional<ImVec2> click_pos;  // where the pointer clicked; none for a key's activation
+    ImGuiID id = 0;                   // the item's identity
 };
 
 // The layout layer over Dear ImGui. Views describe panels, frames, rows that centre their items
@@ -78,8 +82,10 @@ struct Response {
 // them, draws them in the theme's looks and senses the pointer. One Ui lives for one frame.
 class Ui {
 public:
-    // `text` brings the typed text ImGui cannot take (see TextBridge).
-    Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
+    // `text` brings the typed text ImGui cannot take (see TextBridge); `accessibility` is there
+    // while a screen reader reads the window.
+    Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr,
+       Accessibility* accessibility = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
@@ -199,6 +205,23 @@ public:
     // key. The key then steps the value instead of moving the focus.
     int arrow_step(const Response& item, bool vertical);
 
+    // ---- screen readers ----------------------------------------------------------------------
+    // Every item the layer lays out is a node of the frame's accessible tree, with its caption as
+    // its name; views add what a caption does not tell. Nothing of it costs while no reader reads.
+    //
+    // Whether a screen reader reads this frame.
+    bool accessible() const { return a11y_ != nullptr; }
+    // What the next node (an item or a group) is to a reader, beyond its caption and kind; said
+    // twice, the two are joined (a widget adds its value to the name its caller gave).
+    void describe_next(Describe d);
+    // The nodes laid out until the scope closes, as one group: a list, a card, the tabs. Groups in
+    // one identity scope are told apart by `id`, or else by their order.
+    Scope group(a11y::Role role, std::string_view name = {}, std::string_view id = {});
+    // A node for something painted, over its rectangle (a progress ring).
+    void accessible_item(const ImRect& rect, a11y::Role role, std::string_view name, Describe more = {});
+    // The value a reader asked for an item that steps a value of its own (a time wheel), once.
+    std::optional<double> requested_value(const Response& item);
+
     // ---- frames ------------------------------------------------------------------------------
     // Between changes the window sleeps: a frame is drawn when input comes, when the clocks
     // change, and when something on screen asked for it here.
@@ -212,7 +235,8 @@ public:
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
     ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional, bool tabular = false);
-    // Draws one line of text centred on a point.
+    // Draws one line of text centred on a point: part of a picture or of an item, not told to
+    // screen readers by itself.
     void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
 
     // ---- used by scopes ----------------------------------------------------------------------
@@ -221,7 +245,7 @@ public:
 private:
     enum class Kind : unsigned char { Vertical, Row, RightToLeft, BottomUp };
     enum class Closing : unsigned char {
-        None, Row, RightToLeft, ColumnInRow, Column, BottomUp, Frame, Region, ScrollArea, Window, Id,
+        None, Row, RightToLeft, ColumnInRow, Column, BottomUp, Frame, Region, ScrollArea, Window, Id, Group,
     };
     struct Layout {
         Kind kind = Kind::Vertical;
@@ -242,6 +266,7 @@ private:
         int splitter = -1;
         // bottom-up and right-to-left scopes: where their items start in the Tab order
         std::size_t focus_start = 0;
+        bool closes_group = false;  // it opened a group of the accessible tree
         // windows: the keyboard focus layer and tab rank outside them
         int outer_layer = 0;
         int outer_rank = 0;
@@ -303,6 +328,15 @@ private:
     // Asks for the frame in which the caret of the field being edited next blinks (text_input.cpp).
     void keep_caret_blinking(ImGuiID id);
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
+    // The item's node in the accessible tree, and the group nodes of scopes (accessible.cpp).
+    void tell(const ItemNote& item);
+    void open_group(a11y::Role role, std::string_view name, ImGuiID id);
+    void close_group();
+    // Whether a reader asked this of the item, taking the request.
+    bool requested(ImGuiID id, a11y::Request::Kind kind);
+    std::optional<std::string> requested_text(ImGuiID id);
+    std::optional<double> requested_number(ImGuiID id);
+    void take_text(ImGuiID id, std::string& text, std::string asked, std::size_t max_characters);
     // Keyboard focus (keyboard.cpp).
     enum class FocusKind : unsigned char { Item, TextField, CloseButton };
     struct Focusable {
@@ -333,6 +367,7 @@ private:
     host::Platform& platform_;
     Recorder* recorder_;
     TextBridge* text_;
+    Accessibility* a11y_;
     std::vector<Layout> stack_;
     std::deque<ImDrawListSplitter> splitters_;
     int splitters_used_ = 0;
@@ -344,6 +379,7 @@ private:
     bool focus_seen_ = false;            // the focused item was laid out this frame
     bool focus_next_ = false;            // the next focusable item takes the focus
     std::optional<std::size_t> focus_request_;  // in focusables_
+    std::optional<ImGuiID> focus_asked_;        // by a screen reader
     int layer_ = 0;
     int layers_ = 0;
     int rank_ = 0;

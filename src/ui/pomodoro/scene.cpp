@@ -106,6 +106,8 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     const pomodoro::Pomodoro& p = app.pomodoro;
     const ImVec2 avail = ui.available();
     const ImRect r = ui.allocate(ImVec2(std::max(avail.x, 0.0f), std::max(avail.y, kMinHeight)));
+    // A click on the picture plays the activity's sound.
+    ui.describe_next(kit::named(pomodoro::display_name(p.scene)));
     const kit::Response response = ui.interact(r, "scene");
     const float w = r.GetWidth();
     const float h = r.GetHeight();
@@ -158,8 +160,21 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     ui.text_centred(c, timers::countdown_text(pomodoro::shown_secs(p, app.focus_style)), countdown);
     ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
                     {12.0f, kit::rgb(kit::palette::kSecondary)});
+    if (ui.accessible()) tell_ring(app, ui, ImRect(c.x - radius, c.y - radius, c.x + radius, c.y + radius), in.progress);
 
     painter.PopClipRect();
+}
+
+// The ring to a screen reader: a progress bar named for the phase, whose text is the time left,
+// told once a minute and when the phase ends.
+void tell_ring(const record::VesperlyApp& app, kit::Ui& ui, const ImRect& ring, float progress) {
+    const pomodoro::Pomodoro& p = app.pomodoro;
+    kit::Describe d;
+    d.range = a11y::Range{progress, 0.0, 1.0, 0.0};
+    d.text = timers::countdown_text(p.remaining_secs);
+    d.tick = (p.remaining_secs + 59) / 60;
+    d.description = pomodoro::round_text(p, app.pomodoro_configs);
+    ui.accessible_item(ring, a11y::Role::ProgressBar, pomodoro::display_name(p.phase), std::move(d));
 }
 
 }  // namespace scene

@@ -34,6 +34,7 @@ struct SceneInput {
 // The picture, shade, animation, tap pulse, frame, ring and texts over the space left; a click
 // marks the tap time and plays the activity's click sound.
 void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in);
+void tell_ring(const record::VesperlyApp& app, kit::Ui& ui, const ImRect& ring, float progress);
 
 // Texture coordinates of the middle part of a square picture that has the aspect ratio of w × h.
 struct Crop {

@@ -138,10 +138,15 @@ void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
         kit::ButtonStyle style;
         style.min_size = kChainButtonMin;
         style.enabled = n > 1;
+        const bool reader = ui.accessible();
+        const std::string name = reader ? pomodoro::display_name(chain[j]) : "";
+        if (reader) ui.describe_next(kit::named("Remove " + name));
         if (ui.button("X", style)) e.remove = j;
         style.enabled = j + 1 < n;
+        if (reader) ui.describe_next(kit::named("Move " + name + " down"));
         if (ui.button("\u2193", style)) e.move_down = j;
         style.enabled = j > 0;
+        if (reader) ui.describe_next(kit::named("Move " + name + " up"));
         if (ui.button("\u2191", style)) e.move_up = j;
     }
 }

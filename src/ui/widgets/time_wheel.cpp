@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -35,7 +36,17 @@ kit::Color straight(std::uint32_t base_rgb, const RowColour& faded) {
 
 void time_wheel(kit::Ui& ui, std::string_view name, std::uint32_t& value, std::uint32_t count) {
     const ImRect rect = ui.allocate(kWheelSize);
+    // To a screen reader a spin button, which takes a value it is given.
+    if (ui.accessible()) {
+        kit::Describe spin = kit::as(a11y::Role::SpinButton);
+        spin.range = a11y::Range{static_cast<double>(value), 0.0, count > 0 ? static_cast<double>(count - 1) : 0.0, 1.0};
+        spin.text = fmt::format("{:02}", value);
+        ui.describe_next(spin);
+    }
     const kit::Response response = ui.interact(rect, name, true);
+    if (const std::optional<double> asked = ui.requested_value(response); asked && count > 0) {
+        value = static_cast<std::uint32_t>(std::clamp(std::lround(*asked), 0L, static_cast<long>(count - 1)));
+    }
     const ImVec2 centre = rect.GetCenter();
 
     ImGuiStorage& memory = *ImGui::GetStateStorage();
