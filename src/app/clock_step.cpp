@@ -46,7 +46,18 @@ void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents
     const pomodoro::Pomodoro before = app.pomodoro;
     events.phase_end =
         pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole, app.focus_style);
-    if (events.phase_end) events.ended_cycle = before;
+    if (!events.phase_end) return;
+    events.ended_cycle = before;
+    const pomodoro::Pomodoro& after = app.pomodoro;
+    const std::size_t config = std::min(pomodoro::index(before.activity), app.pomodoro_configs.size() - 1);
+    // A flow's work lasted as long as it was worked.
+    const std::uint32_t secs = pomodoro::counts_up(before, app.focus_style)
+                                   ? before.worked_secs
+                                   : pomodoro::phase_secs(app.pomodoro_configs[config], before.phase);
+    events.ended_phase = EndedPhase{
+        before.activity, before.phase, secs, after.phase, after.remaining_secs,
+        after.state != pomodoro::PomodoroState::Running,
+    };
 }
 
 // The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "app/tray_icon.h"
 #include "alarms/rule.h"
 #include "alarms/wake_time.h"
 #include "audio/audio.h"
@@ -21,6 +22,7 @@
 #include "desktop/status_item.h"
 #include "desktop/wake_ups.h"
 #include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -39,6 +41,12 @@ desktop::Notification notification_for(const host::Notice& notice) {
         case host::Notice::Kind::KeepsRunning:
         case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
+            // With auto-start off the next phase waits: the notice starts it.
+            if (notice.subject != 0) {
+                const bool to_work = notice.subject == 1 + static_cast<std::uint64_t>(pomodoro::Phase::Work);
+                n.actions = {{"start", to_work ? "Start work" : "Start break"}};
+            }
+            break;
         case host::Notice::Kind::MissedAlarm: break;
     }
     return n;
@@ -54,8 +62,10 @@ desktop::Command command_for(desktop::LaunchRequest request) {
     return desktop::Command::Show;
 }
 
-bool has_actions(host::Notice::Kind kind) {
-    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
+bool has_actions(const host::Notice& notice) {
+    const host::Notice::Kind kind = notice.kind;
+    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished ||
+           (kind == host::Notice::Kind::PhaseEnded && notice.subject != 0);
 }
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
@@ -77,7 +87,7 @@ constexpr double kAnswerWait = 600.0;
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
         : notifications(bus, failures),
-          tray(bus, failures),
+          tray(bus, failures, tray_icon()),
           application(bus, failures),
           chooser(bus),
           a11y_status(bus) {}
@@ -137,9 +147,11 @@ void DesktopSide::notify(const host::Notice& notice) {
 void DesktopSide::send(const host::Notice& notice) {
     if (!on_bus_) return;
     const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
-    if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
+    if (ticket != 0 && has_actions(notice)) shown_[ticket] = {notice, clock_.now()};
     link_.process();
 }
+
+bool DesktopSide::tray_shown() const { return on_bus_ && on_bus_->tray.registered(); }
 
 bool DesktopSide::choose_sound_file(const std::string& title) {
     if (!on_bus_) return false;
@@ -269,6 +281,12 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
         alarms::snooze_ringing(app.run.alarm_watch, clock.now(), clock.wall().local_secs);
         app.services.audio->stop_alert();
     }
+    // The phase that waited starts, as Start in the window starts it, unless it has since.
+    if (about.kind == host::Notice::Kind::PhaseEnded && action == "start" && about.subject != 0 &&
+        app.pomodoro.state == pomodoro::PomodoroState::Idle &&
+        1 + static_cast<std::uint64_t>(app.pomodoro.phase) == about.subject) {
+        record::act(app, {record::CycleAction::Kind::StartPause}, clock.wall());
+    }
     if (about.kind == host::Notice::Kind::TimerFinished && action == "restart") {
         const auto timer = std::find_if(app.timers.begin(), app.timers.end(),
                                         [&](const model::Timer& t) { return t.id == about.subject; });
@@ -298,21 +316,35 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
 }
 
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) {
+    constexpr std::size_t kTimerLines = 3;
+    std::vector<const model::Timer*> running;
     for (const model::Timer& t : app.timers) {
-        if (t.state != model::TimerState::Running) continue;
-        return fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs));
+        if (t.state == model::TimerState::Running) running.push_back(&t);
     }
+    // The countdowns that end first, then how many more run.
+    const std::size_t shown = std::min(running.size(), kTimerLines);
+    std::partial_sort(running.begin(), running.begin() + static_cast<std::ptrdiff_t>(shown), running.end(),
+                      [](const model::Timer* a, const model::Timer* b) { return a->remaining_secs < b->remaining_secs; });
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const model::Timer& t = *running[i];
+        lines.push_back(fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs)));
+    }
+    if (running.size() > shown) lines.push_back(fmt::format("{} more timers running", running.size() - shown));
     if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
-        return fmt::format("{}, {} min so far", pomodoro::display_name(app.pomodoro.phase), app.pomodoro.worked_secs / 60);
-    }
-    if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
-        return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));
+        lines.push_back(
+            fmt::format("{}, {} min so far", pomodoro::display_name(app.pomodoro.phase), app.pomodoro.worked_secs / 60));
+    } else if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
+        lines.push_back(
+            fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs)));
     }
     if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall, &app.run.alarm_watch.rung)) {
         const model::Alarm& a = app.alarms[next->index];
-        return fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute);
+        lines.push_back(fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute));
     }
-    return {};
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 }  // namespace program

@@ -26,12 +26,13 @@ class VesperlyApp;
 namespace program {
 
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
-// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart"), its tray
-// item, its name for launchers (org.freedesktop.Application), its help with the user's focus
-// (other players paused, other programs' notifications held back while a work phase runs), and the
-// computer's wake-up for the next alarm. Without a session bus that answers, all but the wake-up
-// are off and nothing is said about it; when the bus goes and another comes (desktop::BusLink),
-// they come back on it, and Plasma is asked again for the wake-up.
+// buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart", a phase's
+// "Start break" or "Start work" where the next one waits), its tray item, its name for launchers
+// (org.freedesktop.Application), its help with the user's focus (other players paused, other
+// programs' notifications held back while a work phase runs), and the computer's wake-up for the
+// next alarm. Without a session bus that answers, all but the wake-up are off and nothing is said
+// about it; when the bus goes and another comes (desktop::BusLink), they come back on it, and
+// Plasma is asked again for the wake-up.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -68,6 +69,8 @@ public:
     std::vector<int> fds() const;
     // Whether notifications can be shown at all (a session bus that answers).
     bool connected() const { return on_bus_ != nullptr; }
+    // Whether a tray took the item, so that its menu's Quit is there.
+    bool tray_shown() const;
     // Whether a screen reader wants the window's accessible tree (the desktop's org.a11y.Status).
     bool screen_reader() const;
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
@@ -109,8 +112,9 @@ private:
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at
 };
 
-// The tray's tooltip: the running countdown ("Tea, 5 min left"), else the running pomodoro (a flow:
-// "Work, 12 min so far"), else the next alarm ("Next alarm 07:30"); empty when there is none.
+// The tray's tooltip, one line for each thing pending: the running countdowns that end first ("Tea,
+// 5 min left", three at most, then how many more), the running pomodoro ("Work, 12 min left"; a
+// flow: "Work, 12 min so far") and the next alarm ("Next alarm 07:30"); empty when there is none.
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall);
 
 }  // namespace program

@@ -57,4 +57,6 @@ Bytes alarm_sound(std::string_view name) {
     return {};
 }
 
+std::array<Bytes, 3> tray_icons() { return {embedded::icon_22(), embedded::icon_32(), embedded::icon_48()}; }
+
 }  // namespace assets

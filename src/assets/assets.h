@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -23,5 +24,7 @@ Bytes click_sound(pomodoro::Activity activity);
 // The OGG Vorbis recording of a built-in alarm sound by its name ("marimba"); empty for those the
 // program synthesises.
 Bytes alarm_sound(std::string_view name);
+// The program's icon as PNG pictures at the sizes trays draw it (22, 32 and 48 pixels).
+std::array<Bytes, 3> tray_icons();
 
 }  // namespace assets

@@ -20,7 +20,9 @@ struct Notice {
     Kind kind = Kind::Alarm;
     std::string summary;
     std::string body;
-    std::uint64_t subject = 0;  // the alarm's or the timer's id
+    // The alarm's or the timer's id; for a phase that ran out, the phase that waits for Start
+    // (1 + its value, see pomodoro::Phase), or 0 when the next one started by itself.
+    std::uint64_t subject = 0;
 
     bool operator==(const Notice&) const = default;
 };

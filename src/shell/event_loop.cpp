@@ -76,12 +76,15 @@ std::optional<host::KeyPress> shortcut_key(const SDL_Event& event) {
     return host::KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
 }
 
-// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+// Ctrl+Q quits as closing the window does, from a text field too.
 bool quit_key(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
     const Uint16 mod = event.key.keysym.mod;
-    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0;
 }
+
+// Ctrl or Alt is held: what the key types is a shortcut's. SDL tells AltGr apart (KMOD_MODE).
+bool command_keys_held() { return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0; }
 
 }  // namespace
 
@@ -188,7 +191,7 @@ void EventLoop::use(const SDL_Event& event, Gathered& in) {
 // Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
 bool EventLoop::handle(const SDL_Event& event) {
     if (event.type == SDL_TEXTINPUT) {
-        text_.type(ImGui::GetIO(), event.text.text);
+        text_.type(ImGui::GetIO(), event.text.text, command_keys_held());
     } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
     }

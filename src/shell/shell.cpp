@@ -129,16 +129,6 @@ void WindowSession::read_by(std::unique_ptr<ScreenReader> r) {
     reader = std::move(r);
 }
 
-// What the notification says the first time the window closes and the program goes on.
-std::string keeps_running_body(const record::VesperlyApp& app) {
-    const bool timer_runs = std::any_of(app.timers.begin(), app.timers.end(),
-                                        [](const model::Timer& t) { return t.state == model::TimerState::Running; });
-    const char* reason = timer_runs ? "Your timer keeps counting"
-                         : app.pomodoro.state == pomodoro::PomodoroState::Running ? "Your pomodoro keeps going"
-                                                                                  : "Your alarms ring as set";
-    return std::string(reason) + " with the window closed. Open Vesperly to show it again; Ctrl+Q quits.";
-}
-
 class Program {
 public:
     Program(const WindowOptions& options, const Start& start);
@@ -319,7 +309,8 @@ void Program::change_start_at_login() {
 // it, the first time a notification says that the program goes on, and the window goes.
 void Program::keep_running_after_close() {
     if (!app_->background_notice_shown && desktop_->connected()) {
-        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
+        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running",
+                          program::keeps_running_body(*app_, desktop_->tray_shown()), 0});
         app_->background_notice_shown = true;
     }
     app_->autosave.save_now = true;

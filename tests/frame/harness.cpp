@@ -18,7 +18,7 @@ constexpr std::pair<ImGuiKey, int> kKeyMap[] = {
     {ImGuiKey_DownArrow, 40}, {ImGuiKey_Home, 36},      {ImGuiKey_End, 35},        {ImGuiKey_Delete, 127},
     {ImGuiKey_Backspace, 8},  {ImGuiKey_Space, 32},     {ImGuiKey_Enter, kEnterKey}, {ImGuiKey_Escape, 27},
     {ImGuiKey_KeyPadEnter, 271}, {ImGuiKey_A, 65},     {ImGuiKey_C, 67},          {ImGuiKey_V, 86},
-    {ImGuiKey_X, 88},         {ImGuiKey_Y, 89},         {ImGuiKey_Z, 90},
+    {ImGuiKey_X, 88},         {ImGuiKey_PageUp, 33},    {ImGuiKey_PageDown, 34},         {ImGuiKey_Y, 89},         {ImGuiKey_Z, 90},
 };
 
 // One atlas for the whole test program: baking the fonts is the slow part of start-up.
@@ -167,6 +167,19 @@ void Harness::press(host::Key key, Mods mods) {
     io.KeyAlt = mods.alt;
     io.KeyShift = mods.shift;
     platform_.keys.push_back({key, mods.ctrl, mods.alt, mods.shift});
+    frame();
+    frame();
+}
+
+void Harness::press_typing(host::Key key, Mods mods, std::string_view text) {
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    if (key == host::Key::Escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    io.KeyCtrl = mods.ctrl;
+    io.KeyAlt = mods.alt;
+    io.KeyShift = mods.shift;
+    platform_.keys.push_back({key, mods.ctrl, mods.alt, mods.shift});
+    text_.type(io, text, mods.ctrl || mods.alt);
     frame();
     frame();
 }

@@ -132,6 +132,9 @@ public:
     // shortcut keys to the platform, and Space and Escape to ImGui as well, as the shell does.
     void press(ImGuiKey key, Mods mods = {});
     void press(host::Key key, Mods mods = {});
+    // A shortcut key that types `text` as well, as the shell hands both on: Alt+3 is the key and
+    // the "3" it types, which the text fields never get while Ctrl or Alt is held.
+    void press_typing(host::Key key, Mods mods, std::string_view text);
     // What the system clipboard holds; ImGui copies and pastes through the shell's bridge.
     std::string clipboard;
     bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }

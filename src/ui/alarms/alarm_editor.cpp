@@ -7,6 +7,7 @@
 #include "alarms/edit.h"
 #include "lists/label.h"
 #include "record/record.h"
+#include "ui/widgets/chip.h"
 #include "ui/widgets/editor_window.h"
 #include "ui/widgets/sound_row.h"
 #include "ui/widgets/stepper_row.h"
@@ -17,7 +18,6 @@ namespace ui {
 namespace {
 
 constexpr float kEditorWidth = 300.0f;
-constexpr float kDayTextSize = 13.0f;
 constexpr float kDayGap = 6.0f;
 // The editor without its sound and lengths, title bar to buttons: in a window shorter than that and
 // those, they scroll in what height is left (at least enough for the sound's row).
@@ -34,14 +34,7 @@ void day_buttons(kit::Ui& ui, model::Days& days) {
     auto row = ui.row({kit::kInteractiveHeight, kDayGap});
     const float width = std::floor((kEditorWidth - kDayGap * 6.0f) / 7.0f);
     for (std::size_t d = 0; d < days.size(); ++d) {
-        kit::ButtonStyle style;
-        style.text_size = kDayTextSize;
-        style.size = ImVec2(width, 0.0f);
-        style.padding = ImVec2(4.0f, 10.0f);
-        style.selectable = true;
-        style.selected = days[d];
-        if (!days[d]) style.text_color = kit::rgb(kit::palette::kSecondary);
-        if (ui.button(model::day_name(d), style)) days[d] = !days[d];
+        if (ui.button(model::day_name(d), widgets::chip(width, days[d]))) days[d] = !days[d];
     }
 }
 

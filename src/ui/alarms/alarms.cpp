@@ -147,9 +147,9 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    ui.redraw_at(app.alarms_tab.deleted_alarm->until);
-    if (!widgets::undo_bar(ui, "Alarm deleted")) return;
-    lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
+    lists::Deleted<model::Alarm>& deleted = *app.alarms_tab.deleted_alarm;
+    const std::string what = fmt::format("Alarm {:02}:{:02} deleted", deleted.item.hour, deleted.item.minute);
+    if (!widgets::offer_undo(ui, deleted, app.alarms, what)) return;
     app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
     app.alarms_tab.deleted_alarm.reset();
     app.autosave.save_now = true;

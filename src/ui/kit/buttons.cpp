@@ -56,6 +56,7 @@ Response Ui::sense(const ImRect& rect, ImGuiID gid, std::string_view caption, bo
     Response r;
     r.rect = rect;
     r.focused = focusable(gid, rect);
+    r.keyboard = gid == GImGui->NavId;
     r.id = gid;
     if (!ImGui::ItemAdd(rect, gid)) return r;
     record(caption, rect, true, false, r.focused);
@@ -119,6 +120,9 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
         p.AddRectFilled(rect.Min, rect.Max, faded(fill, alpha), style.radius);
         p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
                   faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
+    } else if (style.outlined) {
+        p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
+                  faded(rgb(palette::kMuted), alpha), style.radius, 0, 1.0f);
     }
     const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
     p.PushClipRect(rect.Min, rect.Max, true);
@@ -195,7 +199,8 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
 }
 
 bool Ui::slider(std::string_view id, float& value, float min, float max) {
-    const float width = std::max(kSliderWidth, 0.0f);
+    // As wide as the row, and never narrower than a knob's travel can be aimed in.
+    const float width = std::max(available().x, kSliderWidth);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     bool hovered = false;

@@ -92,6 +92,28 @@ int Ui::arrow_step(const Response& item, bool vertical) {
     return step;
 }
 
+int Ui::page_step(const Response& item) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!item.keyboard || io.KeyCtrl || io.KeyAlt) return 0;
+    int step = 0;
+    if (key_pressed(ImGuiKey_PageUp, true)) ++step;
+    if (key_pressed(ImGuiKey_PageDown, true)) --step;
+    // ImGui would scroll the window by a page as well.
+    if (step != 0) ImGui::NavMoveRequestCancel();
+    return step;
+}
+
+std::string Ui::typed_digits(const Response& item) {
+    std::string digits;
+    ImGuiIO& io = ImGui::GetIO();
+    if (!item.keyboard || typing()) return digits;
+    for (const ImWchar c : io.InputQueueCharacters) {
+        if (c >= '0' && c <= '9') digits += static_cast<char>(c);
+    }
+    io.InputQueueCharacters.resize(0);
+    return digits;
+}
+
 void Ui::dialog_close_button(bool* open) {
     if (open == nullptr) return;
     // The close button ImGui drew in the title bar: its identity and rectangle are ImGui's.

@@ -71,6 +71,7 @@ struct Response {
     bool hovered = false;
     bool clicked = false;  // primary click, or keyboard activation (Space or Enter)
     bool focused = false;  // has the keyboard focus, shown by the focus outline
+    bool keyboard = false;  // has the keyboard focus, shown or not (a click gives it too)
     bool dragging = false;
     ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
     std::optional<ImVec2> click_pos;  // where the pointer clicked; none for a key's activation
@@ -124,7 +125,8 @@ public:
     // A top-to-bottom layout inside an explicit rectangle (its own clip and identity).
     Scope region(const char* id, const ImRect& rect);
     // A vertical scroll area over the space left. max_height < 0 fills the height left; otherwise
-    // it is at most that high and no higher than its content. The margin pads its content.
+    // it is at most that high and no higher than its content. The margin pads its content. An
+    // area shows its top whenever the window around it opens.
     Scope scroll_area(const char* id, float max_height = -1.0f, Margin content_margin = {});
     // The content of the innermost window or scroll area is at least this wide.
     void min_content_width(float width);
@@ -166,6 +168,9 @@ public:
     // with an ellipsis, and shows whole in a tooltip while the pointer is over it. Only the start
     // that could show is ever looked at, so a text of any length costs what a short one does.
     void label_fit(std::string_view text, const TextStyle& style = {}, float width = -1.0f);
+    // The same, but cut in the middle: the last `kept` bytes (a path's file name) stay whole,
+    // and the ellipsis stands where the start was cut ("/home/ann/…/history.csv").
+    void label_fit_middle(std::string_view text, std::size_t kept, const TextStyle& style = {}, float width = -1.0f);
     void label_wrapped(std::string_view text, const TextStyle& style = {});
     // A button; the caption may carry an identity suffix after "##". True when clicked.
     bool button(std::string_view caption, const ButtonStyle& style = {});
@@ -176,7 +181,8 @@ public:
     // knob at its on or off end. With a caption, it is a row as wide as the space left, the
     // caption at the left and the switch at the right, all of it clickable. True when clicked.
     bool toggle(std::string_view id, bool& value, std::string_view caption = {});
-    // A horizontal slider over [min, max] without a read-out; true when the value changed.
+    // A horizontal slider over [min, max] without a read-out, as wide as the space left; true
+    // when the value changed.
     bool slider(std::string_view id, float& value, float min, float max);
     void progress_bar(float fraction, Color fill = rgb(palette::kAccent), float height = kInteractiveHeight);
     // A single-line text field with hint text; true in the frame Enter was pressed in it.
@@ -192,7 +198,7 @@ public:
     // focused item. The focus shows as the toolkit's outline once the keyboard is used, and hides
     // again on a click.
     //
-    // A text field has the keyboard: keys type into it (the program's shortcuts are off).
+    // A text field has the keyboard: plain keys type into it (the plain shortcuts are off).
     bool typing() const;
     // Space activates the focused item in this frame, so it is not a shortcut.
     bool activating() const;
@@ -204,6 +210,11 @@ public:
     // with Right and Left): +1 for Up (vertical) or Right, −1 for Down or Left, 0 without such a
     // key. The key then steps the value instead of moving the focus.
     int arrow_step(const Response& item, bool vertical);
+    // For an item with the keyboard (a wheel): +1 for Page Up, −1 for Page Down, 0 without.
+    int page_step(const Response& item);
+    // The digits typed on an item with the keyboard since the last frame, in order; they go to
+    // it and nowhere else.
+    std::string typed_digits(const Response& item);
 
     // ---- screen readers ----------------------------------------------------------------------
     // Every item the layer lays out is a node of the frame's accessible tree, with its caption as

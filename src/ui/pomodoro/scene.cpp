@@ -78,6 +78,8 @@ Crop centre_crop(float w, float h) {
 
 float ring_radius(float w, float h) { return std::max(0.32f * std::min(w, h), 34.0f); }
 
+float face_radius(float ring) { return std::max(ring - kRingWidth * 0.5f, 0.0f); }
+
 float time_text_size(float w, float h) { return std::clamp(0.16f * std::min(w, h), 20.0f, 46.0f); }
 
 std::array<ImVec2, kArcPoints> arc_points(ImVec2 centre, float radius, float progress) {
@@ -141,12 +143,15 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     painter.AddRect(ImVec2(r.Min.x + 0.5f, r.Min.y + 0.5f), ImVec2(r.Max.x - 0.5f, r.Max.y - 0.5f),
                     kit::rgb(kit::palette::kBorder), kRadius, 0, 1.0f);
 
+    const float radius = ring_radius(w, h);
+    // The texts inside the ring stand on its darker face, whatever the picture holds there.
+    painter.AddCircleFilled(c, face_radius(radius), kit::with_alpha(kit::palette::kBackground, kFaceAlpha), 0);
+
     if (response.clicked) {
         app.pomodoro_tab.scene_tap_time = in.t;
         app.services.audio->play_click(p.activity, app.sound_level());
     }
 
-    const float radius = ring_radius(w, h);
     painter.AddCircle(c, radius, kit::rgb(kit::palette::kBorder), 0, kRingWidth);
     const auto arc = arc_points(c, radius, in.progress);
     painter.AddPolyline(arc.data(), static_cast<int>(arc.size()), in.ring_color, ImDrawFlags_None, kRingWidth);

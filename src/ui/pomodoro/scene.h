@@ -59,6 +59,13 @@ struct Pulse {
 };
 std::optional<Pulse> tap_pulse(float t, float tap_time, float width);
 
+// The ring's face: the window's background at this alpha over the picture and its animation,
+// inside the ring, so that the texts there (the phase, the time, the round) read at 4.5:1 or
+// better over the brightest part of every scene.
+inline constexpr std::uint8_t kFaceAlpha = 200;
+// The face's radius in a ring of radius `ring`: up to the ring's inner edge.
+float face_radius(float ring);
+
 // The accent of the phase: violet for work, teal for the breaks (0xRRGGBB).
 std::uint32_t accent(pomodoro::Phase phase);
 

@@ -73,8 +73,10 @@ void focus_style(kit::Ui& ui, Edits& e) {
     }
 }
 
-// A flow has no set length and earns its breaks: only the rounds are the user's to set.
+// A flow has no set length and earns its breaks: only the rounds are the user's to set. The
+// durations are the edited activity's own: the caption names it.
 void durations(kit::Ui& ui, Edits& e) {
+    caption(ui, fmt::format("Durations for {}", pomodoro::display_name(e.edited)));
     if (e.focus_style == pomodoro::FocusStyle::Flowtime) {
         ui.label_wrapped("Work counts up until you end it with Skip. A break lasts a fifth of the time worked, "
                          "a long break a third.",

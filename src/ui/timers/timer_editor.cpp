@@ -1,12 +1,15 @@
 #include "ui/timers/timer_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "lists/label.h"
 #include "record/record.h"
 #include "timers/edit.h"
+#include "ui/widgets/chip.h"
 #include "ui/widgets/editor_window.h"
 #include "ui/widgets/sound_row.h"
 #include "ui/widgets/time_wheels.h"
@@ -16,6 +19,18 @@ namespace ui {
 namespace {
 
 constexpr float kEditorWidth = 280.0f;
+constexpr float kPresetGap = 6.0f;
+constexpr std::size_t kPresetsPerRow = 4;
+
+// The durations a new timer most often has, a click away.
+struct Preset {
+    const char* caption;
+    std::uint32_t hours, minutes;
+};
+constexpr std::array<Preset, 7> kPresets{{
+    {"1 min", 0, 1}, {"3 min", 0, 3}, {"5 min", 0, 5}, {"10 min", 0, 10},
+    {"15 min", 0, 15}, {"30 min", 0, 30}, {"1 h", 1, 0},
+}};
 
 // Whole seconds since 1970 of the wall clock, 0 before that.
 std::int64_t unix_now() {
@@ -33,10 +48,34 @@ model::Timer* find_timer(record::VesperlyApp& app, std::uint64_t id) {
     return it == app.timers.end() ? nullptr : &*it;
 }
 
-// The wheels, "Restart" for a timer that has run (it can start again from its new total), and the
-// sound it finishes with.
-void timer_fields(record::VesperlyApp& app, kit::Ui& ui, record::TimerDraft& d) {
+// The presets in rows of four chips of one width, the last row centred; the chip of the time
+// the wheels show is selected. A click sets the wheels.
+void presets(kit::Ui& ui, record::TimerDraft& d) {
+    const float width = std::floor((kEditorWidth - kPresetGap * (kPresetsPerRow - 1)) / kPresetsPerRow);
+    for (std::size_t first = 0; first < kPresets.size(); first += kPresetsPerRow) {
+        auto row = ui.row({kit::kInteractiveHeight, kPresetGap});
+        const std::size_t n = std::min(kPresetsPerRow, kPresets.size() - first);
+        ui.space(std::max((ui.available().x - (width + kPresetGap) * static_cast<float>(n) + kPresetGap) * 0.5f, 0.0f));
+        for (std::size_t i = first; i < first + n; ++i) {
+            const Preset& p = kPresets[i];
+            const bool shown = d.hours == p.hours && d.minutes == p.minutes && d.seconds == 0;
+            if (ui.button(p.caption, widgets::chip(width, shown))) {
+                d.hours = p.hours;
+                d.minutes = p.minutes;
+                d.seconds = 0;
+            }
+        }
+    }
+}
+
+// The wheels, the presets of a new timer, "Restart" for a timer that has run (it can start again
+// from its new total), and the sound it finishes with.
+void timer_fields(record::VesperlyApp& app, kit::Ui& ui, record::TimerDraft& d, bool adding) {
     widgets::time_wheels(ui, "timer", d.hours, d.minutes, &d.seconds);
+    if (adding) {
+        ui.space(4.0f);
+        presets(ui, d);
+    }
     if (d.has_run) {
         ui.space(4.0f);
         ui.checkbox("timer_restart", d.restart, "Restart");
@@ -78,7 +117,7 @@ void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
     const widgets::EditorFrame frame{adding ? "New timer" : "Edit timer", adding ? "Add" : "Save", kEditorWidth,
                                      "timer_label"};
     const widgets::EditorOutcome out =
-        widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(app, ui, d); });
+        widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(app, ui, d, adding); });
     if (out.confirm && adding) add_timer(app, unix_now());
     if (out.confirm && !adding) save_timer_edit(app);
     if (out.close) close_timer_editor(app);

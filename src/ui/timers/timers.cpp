@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "lists/undo.h"
 #include "record/record.h"
 #include "timers/actions.h"
@@ -109,10 +111,9 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
-    ui.redraw_at(app.timers_tab.deleted_timer->until);
-    if (!widgets::undo_bar(ui, "Timer deleted")) return;
-    lists::undo_delete(app.timers, *app.timers_tab.deleted_timer);
+    lists::Deleted<model::Timer>& deleted = *app.timers_tab.deleted_timer;
+    const std::string what = fmt::format("\u201C{}\u201D deleted", deleted.item.label);
+    if (!widgets::offer_undo(ui, deleted, app.timers, what)) return;
     app.timers_tab.focus_timer = app.timers_tab.deleted_timer->item.id;
     app.timers_tab.deleted_timer.reset();
     app.autosave.save_now = true;
