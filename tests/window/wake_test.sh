@@ -68,8 +68,8 @@ as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)  # which execs
 switch_alarm() { click_at 310 141; }
 edit_to_next_hour() {
   click_at 68 130
-  click_at 94 307
-  click_at 294 698
+  click_at 165 293
+  click_at 294 712
 }
 
 start_xvfb
