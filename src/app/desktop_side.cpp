@@ -19,6 +19,7 @@
 #include "desktop/file_chooser.h"
 #include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
+#include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
 #include "desktop/wake_ups.h"
 #include "pomodoro/engine.h"
@@ -81,6 +82,9 @@ std::filesystem::path executable() {
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
 
+// GNOME's "Reduce animation" (and any desktop whose portal reads the same setting).
+const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enable-animations"};
+
 // What the program has on one connection to the session bus: made when a connection is ready,
 // dropped before it goes, and made again on the next. Every client or service of the program on
 // the bus is one member here.
@@ -90,7 +94,8 @@ struct DesktopSide::OnBus {
           tray(bus, failures, tray_icon()),
           application(bus, failures),
           chooser(bus),
-          a11y_status(bus) {}
+          a11y_status(bus),
+          settings(bus, {kEnableAnimations}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
@@ -98,6 +103,7 @@ struct DesktopSide::OnBus {
     desktop::FileChooser chooser;
     desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
+    desktop::SettingsPortal settings;
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -189,7 +195,10 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     Requests requests;
     link_.process();
     take_wake_ups(app, clock);
-    if (!on_bus_) return requests;
+    if (!on_bus_) {
+        app.run.portal_animations.reset();  // no portal to ask until a new bus comes
+        return requests;
+    }
     for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
@@ -207,6 +216,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
+    take_settings(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
@@ -295,6 +305,13 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
             app.autosave.save_now = true;
         }
     }
+}
+
+// The desktop's settings the program follows, as the portal last told them.
+void DesktopSide::take_settings(record::VesperlyApp& app) {
+    const std::optional<desktop::SettingValue> animations = on_bus_->settings.value(kEnableAnimations);
+    const bool* enabled = animations ? std::get_if<bool>(&*animations) : nullptr;
+    app.run.portal_animations = enabled != nullptr ? std::optional<bool>(*enabled) : std::nullopt;
 }
 
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.

@@ -96,6 +96,7 @@ private:
     void take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock);
     host::FocusKept focus_kept(bool banners_held) const;
     void send(const host::Notice& notice);
+    void take_settings(record::VesperlyApp& app);
 
     struct Shown {
         host::Notice notice;

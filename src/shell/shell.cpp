@@ -257,6 +257,7 @@ EventLoop::End Program::run_window() {
         follow_screen_reader();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
+        app_->run.xsettings_animations = session.window->desktop_animations();
         program::frame(*app_, ui);
         desktop_->keep_wake_up(*app_, clock_);
         change_start_at_login();

@@ -12,6 +12,12 @@
   fake_desktop.py portal          the desktop portal's file chooser: records each OpenFile, answers
                                   with its request object and, when told, the Response of a choice
   fake_desktop.py silent-portal   a portal that takes the name and the calls and never answers
+  fake_desktop.py settings-portal the portal's settings (org.freedesktop.portal.Settings): ReadOne,
+                                  Read, ReadAll and SettingChanged over a few settings
+                                  (FAKE_CLOCK_FORMAT sets clock-format, "12h" unless set;
+                                  FAKE_ENABLE_ANIMATIONS=false sets enable-animations false)
+  fake_desktop.py settings-portal-old     the same as a portal older than ReadOne: Read only
+  fake_desktop.py settings-portal-silent  a settings portal that takes every read and never answers
   fake_desktop.py focus:WAY        two MPRIS players, "alpha" playing and "beta" paused, each on a
                                   connection of its own, and a notification service of the kind WAY
                                   ("inhibitions": Plasma's, "gnome": GNOME Shell's, "plain", "none");
@@ -48,6 +54,7 @@ PORTAL = "org.freedesktop.portal.Desktop"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
 FILE_CHOOSER = "org.freedesktop.portal.FileChooser"
 REQUEST = "org.freedesktop.portal.Request"
+SETTINGS = "org.freedesktop.portal.Settings"
 
 
 def plain(value):
@@ -399,6 +406,87 @@ class PortalControl(dbus.service.Object):
         other.close()
         return "true"
 
+class NotFound(dbus.DBusException):
+    _dbus_error_name = "org.freedesktop.portal.Error.NotFound"
+
+
+class Settings(dbus.service.Object):
+    """The portal's Settings interface; `answering` false for one that never answers, `read_one`
+    false for one older than ReadOne."""
+
+    def __init__(self, bus, read_one=True, answering=True):
+        super().__init__(bus, "/org/freedesktop/portal/desktop")
+        self.read_one = read_one
+        self.answering = answering
+        self.reads = []
+        self.values = {
+            "org.gnome.desktop.interface": {
+                "clock-format": dbus.String(os.environ.get("FAKE_CLOCK_FORMAT", "12h")),
+                "enable-animations": dbus.Boolean(os.environ.get("FAKE_ENABLE_ANIMATIONS", "true") == "true"),
+                "cursor-size": dbus.Int32(24),
+                "overlong": dbus.String("x" * 1000),
+                "listed": dbus.Array(["a", "b"], signature="s"),
+            },
+            "org.freedesktop.appearance": {"color-scheme": dbus.UInt32(1)},
+        }
+
+    def lookup(self, namespace, key):
+        try:
+            return self.values[str(namespace)][str(key)]
+        except KeyError:
+            raise NotFound("no such setting")
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+    def ReadOne(self, namespace, key, reply, error):
+        self.reads.append(["ReadOne", str(namespace), str(key)])
+        if not self.read_one:
+            error(dbus.exceptions.UnknownMethodException("ReadOne"))
+        elif self.answering:
+            try:
+                reply(self.lookup(namespace, key))
+            except NotFound as e:
+                error(e)
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+    def Read(self, namespace, key, reply, error):
+        self.reads.append(["Read", str(namespace), str(key)])
+        if self.answering:
+            try:
+                # The older method wraps the value in one more variant.
+                value = self.lookup(namespace, key)
+                if isinstance(value, dbus.Array):
+                    reply(dbus.Array(value, signature=value.signature, variant_level=2))
+                else:
+                    reply(type(value)(value, variant_level=2))
+            except NotFound as e:
+                error(e)
+
+    @dbus.service.method(SETTINGS, in_signature="as", out_signature="a{sa{sv}}")
+    def ReadAll(self, namespaces):
+        return self.values
+
+    @dbus.service.signal(SETTINGS, signature="ssv")
+    def SettingChanged(self, namespace, key, value):
+        pass
+
+
+class SettingsControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Reads(self):
+        return json.dumps(self.service.reads)
+
+    # The desktop's setting changes: the portal says so.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="ssv", out_signature="s")
+    def Change(self, namespace, key, value):
+        self.service.values.setdefault(str(namespace), {})[str(key)] = value
+        self.service.SettingChanged(namespace, key, value)
+        return "true"
+
+
 MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
 
 
@@ -568,6 +656,10 @@ def serve(kind):
         service = Login(bus)
         control = LoginControl(bus, service)
         name = dbus.service.BusName(LOGIN, bus)
+    elif kind in ("settings-portal", "settings-portal-old", "settings-portal-silent"):
+        service = Settings(bus, read_one=kind != "settings-portal-old", answering=kind != "settings-portal-silent")
+        control = SettingsControl(bus, service)
+        name = dbus.service.BusName(PORTAL, bus)
     elif kind in ("portal", "silent-portal"):
         service = FileChooserPortal(bus, kind == "silent-portal")
         control = PortalControl(bus, service)
@@ -583,7 +675,7 @@ def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
                 "InvokeOther": NOTIFICATIONS, "Answer": PORTAL, "Impostor": PORTAL, "ClosedRequests": PORTAL,
-                "WakeupCalls": POWER_MANAGER, "WakeUp": POWER_MANAGER}
+                "Reads": PORTAL, "Change": PORTAL, "WakeupCalls": POWER_MANAGER, "WakeUp": POWER_MANAGER}
     services.update({m: "test.vesperly.Focus" for m in ("Log", "SetStatus", "AddPlayer", "Restart", "Owners")})
     if method in ("Locks", "Sleep"):
         bus = dbus.SystemBus()
@@ -591,6 +683,8 @@ def ask(method, arguments):
         arguments = [a == "true" for a in arguments] if method == "Sleep" else arguments
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if isinstance(a, str) and a.isdigit() else a for a in arguments]
+    if method == "Change" and typed[2] in ("true", "false"):
+        typed[2] = dbus.Boolean(typed[2] == "true")
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
 
 
