@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "alarms/bell.h"
 #include "app/tray_icon.h"
 #include "alarms/rule.h"
+#include "alarms/wake_time.h"
 #include "audio/audio.h"
 #include "desktop/a11y_status.h"
 #include "desktop/application_service.h"
@@ -18,6 +21,7 @@
 #include "desktop/notifications.h"
 #include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
+#include "desktop/wake_ups.h"
 #include "i18n/text.h"
 #include "pomodoro/engine.h"
 #include "record/cycle_actions.h"
@@ -80,6 +84,11 @@ std::string with_time_left(std::string_view what, std::uint32_t secs) {
 // The desktop's choice of 12 or 24 hours (GNOME's; the settings portal hands it on).
 const desktop::SettingKey kClockFormat{"org.gnome.desktop.interface", "clock-format"};
 
+// The program's own file, beside which its helper is.
+std::filesystem::path executable() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
 
 }  // namespace
 
@@ -113,7 +122,8 @@ struct DesktopSide::OnBus {
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
     : clock_(clock),
       failures_(failures),
-      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}),
+      wake_ups_(std::make_unique<desktop::WakeUps>(nullptr, executable())) {
     link_.process();
 }
 
@@ -121,22 +131,29 @@ bool DesktopSide::screen_reader() const { return on_bus_ != nullptr && on_bus_->
 
 DesktopSide::~DesktopSide() {
     // What lives on the bus goes before the connection it is on.
+    wake_ups_->session_bus_changed(nullptr);
     on_bus_.reset();
 }
 
 void DesktopSide::connected(desktop::Bus& bus) {
     on_bus_ = std::make_unique<OnBus>(bus, failures_);
     tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+    wake_ups_->session_bus_changed(&bus);
 }
 
 // The notifications shown went with the connection: their buttons can no longer be pressed.
 void DesktopSide::lost() {
+    wake_ups_->session_bus_changed(nullptr);
     on_bus_.reset();
     shown_.clear();
     held_.clear();
 }
 
-int DesktopSide::fd() const { return link_.fd(); }
+std::vector<int> DesktopSide::fds() const {
+    std::vector<int> fds = wake_ups_->fds();
+    fds.push_back(link_.fd());
+    return fds;
+}
 
 void DesktopSide::notify(const host::Notice& notice) {
     if (on_bus_ && on_bus_->focus && on_bus_->focus->lifting()) {
@@ -190,6 +207,7 @@ bool DesktopSide::awaits_answer() const {
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
     link_.process();
+    take_wake_ups(app, clock);
     if (!on_bus_) {
         app.run.portal_animations.reset();  // no portal to ask until a new bus comes
         return requests;
@@ -220,6 +238,19 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     }
     link_.process();
     return requests;
+}
+
+void DesktopSide::keep_wake_up(record::VesperlyApp& app, const ProgramClock& clock) {
+    wake_ups_->wake_at(alarms::next_wake_time(app.alarms, app.run.alarm_watch, clock.now(), clock.wall()));
+    app.run.computer_wakes_for_alarms = wake_ups_->outlook() != wake::Keeper::Outlook::Cannot;
+}
+
+// The computer is about to sleep: the wake-up is set from the alarms as they are now, and then
+// logind may go on. (Whatever else came wakes the loop, whose next step looks at the time.)
+void DesktopSide::take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock) {
+    if (!wake_ups_->take().sleeping) return;
+    keep_wake_up(app, clock);
+    wake_ups_->ready_for_sleep();
 }
 
 host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
@@ -346,7 +377,7 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     } else if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
         lines.push_back(with_time_left(pomodoro::display_name(app.pomodoro.phase), app.pomodoro.remaining_secs));
     }
-    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
+    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall, &app.run.alarm_watch.rung)) {
         const model::Alarm& a = app.alarms[next->index];
         lines.push_back(i18n::tr_fmt("Next alarm {}",
                                      app.run.clock_format.time_of_day(static_cast<int>(a.hour), static_cast<int>(a.minute))));

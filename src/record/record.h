@@ -89,6 +89,9 @@ struct RunState {
     std::optional<bool> portal_animations;
     std::optional<bool> xsettings_animations;
     bool desktop_asks_stillness() const { return portal_animations == false || xsettings_animations == false; }
+    // Whether anything can wake the computer from sleep for the next alarm, as the desktop side
+    // last found (until it knows, it can); the Alarms tab says so when nothing can.
+    bool computer_wakes_for_alarms = true;
 };
 
 // The one object that owns all state of the running program. Its persisted part is the settings

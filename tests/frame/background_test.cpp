@@ -15,26 +15,19 @@
 #include "app/pending.h"
 #include "app/tray_icon.h"
 #include "harness.h"
+#include "../unit/alarm_builder.h"
 #include "model/alarm.h"
 #include "pomodoro/records.h"
 
 namespace {
 
-using testing_support::alarm_at;
+using testing_support::alarm;
 using testing_support::Harness;
-
-constexpr model::Days kEveryDay{true, true, true, true, true, true, true};
-
-std::int64_t local(const char* text) {
-    std::tm t{};
-    strptime(text, "%Y-%m-%d %H:%M:%S", &t);
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using testing_support::kEveryDay;
 
 // Sets the wall clock so that a frame `dt` seconds from now reads `text`.
 void set_wall(Harness& h, const char* text, double dt = 1.0) {
-    h.platform().wall_epoch = local(text) - static_cast<std::int64_t>(std::floor(h.platform().now + dt));
+    h.platform().wall_epoch = testing_support::local_time(text) - static_cast<std::int64_t>(std::floor(h.platform().now + dt));
 }
 
 // Rings a one-time 07:30 alarm (on the Alarms tab).
@@ -50,7 +43,7 @@ settings::Settings with_alarm(bool enabled, bool background = true) {
     settings::Settings s;
     s.active_tab = 2;
     s.audio_muted = true;
-    s.alarms = {alarm_at(1, 7, 30, {}, enabled)};
+    s.alarms = {alarm(1, 7, 30, {}, enabled)};
     s.next_alarm_id = 2;
     s.run_in_background = background;
     return s;
@@ -120,7 +113,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     const auto next = [&] { return program::next_change(h.app(), h.platform().now, h.platform().wall_time()); };
     EXPECT_EQ(next(), std::nullopt) << "nothing changes by itself";
 
-    h.app().alarms.push_back(alarm_at(1, 9, 0, kEveryDay));
+    h.app().alarms.push_back(alarm(1, 9, 0, kEveryDay));
     ASSERT_TRUE(next().has_value());
     EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
 
@@ -233,7 +226,7 @@ TEST(Background, TheSettingsWindowHasTheAlarmVolumeAndTheBackgroundSwitches) {
 TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
     settings::Settings s;
     s.audio_muted = true;
-    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    s.alarms = {alarm(1, 6, 45, kEveryDay), alarm(2, 7, 15, {}), alarm(3, 7, 5, kEveryDay, false)};
     Harness h(s);
     set_wall(h, "2025-01-06 07:00:00", 0.0);  // a Monday
     h.frame();
@@ -282,7 +275,7 @@ TEST(Background, TheTrayIconComesAtTwentyTwoThirtyTwoAndFortyEightPixels) {
 // with no window.
 TEST(Background, TheKeepsRunningNoticeNamesWhatIsPendingAndHowToQuit) {
     settings::Settings s;
-    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    s.alarms = {alarm(1, 6, 45, kEveryDay), alarm(2, 7, 15, {}), alarm(3, 7, 5, kEveryDay, false)};
     s.timers = {{1, "Tea", 300, 241, model::TimerState::Paused, 0, ""}};
     Harness h(s);
     h.app().timers[0].state = model::TimerState::Running;

@@ -224,14 +224,4 @@ std::int64_t local_time(const char* text) {
     return std::mktime(&t);
 }
 
-model::Alarm alarm_at(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool enabled) {
-    model::Alarm a;
-    a.id = id;
-    a.hour = hour;
-    a.minute = minute;
-    a.days = days;
-    a.enabled = enabled;
-    return a;
-}
-
 }  // namespace testing_support

@@ -192,7 +192,4 @@ settings::Settings one_timer_and_alarm_on(std::uint64_t tab);
 // The Unix time of a local date and time ("2025-01-06 07:29:58") in the process's zone.
 std::int64_t local_time(const char* text);
 
-// An alarm at a time of day on `days` (none: once).
-model::Alarm alarm_at(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool enabled = true);
-
 }  // namespace testing_support

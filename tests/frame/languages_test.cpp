@@ -4,12 +4,14 @@
 // captions, and what they write stays language-neutral.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../language.h"
+#include "../unit/alarm_builder.h"
 #include "a11y/tree.h"
 #include "fits.h"
 #include "harness.h"
@@ -30,7 +32,6 @@ using testing_support::HarnessFonts;
 using testing_support::Language;
 
 const ImVec2 kSmallest{360.0f, 600.0f};
-constexpr model::Days kEveryDay{true, true, true, true, true, true, true};
 
 // Timers idle, running and finished, alarms once and on some days.
 settings::Settings full(std::uint64_t tab) {
@@ -48,9 +49,9 @@ settings::Settings full(std::uint64_t tab) {
         s.timers.push_back(t);
     }
     s.next_timer_id = 4;
-    using testing_support::alarm_at;
-    s.alarms = {alarm_at(1, 7, 30, {}, true), alarm_at(2, 18, 5, {true, false, true, false, true, false, false}, false),
-                alarm_at(3, 9, 0, kEveryDay, true)};
+    using testing_support::alarm;
+    s.alarms = {alarm(1, 7, 30, {}), alarm(2, 18, 5, {true, false, true, false, true, false, false}, false),
+                alarm(3, 9, 0, testing_support::kEveryDay)};
     s.next_alarm_id = 4;
     return s;
 }
@@ -86,6 +87,7 @@ std::vector<View> views() {
         {"New timer", full(1), [](Harness& h) { h.app().timers_tab.timer_editor = record::Editor::New; }},
         {"Edit timer", full(1), [](Harness& h) { ui::open_timer_edit(h.app(), h.app().timers[1]); }},
         {"Alarms", full(2), nothing},
+        {"Alarms, no wake-up", full(2), [](Harness& h) { h.app().run.computer_wakes_for_alarms = false; }},
         {"No alarms", {}, [](Harness& h) { h.app().active_tab = record::kAlarmsTab; }},
         {"New alarm", full(2), [](Harness& h) { h.app().alarms_tab.alarm_editor = record::Editor::New; }},
         {"Alarm rings", full(2), ring},
@@ -122,6 +124,14 @@ TEST(Languages, NothingOverflowsItsCardButtonOrWindowInTheSmallestWindow) {
             settle(h);
             for (const std::string& line : testing_support::overflows(h.items(), kSmallest)) {
                 ADD_FAILURE() << code << ", " << view.name << ": " << line;
+            }
+            // Nor is any text of the program cut short with an ellipsis (the fixture's own texts
+            // are short); the texts that end with one are whole.
+            const std::string whole[] = {_("Reading the history\u2026"), _("Writing the file\u2026")};
+            for (const auto& text : h.items().texts()) {
+                if (text.text.find("\u2026") == std::string::npos) continue;
+                if (std::find(std::begin(whole), std::end(whole), text.text) != std::end(whole)) continue;
+                ADD_FAILURE() << code << ", " << view.name << ": the text \"" << text.text << "\" is cut";
             }
         }
     }
