@@ -19,7 +19,7 @@
 #include "harness.h"
 #include "history/csv_export.h"
 #include "history/history.h"
-#include "history/locale_time.h"
+#include "i18n/locale_time.h"
 #include "history/store.h"
 #include "history/sum_history.h"
 #include "history/summary.h"
@@ -76,7 +76,7 @@ TenYears& ten_years() {
 // What a refresh does on the history's thread: the sums of an open file, then their texts.
 void BM_SummaryOfOpenHistory(benchmark::State& state) {
     history::Opened opened = history::open_store(ten_years().file());
-    const history::LocaleTime locale("C");
+    const i18n::LocaleTime locale("C");
     for (auto _ : state) {
         history::Summary s = history::summarise(history::sum_history(opened.store->connection(), kToday, kMonday), locale);
         benchmark::DoNotOptimize(s);
@@ -86,7 +86,7 @@ BENCHMARK(BM_SummaryOfOpenHistory)->Unit(benchmark::kMillisecond);
 
 // A new run's first summary: open the file (version, WAL, integrity check), then sum.
 void BM_OpenHistoryAndSummarise(benchmark::State& state) {
-    const history::LocaleTime locale("C");
+    const i18n::LocaleTime locale("C");
     for (auto _ : state) {
         history::Opened opened = history::open_store(ten_years().file());
         history::Summary s = history::summarise(history::sum_history(opened.store->connection(), kToday, kMonday), locale);
@@ -124,7 +124,7 @@ public:
         io.MousePos = ImVec2(200.0f, 600.0f);
         history::Opened opened = history::open_store(ten_years().file());
         summary_ = history::summarise(history::sum_history(opened.store->connection(), kToday, kMonday),
-                                      history::LocaleTime("C"));
+                                      i18n::LocaleTime("C"));
     }
     ~DialogFrames() { ImGui::DestroyContext(context_); }
     DialogFrames(const DialogFrames&) = delete;
@@ -137,7 +137,7 @@ public:
             ui::kit::Ui ui(testing_support::Harness::fonts(), platform_);
             { auto back = ui.panel("##back", ImRect(0.0f, 0.0f, 420.0f, 820.0f), ui::kit::FrameStyle{}); }
             if (with_history) {
-                auto window = ui.dialog("History", &open_);
+                auto window = ui.dialog("History", "History", &open_);
                 ui::show_history(ui, summary_, exported_, view_);
             }
         }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "desktop/instance_door.h"
+#include "i18n/messages.h"
+#include "i18n/text.h"
 #include "launch/arguments.h"
 #include "settings/instance_lock.h"
 #include "settings/storage.h"
@@ -95,21 +97,23 @@ int run_command(const launch::Arguments& arguments, const std::optional<std::fil
 int ask_the_running_one(const settings::InstanceLock& lock, const launch::Arguments& arguments) {
     const desktop::Answer answer = desktop::ask({lock.door()}, desktop::request_for(knock_for(arguments)), kAnswerWait);
     if (answer.reached == desktop::Reached::Answered && answer.line == "ok") return 0;
-    std::fputs("Error: Vesperly is already running with this settings.json\n", stderr);
+    std::fprintf(stderr, "%s\n", i18n::tr_fmt("Error: {}", _("Vesperly is already running with this settings.json")).c_str());
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is said, and before other threads start (it may set LANGUAGE).
+    i18n::setup_program_messages();
     const std::optional<launch::Arguments> arguments =
         launch::parse_arguments(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0));
     if (!arguments) {
-        std::fprintf(stderr, "%s\n", launch::kUsage);
+        std::fprintf(stderr, "%s\n", launch::usage().c_str());
         return 2;
     }
     if (arguments->help) {
-        std::printf("%s\n", launch::kUsage);
+        std::printf("%s\n", launch::usage().c_str());
         return 0;
     }
     const std::optional<settings::Places> places = settings::places();
@@ -128,8 +132,10 @@ int main(int argc, char** argv) {
                    stderr);
     }
     if (lock && lock->state() == settings::InstanceLock::State::Unusable) {
-        std::fprintf(stderr, "Vesperly cannot tell whether another one runs with this settings.json (%s)\n",
-                     std::strerror(lock->error()));
+        std::fprintf(stderr, "%s\n",
+                     i18n::tr_fmt("Vesperly cannot tell whether another one runs with this settings.json ({})",
+                                  std::strerror(lock->error()))
+                         .c_str());
     }
     if (places) {
         if (const std::optional<std::string> failure = settings::make_folders(*places)) {
@@ -140,7 +146,7 @@ int main(int argc, char** argv) {
     shell::Start start{arguments->background, lock ? lock->listening_fd() : -1, std::nullopt};
     if (arguments->start_action != launch::StartAction::None) start.first_command = knock_for(*arguments);
     if (const auto failure = shell::run_program(shell::WindowOptions{}, start)) {
-        std::fprintf(stderr, "Error: %s\n", failure->c_str());
+        std::fprintf(stderr, "%s\n", i18n::tr_fmt("Error: {}", *failure).c_str());
         return 1;
     }
     return 0;

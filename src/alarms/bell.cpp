@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+
+#include "i18n/text.h"
 #include <utility>
 
 namespace alarms {
@@ -145,9 +147,11 @@ void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now) {
     }
 }
 
-std::string snoozed_until_text(const Ring& ring) {
+std::string snoozed_until_text(const Ring& ring, const i18n::ClockFormat& clock) {
     const std::int64_t time_of_day = local_time_of_day(ring.snoozed_until);
-    return fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60);
+    // TRANSLATORS: a snoozed alarm, on its card and in a notification: the time it rings again.
+    return i18n::tr_fmt("Snoozed until {}", clock.time_of_day(static_cast<int>(time_of_day / 3600),
+                                                               static_cast<int>(time_of_day % 3600 / 60)));
 }
 
 const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id) {

@@ -7,6 +7,7 @@
 
 #include "alarms/rule.h"
 #include "clocks/wall_time.h"
+#include "i18n/clock_format.h"
 #include "model/alarm.h"
 
 namespace alarms {
@@ -80,8 +81,9 @@ void stop_ringing(AlarmWatch& watch);
 // time (seconds) at that moment, for saying when. The next frame of the watch tells them as snoozed.
 void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now = 0);
 
-// What a snoozed ring says of itself: "Snoozed until 07:35", in the local time it rings again.
-std::string snoozed_until_text(const Ring& ring);
+// What a snoozed ring says of itself: "Snoozed until 07:35", in the local time it rings again, as
+// `clock` writes it, in the user's language.
+std::string snoozed_until_text(const Ring& ring, const i18n::ClockFormat& clock);
 
 // The snooze of an alarm, if it is snoozed.
 const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "audio/tones.h"
+#include "i18n/text.h"
 
 namespace program {
 
@@ -14,20 +15,22 @@ audio::Tone chime_tone(pomodoro::Chime chime) {
 
 // A work phase ends in a break; a break ends back at work.
 const char* phase_summary(pomodoro::Chime chime) {
-    return chime == pomodoro::Chime::WorkEnd ? "Break time" : "Back to Work";
-}
-
-std::string minutes(std::uint32_t secs) {
-    const std::uint32_t m = (secs + 59) / 60;
-    return m == 1 ? std::string("1 minute") : fmt::format("{} minutes", m);
+    return chime == pomodoro::Chime::WorkEnd ? _("Break time") : _("Back to Work");
 }
 
 // "25 minutes of Work done — 5-minute break", "Break over".
 std::string phase_body(const EndedPhase& ended) {
-    if (ended.phase != pomodoro::Phase::Work) return "Break over";
-    const char* kind = ended.next == pomodoro::Phase::LongBreak ? "long break" : "break";
-    return fmt::format("{} of {} done \u2014 {}-minute {}", minutes(ended.secs), pomodoro::display_name(ended.activity),
-                       (ended.next_secs + 59) / 60, kind);
+    if (ended.phase != pomodoro::Phase::Work) return _("Break over");
+    const std::uint32_t next = (ended.next_secs + 59) / 60;
+    // TRANSLATORS: the break that comes after a work phase, in its notification ("5-minute break").
+    const std::string kind = ended.next == pomodoro::Phase::LongBreak
+                                 ? i18n::tr_plural(next, "{n}-minute long break", "{n}-minute long break")
+                                 : i18n::tr_plural(next, "{n}-minute break", "{n}-minute break");
+    // TRANSLATORS: the notification of a work phase that ended: its minutes, the activity, and the
+    // break that comes ("25 minutes of Work done — 5-minute break").
+    return i18n::tr_plural((ended.secs + 59) / 60, "{n} minute of {activity} done \u2014 {break}",
+                           "{n} minutes of {activity} done \u2014 {break}",
+                           fmt::arg("activity", pomodoro::display_name(ended.activity)), fmt::arg("break", kind));
 }
 
 // What a phase's notice is about: the phase that waits for Start (1 + its value), or 0 when the
@@ -38,14 +41,17 @@ std::uint64_t phase_subject(const std::optional<EndedPhase>& ended) {
 }
 
 std::string timer_summary(const std::string& label) {
-    return label.empty() ? std::string("Timer finished") : fmt::format("Timer finished: {}", label);
+    return label.empty() ? std::string(_("Timer finished")) : i18n::tr_fmt("Timer finished: {}", label);
 }
 
-std::string alarm_time(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+std::string alarm_time(const alarms::Ring& ring, const i18n::ClockFormat& clock) {
+    return clock.time_of_day(static_cast<int>(ring.hour), static_cast<int>(ring.minute));
+}
 
 }  // namespace
 
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop) {
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
+                  const i18n::ClockFormat& clock) {
     if (events.phase_end) {
         audio.play_pcm(audio::synthesize(chime_tone(*events.phase_end)), levels.pomodoro);
         const std::string body = events.ended_phase ? phase_body(*events.ended_phase) : std::string();
@@ -60,14 +66,15 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
         desktop.notify({host::Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
     }
     for (const alarms::Ring& ring : events.rings_started) {
-        desktop.notify({host::Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+        // TRANSLATORS: a notification's title: the alarm's time of day.
+        desktop.notify({host::Notice::Kind::Alarm, i18n::tr_fmt("Alarm {}", alarm_time(ring, clock)), ring.label, ring.alarm_id});
     }
     for (const alarms::Ring& ring : events.rings_missed) {
-        desktop.notify(
-            {host::Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
+        desktop.notify({host::Notice::Kind::MissedAlarm, i18n::tr_fmt("Missed alarm {}", alarm_time(ring, clock)),
+                        ring.label, ring.alarm_id});
     }
     for (const alarms::Ring& ring : events.rings_snoozed) {
-        desktop.notify({host::Notice::Kind::Snoozed, alarms::snoozed_until_text(ring), ring.label, ring.alarm_id});
+        desktop.notify({host::Notice::Kind::Snoozed, alarms::snoozed_until_text(ring, clock), ring.label, ring.alarm_id});
     }
     if (!events.rings_started.empty()) desktop.request_attention();
     // The sound of the alarm whose ring began the ringing.

@@ -3,6 +3,7 @@
 #include "app/clock_events.h"
 #include "audio/audio.h"
 #include "host/desktop.h"
+#include "i18n/clock_format.h"
 
 namespace program {
 
@@ -19,7 +20,8 @@ struct AlertLevels {
 // for each alarm that began ringing ("Alarm 07:30" with its label) and one request for attention;
 // one for each alarm the clock jumped over ("Missed alarm 07:30") and for each snoozed ("Snoozed
 // until 07:35"); the repeating sound of the alarm whose ring began the ringing, from the first
-// ring until the last one ends.
-void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop);
+// ring until the last one ends. The texts are in the user's language, times as `clock` writes them.
+void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
+                  const i18n::ClockFormat& clock);
 
 }  // namespace program

@@ -104,7 +104,7 @@ void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, cl
     mark_changes(app, events);
     keep_history(app, events, wall);
     let_focus_go(app, desktop);
-    raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop);
+    raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop, app.run.clock_format);
     keep_focus(app, desktop);
     keep_sound_up(app, now);
 }

@@ -22,6 +22,7 @@
 #include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
 #include "desktop/wake_ups.h"
+#include "i18n/text.h"
 #include "pomodoro/engine.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
@@ -35,17 +36,17 @@ desktop::Notification notification_for(const host::Notice& notice) {
     desktop::Notification n{notice.summary, notice.body, {}, desktop::Urgency::Normal};
     switch (notice.kind) {
         case host::Notice::Kind::Alarm:
-            n.actions = {{"snooze", "Snooze"}, {"stop", "Stop"}};
+            n.actions = {{"snooze", _("Snooze")}, {"stop", _("Stop")}};
             n.urgency = desktop::Urgency::Critical;
             break;
-        case host::Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
+        case host::Notice::Kind::TimerFinished: n.actions = {{"restart", _("Restart")}}; break;
         case host::Notice::Kind::KeepsRunning:
         case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
             // With auto-start off the next phase waits: the notice starts it.
             if (notice.subject != 0) {
                 const bool to_work = notice.subject == 1 + static_cast<std::uint64_t>(pomodoro::Phase::Work);
-                n.actions = {{"start", to_work ? "Start work" : "Start break"}};
+                n.actions = {{"start", to_work ? _("Start work") : _("Start break")}};
             }
             break;
         case host::Notice::Kind::MissedAlarm: break;
@@ -69,7 +70,19 @@ bool has_actions(const host::Notice& notice) {
            (kind == host::Notice::Kind::PhaseEnded && notice.subject != 0);
 }
 
-std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
+std::string minutes_left(std::uint32_t secs) {
+    return i18n::tr_plural((secs + 59) / 60, "{n} min left", "{n} min left");
+}
+
+// "Tea, 5 min left".
+std::string with_time_left(std::string_view what, std::uint32_t secs) {
+    // TRANSLATORS: the tray's tooltip: what runs (a timer's label, a pomodoro phase), and the
+    // minutes it has left ("5 min left").
+    return i18n::tr_fmt("{label}, {left}", fmt::arg("label", what), fmt::arg("left", minutes_left(secs)));
+}
+
+// The desktop's choice of 12 or 24 hours (GNOME's; the settings portal hands it on).
+const desktop::SettingKey kClockFormat{"org.gnome.desktop.interface", "clock-format"};
 
 // The program's own file, beside which its helper is.
 std::filesystem::path executable() {
@@ -95,7 +108,7 @@ struct DesktopSide::OnBus {
           application(bus, failures),
           chooser(bus),
           a11y_status(bus),
-          settings(bus, {kEnableAnimations}) {}
+          settings(bus, {kEnableAnimations, kClockFormat}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
@@ -103,7 +116,7 @@ struct DesktopSide::OnBus {
     desktop::FileChooser chooser;
     desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
-    desktop::SettingsPortal settings;
+    desktop::SettingsPortal settings;  // the desktop's settings the program follows
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -164,7 +177,7 @@ bool DesktopSide::choose_sound_file(const std::string& title) {
     const desktop::FileRequest request{
         title,
         "",
-        "Sound files",
+        _("Sound files"),
         {"audio/wav", "audio/x-wav", "audio/flac", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/opus",
          "audio/mpeg"},
         {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"},
@@ -312,6 +325,11 @@ void DesktopSide::take_settings(record::VesperlyApp& app) {
     const std::optional<desktop::SettingValue> animations = on_bus_->settings.value(kEnableAnimations);
     const bool* enabled = animations ? std::get_if<bool>(&*animations) : nullptr;
     app.run.portal_animations = enabled != nullptr ? std::optional<bool>(*enabled) : std::nullopt;
+    for (const desktop::SettingKey& key : on_bus_->settings.take_changes()) {
+        if (key != kClockFormat) continue;
+        const std::optional<std::string> format = on_bus_->settings.text(kClockFormat);
+        app.run.clock_format.set_desktop_hour_cycle(format ? i18n::hour_cycle_named(*format) : std::nullopt);
+    }
 }
 
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
@@ -345,19 +363,24 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < shown; ++i) {
         const model::Timer& t = *running[i];
-        lines.push_back(fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs)));
+        lines.push_back(with_time_left(t.label.empty() ? std::string_view(_("Timer")) : std::string_view(t.label),
+                                       t.remaining_secs));
     }
-    if (running.size() > shown) lines.push_back(fmt::format("{} more timers running", running.size() - shown));
+    if (running.size() > shown) {
+        // TRANSLATORS: the tray's tooltip, under the three timers that end first.
+        lines.push_back(i18n::tr_plural(running.size() - shown, "{n} more timer running", "{n} more timers running"));
+    }
     if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
-        lines.push_back(
-            fmt::format("{}, {} min so far", pomodoro::display_name(app.pomodoro.phase), app.pomodoro.worked_secs / 60));
+        // TRANSLATORS: the tray's tooltip while a flow counts up: the phase, and the minutes worked.
+        lines.push_back(i18n::tr_plural(app.pomodoro.worked_secs / 60, "{label}, {n} min so far", "{label}, {n} min so far",
+                                        fmt::arg("label", pomodoro::display_name(app.pomodoro.phase))));
     } else if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
-        lines.push_back(
-            fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs)));
+        lines.push_back(with_time_left(pomodoro::display_name(app.pomodoro.phase), app.pomodoro.remaining_secs));
     }
     if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall, &app.run.alarm_watch.rung)) {
         const model::Alarm& a = app.alarms[next->index];
-        lines.push_back(fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute));
+        lines.push_back(i18n::tr_fmt("Next alarm {}",
+                                     app.run.clock_format.time_of_day(static_cast<int>(a.hour), static_cast<int>(a.minute))));
     }
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;

@@ -29,10 +29,11 @@ namespace program {
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart", a phase's
 // "Start break" or "Start work" where the next one waits), its tray item, its name for launchers
 // (org.freedesktop.Application), its help with the user's focus (other players paused, other
-// programs' notifications held back while a work phase runs), and the computer's wake-up for the
-// next alarm. Without a session bus that answers, all but the wake-up are off and nothing is said
-// about it; when the bus goes and another comes (desktop::BusLink), they come back on it, and
-// Plasma is asked again for the wake-up.
+// programs' notifications held back while a work phase runs), the desktop's settings it follows
+// (animations, 12 or 24 hours, from the settings portal), and the computer's wake-up for the next
+// alarm. Without a session bus that answers, all but the wake-up are off and nothing is said about
+// it; when the bus goes and another comes (desktop::BusLink), they come back on it, and Plasma is
+// asked again for the wake-up.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -78,8 +79,8 @@ public:
     bool awaits_answer() const;
     // Takes what came from the desktop: the buttons pressed on notifications are applied to the
     // record at once (an alarm snoozed or stopped, a timer restarted); the tray's requests are
-    // returned. Also takes away the notifications of alarms that no longer ring, and keeps the
-    // tray's tooltip up to date.
+    // returned. Also takes away the notifications of alarms that no longer ring, keeps the tray's
+    // tooltip up to date, and hands the desktop's settings that changed to the record.
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
     // Sets the computer's one wake-up for the alarms as the step left them (the next alarm's minute,
     // a snooze's end; none with no alarm on), and notes in the record whether anything can wake the

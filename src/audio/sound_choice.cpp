@@ -1,6 +1,7 @@
 #include "audio/sound_choice.h"
 
 #include "audio/backend/sound_file.h"
+#include "i18n/text.h"
 
 namespace audio {
 
@@ -13,12 +14,12 @@ struct Names {
 };
 
 constexpr std::array<Names, kBuiltInSounds.size()> kNames{{
-    {BuiltInSound::Bell, "bell", "Bell"},
-    {BuiltInSound::Glass, "glass", "Glass"},
-    {BuiltInSound::Marimba, "marimba", "Marimba"},
-    {BuiltInSound::MusicBox, "music_box", "Music box"},
-    {BuiltInSound::Harp, "harp", "Harp"},
-    {BuiltInSound::Sunrise, "sunrise", "Sunrise"},
+    {BuiltInSound::Bell, "bell", NC_("sound", "Bell")},
+    {BuiltInSound::Glass, "glass", NC_("sound", "Glass")},
+    {BuiltInSound::Marimba, "marimba", NC_("sound", "Marimba")},
+    {BuiltInSound::MusicBox, "music_box", NC_("sound", "Music box")},
+    {BuiltInSound::Harp, "harp", NC_("sound", "Harp")},
+    {BuiltInSound::Sunrise, "sunrise", NC_("sound", "Sunrise")},
 }};
 
 const Names& names_of(BuiltInSound sound) { return kNames[static_cast<std::size_t>(sound) % kNames.size()]; }

@@ -16,6 +16,14 @@ constexpr const char* kPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kInterface = "org.freedesktop.portal.Settings";
 constexpr const char* kBusDriver = "org.freedesktop.DBus";
 
+// A basic value of D-Bus type `type`, read as `Raw` and kept as `Kept`.
+template <typename Raw, typename Kept>
+std::optional<SettingValue> read_basic(sd_bus_message* m, char type) {
+    Raw raw{};
+    if (sd_bus_message_read_basic(m, type, &raw) <= 0) return std::nullopt;
+    return SettingValue(static_cast<Kept>(raw));
+}
+
 // Reads the variant at the message's position: a value of one of SettingValue's kinds, a text
 // of at most kLongestText bytes. `wrappings` is how many variants may wrap it (the older Read
 // wraps it in two). nullopt for anything else; the message's position is then undefined.
@@ -32,46 +40,14 @@ std::optional<SettingValue> read_variant(sd_bus_message* m, int wrappings) {
         case SD_BUS_TYPE_VARIANT:
             if (wrappings > 1) value = read_variant(m, wrappings - 1);
             break;
-        case SD_BUS_TYPE_BOOLEAN: {
-            int b = 0;
-            if (sd_bus_message_read_basic(m, 'b', &b) > 0) value = SettingValue(b != 0);
-            break;
-        }
-        case SD_BUS_TYPE_BYTE: {
-            std::uint8_t v = 0;
-            if (sd_bus_message_read_basic(m, 'y', &v) > 0) value = SettingValue(std::uint64_t{v});
-            break;
-        }
-        case SD_BUS_TYPE_UINT16: {
-            std::uint16_t v = 0;
-            if (sd_bus_message_read_basic(m, 'q', &v) > 0) value = SettingValue(std::uint64_t{v});
-            break;
-        }
-        case SD_BUS_TYPE_UINT32: {
-            std::uint32_t v = 0;
-            if (sd_bus_message_read_basic(m, 'u', &v) > 0) value = SettingValue(std::uint64_t{v});
-            break;
-        }
-        case SD_BUS_TYPE_UINT64: {
-            std::uint64_t v = 0;
-            if (sd_bus_message_read_basic(m, 't', &v) > 0) value = SettingValue(v);
-            break;
-        }
-        case SD_BUS_TYPE_INT16: {
-            std::int16_t v = 0;
-            if (sd_bus_message_read_basic(m, 'n', &v) > 0) value = SettingValue(std::int64_t{v});
-            break;
-        }
-        case SD_BUS_TYPE_INT32: {
-            std::int32_t v = 0;
-            if (sd_bus_message_read_basic(m, 'i', &v) > 0) value = SettingValue(std::int64_t{v});
-            break;
-        }
-        case SD_BUS_TYPE_INT64: {
-            std::int64_t v = 0;
-            if (sd_bus_message_read_basic(m, 'x', &v) > 0) value = SettingValue(v);
-            break;
-        }
+        case SD_BUS_TYPE_BOOLEAN: value = read_basic<int, bool>(m, 'b'); break;
+        case SD_BUS_TYPE_BYTE: value = read_basic<std::uint8_t, std::uint64_t>(m, 'y'); break;
+        case SD_BUS_TYPE_UINT16: value = read_basic<std::uint16_t, std::uint64_t>(m, 'q'); break;
+        case SD_BUS_TYPE_UINT32: value = read_basic<std::uint32_t, std::uint64_t>(m, 'u'); break;
+        case SD_BUS_TYPE_UINT64: value = read_basic<std::uint64_t, std::uint64_t>(m, 't'); break;
+        case SD_BUS_TYPE_INT16: value = read_basic<std::int16_t, std::int64_t>(m, 'n'); break;
+        case SD_BUS_TYPE_INT32: value = read_basic<std::int32_t, std::int64_t>(m, 'i'); break;
+        case SD_BUS_TYPE_INT64: value = read_basic<std::int64_t, std::int64_t>(m, 'x'); break;
         case SD_BUS_TYPE_STRING: {
             const char* s = nullptr;
             if (sd_bus_message_read_basic(m, 's', &s) > 0 && s != nullptr &&

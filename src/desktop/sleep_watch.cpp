@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "i18n/text.h"
+
 namespace desktop {
 
 namespace {
@@ -58,7 +60,9 @@ void SleepWatch::take_lock() {
     if (lock_.valid()) return;
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(bus_.get(), &slot, kService, kPath, kManager, "Inhibit", &SleepWatchCalls::locked, this,
-                                 "ssss", "sleep", "Vesperly", "Setting the wake-up for the next alarm", "delay") >= 0) {
+                                 "ssss", "sleep", "Vesperly",
+                                 // TRANSLATORS: why Vesperly delays sleep, as the desktop may show it.
+                                 _("Setting the wake-up for the next alarm"), "delay") >= 0) {
         lock_call_ = Slot(slot);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "desktop/message.h"
 #include "desktop/status_item.h"
+#include "i18n/text.h"
 
 namespace desktop {
 
@@ -24,7 +25,8 @@ struct Entry {
 };
 
 // The root (id 0) holds these entries, in this order. The layout never changes: one revision.
-constexpr std::array<Entry, 2> kEntries{{{1, "Show Vesperly", TrayRequest::Show}, {2, "Quit", TrayRequest::Quit}}};
+// The labels are English; the menu shows them in the user's language.
+constexpr std::array<Entry, 2> kEntries{{{1, N_("Show Vesperly"), TrayRequest::Show}, {2, N_("Quit"), TrayRequest::Quit}}};
 constexpr std::uint32_t kRevision = 1;
 
 const Entry* entry(std::int32_t id) {
@@ -37,7 +39,7 @@ bool known(std::int32_t id) { return id == 0 || entry(id) != nullptr; }
 // The properties of an item as a{sv}.
 int append_properties(sd_bus_message* m, std::int32_t id) {
     if (id == 0) return sd_bus_message_append(m, "a{sv}", 1, "children-display", "s", "submenu");
-    return sd_bus_message_append(m, "a{sv}", 3, "label", "s", entry(id)->label, "enabled", "b", 1, "visible", "b", 1);
+    return sd_bus_message_append(m, "a{sv}", 3, "label", "s", _(entry(id)->label), "enabled", "b", 1, "visible", "b", 1);
 }
 
 // One item as (ia{sv}av), with its children as far as `depth` goes (-1: all the way).
@@ -124,7 +126,7 @@ int get_property(sd_bus_message* m, void*, sd_bus_error* error) {
     if (e == nullptr || std::strcmp(name, "label") != 0) {
         return sd_bus_error_set(error, "com.canonical.dbusmenu.Error.UnknownProperty", "no such property");
     }
-    return sd_bus_reply_method_return(m, "v", "s", e->label);
+    return sd_bus_reply_method_return(m, "v", "s", _(e->label));
 }
 
 // One event: its item, its kind, and data and time that are of no use here.

@@ -67,7 +67,7 @@ std::string local_timestamp(std::int64_t unix_secs) {
 }
 
 void append_csv_row(std::string& out, const PhaseRow& row) {
-    append_csv_record(out, {pomodoro::display_name(row.activity), pomodoro::display_name(row.phase), row.local_date,
+    append_csv_record(out, {pomodoro::english_name(row.activity), pomodoro::english_name(row.phase), row.local_date,
                             local_timestamp(row.started), local_timestamp(row.ended),
                             std::to_string(row.planned_secs), std::to_string(row.ran_secs),
                             outcome_name(row.outcome)});

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "history/csv.h"
+#include "i18n/text.h"
 #include "io/file_handle.h"
 
 namespace history {
@@ -122,8 +123,11 @@ private:
     fs::path path_;
 };
 
+// `what` is a text marked with N_ whose placeholders {path} and {reason} take the path and the
+// system's reason.
 [[noreturn]] void fail(const char* what, const fs::path& path) {
-    throw ExportError(fmt::format("{} {}: {}", what, path.string(), std::strerror(errno)));
+    const int error = errno;
+    throw ExportError(what, path.string(), std::strerror(error));
 }
 
 // Writes the CSV to `file`, which is open and empty.
@@ -140,7 +144,7 @@ void write_rows(Store& store, int fd, const fs::path& file) {
             chunk.clear();
         }
     });
-    if (!ok || !write_all(fd, chunk)) fail("Could not write", file);
+    if (!ok || !write_all(fd, chunk)) fail(N_("Could not write {path}: {reason}"), file);
 }
 
 // Gives the finished file its name without replacing anything; returns the name taken.
@@ -149,18 +153,24 @@ fs::path publish(const fs::path& temporary, const fs::path& folder, Day today) {
         const fs::path target = folder / export_name(today, copy);
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
         if (errno == EEXIST) continue;
-        if (errno != EINVAL && errno != ENOSYS) fail("Could not name", target);
+        if (errno != EINVAL && errno != ENOSYS) fail(N_("Could not name {path}: {reason}"), target);
         // A file system without the exclusive rename: a new link is exclusive too.
         if (::link(temporary.c_str(), target.c_str()) == 0) {
             ::unlink(temporary.c_str());
             return target;
         }
-        if (errno != EEXIST) fail("Could not name", target);
+        if (errno != EEXIST) fail(N_("Could not name {path}: {reason}"), target);
     }
-    throw ExportError(fmt::format("Could not export: {} holds too many exports of today", folder.string()));
+    throw ExportError(N_("Could not export: {path} holds too many exports of today"), folder.string(), "");
 }
 
 }  // namespace
+
+ExportError::ExportError(const char* message, std::string path, std::string reason)
+    : std::runtime_error(fmt::format(fmt::runtime(message), fmt::arg("path", path), fmt::arg("reason", reason))),
+      message_(message),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 std::optional<fs::path> documents_folder(const Environment& environment) {
     if (const std::optional<fs::path> program = find_program(environment, "xdg-user-dir")) {
@@ -180,14 +190,14 @@ std::string export_name(Day today, int copy) {
 fs::path export_csv(Store& store, const fs::path& folder, Day today) {
     const fs::path temporary = folder / fmt::format(".{}.part-{}", export_name(today, 1), ::getpid());
     FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.valid()) fail("Could not write in", folder);
+    if (!file.valid()) fail(N_("Could not write in {path}: {reason}"), folder);
     RemoveUnlessKept cleanup(temporary);
     try {
         write_rows(store, file.get(), temporary);
     } catch (const sqlite::Error& error) {
-        throw ExportError(fmt::format("Could not read the history: {}", error.what()));
+        throw ExportError(N_("Could not read the history: {reason}"), "", error.what());
     }
-    if (::fsync(file.get()) != 0 || !file.close()) fail("Could not write", temporary);
+    if (::fsync(file.get()) != 0 || !file.close()) fail(N_("Could not write {path}: {reason}"), temporary);
     const fs::path written = publish(temporary, folder, today);
     cleanup.keep();
     return written;

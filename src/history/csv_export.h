@@ -18,10 +18,19 @@ std::optional<std::filesystem::path> documents_folder(const Environment& environ
 // "vesperly-history-YYYY-MM-DD.csv" for copy 1, "vesperly-history-YYYY-MM-DD (n).csv" after it.
 std::string export_name(Day today, int copy);
 
-// Why an export failed, in the user's words.
+// Why an export failed: an English text marked with N_ whose placeholders {path} and {reason}
+// take the path concerned and the system's reason (what() is the text filled in, in English).
 class ExportError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ExportError(const char* message, std::string path, std::string reason);
+    const char* message() const { return message_; }
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    const char* message_;
+    std::string path_;
+    std::string reason_;
 };
 
 // Writes every row of the history as CSV (UTF-8, a header line, one line per phase) to a new file

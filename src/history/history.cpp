@@ -12,7 +12,8 @@
 #include <fmt/format.h>
 
 #include "history/csv_export.h"
-#include "history/locale_time.h"
+#include "i18n/locale_time.h"
+#include "i18n/text.h"
 #include "history/store.h"
 #include "history/sum_history.h"
 
@@ -44,7 +45,7 @@ class Keeper {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Keeper(const History::Options& options, const History::Patience& patience, const LocaleTime& locale,
+    Keeper(const History::Options& options, const History::Patience& patience, const i18n::LocaleTime& locale,
            const Environment& environment)
         : options_(options), patience_(patience), locale_(locale), environment_(environment), delay_(patience.first_retry) {}
 
@@ -77,19 +78,19 @@ public:
                      kept_.size() == 1 ? "phase" : "phases", last_cause_.c_str());
     }
 
-    Summary summary(clocks::WallTime now) {
-        Summary off;
-        off.state = Summary::State::Off;
+    // The sums for the local day of `now`, with the phases still waiting for the file; nullopt
+    // when history is off or cannot be read.
+    std::optional<Sums> sums(clocks::WallTime now) {
         if (due()) write_kept();
-        if (!open()) return off;
+        if (!open()) return std::nullopt;
         try {
             Sums sums = sum_history(store_->connection(), clocks::local_day(now.local_secs), locale_.first_weekday());
             add_phases(sums, kept_);
-            return summarise(sums, locale_);
+            return sums;
         } catch (const sqlite::Error& error) {
             complaints_.say(fmt::format("read {}", error.code()),
                             fmt::format("vesperly: the history could not be read: {}", error.what()));
-            return off;
+            return std::nullopt;
         }
     }
 
@@ -98,13 +99,13 @@ public:
         status.state = ExportStatus::State::Failed;
         if (due()) write_kept();
         if (!open()) {
-            status.text = "History is off for this run.";
+            status.failure = N_("History is off for this run.");
             return status;
         }
         const std::optional<fs::path> folder =
             options_.export_folder ? options_.export_folder : documents_folder(environment_);
         if (!folder) {
-            status.text = "There is no documents folder or home folder to export to.";
+            status.failure = N_("There is no documents folder or home folder to export to.");
             return status;
         }
         try {
@@ -113,7 +114,9 @@ public:
             status.text = file.string();
             status.folder_address = folder_address(file.parent_path());
         } catch (const ExportError& error) {
-            status.text = error.what();
+            status.failure = error.message();
+            status.path = error.path();
+            status.reason = error.reason();
         }
         return status;
     }
@@ -168,7 +171,7 @@ private:
 
     const History::Options& options_;
     const History::Patience& patience_;
-    const LocaleTime& locale_;
+    const i18n::LocaleTime& locale_;
     const Environment& environment_;
     std::optional<Store> store_;
     bool off_ = false;
@@ -184,7 +187,7 @@ private:
 History::History(Options options, Patience patience)
     : options_(std::move(options)),
       patience_(patience),
-      locale_(options_.locale.empty() ? LocaleTime::from_environment() : LocaleTime(options_.locale.c_str())),
+      locale_(options_.locale.empty() ? i18n::LocaleTime::from_environment() : i18n::LocaleTime(options_.locale.c_str())),
       environment_(Environment::current()),
       thread_([this] { run(); }) {}
 
@@ -212,26 +215,42 @@ void History::refresh(clocks::WallTime now) { push(Refresh{now}); }
 void History::export_csv(clocks::WallTime now) {
     {
         std::lock_guard lock(mutex_);
-        export_ = ExportStatus{ExportStatus::State::Writing, {}, {}};
+        export_ = ExportStatus{};
+        export_.state = ExportStatus::State::Writing;
         ++export_generation_;
     }
     push(Export{now});
 }
 
 bool History::take_summary(Summary& into) {
-    std::lock_guard lock(mutex_);
-    if (!summary_ || summary_taken_ == summary_generation_) return false;
-    into = std::move(*summary_);
-    summary_.reset();
-    summary_taken_ = summary_generation_;
+    std::optional<Summed> summed;
+    {
+        std::lock_guard lock(mutex_);
+        if (!summed_ || summary_taken_ == summary_generation_) return false;
+        summed = std::move(summed_);
+        summed_.reset();
+        summary_taken_ = summary_generation_;
+    }
+    // The texts are made here, on the thread that takes them: translations read the environment.
+    if (summed->sums) {
+        into = summarise(*summed->sums, locale_);
+    } else {
+        into = Summary{};
+        into.state = Summary::State::Off;
+    }
     return true;
 }
 
 bool History::take_export(ExportStatus& into) {
-    std::lock_guard lock(mutex_);
-    if (export_taken_ == export_generation_) return false;
-    into = export_;
-    export_taken_ = export_generation_;
+    {
+        std::lock_guard lock(mutex_);
+        if (export_taken_ == export_generation_) return false;
+        into = export_;
+        export_taken_ = export_generation_;
+    }
+    if (into.failure != nullptr) {
+        into.text = i18n::tr_fmt(into.failure, fmt::arg("path", into.path), fmt::arg("reason", into.reason));
+    }
     return true;
 }
 
@@ -281,10 +300,10 @@ void History::serve() {
         if (!rows.empty()) {
             keeper.keep(std::move(rows));
         } else if (const auto* refresh = std::get_if<Refresh>(&task)) {
-            Summary summary = keeper.summary(refresh->now);
+            Summed summed{keeper.sums(refresh->now)};
             {
                 std::lock_guard lock(mutex_);
-                summary_ = std::move(summary);
+                summed_ = std::move(summed);
                 ++summary_generation_;
             }
             tell_ready();

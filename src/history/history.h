@@ -16,10 +16,10 @@
 #include "clocks/wall_time.h"
 #include "history/environment.h"
 #include "history/export_status.h"
-#include "history/locale_time.h"
 #include "history/phase_row.h"
 #include "history/store.h"
 #include "history/summary.h"
+#include "i18n/locale_time.h"
 
 namespace history {
 
@@ -68,7 +68,7 @@ public:
     void export_csv(clocks::WallTime now);
 
     // The newest summary, when it is newer than the one `into` holds from an earlier call; true
-    // when `into` changed. Never waits for the disk.
+    // when `into` changed. Never waits for the disk. Its texts are made on the calling thread.
     bool take_summary(Summary& into);
     // The state of the last export, when it changed since the last call; true when `into` changed.
     bool take_export(ExportStatus& into);
@@ -92,14 +92,18 @@ private:
 
     Options options_;
     Patience patience_;
-    LocaleTime locale_;
+    i18n::LocaleTime locale_;
     Environment environment_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Task> tasks_;
     bool stopping_ = false;
-    // Results, under the mutex.
-    std::optional<Summary> summary_;
+    // Results, under the mutex. The sums, which take_summary makes the window's texts of; no sums
+    // when history is off or could not be read.
+    struct Summed {
+        std::optional<Sums> sums;
+    };
+    std::optional<Summed> summed_;
     std::uint64_t summary_generation_ = 0;
     std::uint64_t summary_taken_ = 0;
     ExportStatus export_;

@@ -8,9 +8,11 @@
 #include "history/sums.h"
 #include "pomodoro/records.h"
 
-namespace history {
-
+namespace i18n {
 class LocaleTime;
+}  // namespace i18n
+
+namespace history {
 
 // The focused time of one activity in a period, as a bar of the window.
 struct ActivityBar {
@@ -56,6 +58,6 @@ struct Summary {
 std::string duration_text(std::int64_t secs);
 
 // The window's texts and shapes for the sums, in the user's date conventions.
-Summary summarise(const Sums& sums, const LocaleTime& locale);
+Summary summarise(const Sums& sums, const i18n::LocaleTime& locale);
 
 }  // namespace history

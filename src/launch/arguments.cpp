@@ -1,8 +1,13 @@
 #include "launch/arguments.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
+
+#include <utf8proc.h>
+
+#include "i18n/text.h"
 
 namespace launch {
 
@@ -138,6 +143,29 @@ std::optional<Arguments> parse_arguments(std::span<const char* const> arguments)
         case Command::Run: break;
     }
     return valid ? std::optional(parsed) : std::nullopt;
+}
+
+std::string usage() {
+    // TRANSLATORS: before the ways to start the program on the command line.
+    const std::string first = i18n::tr_fmt("usage: {}", kSynopses[0]);
+    // The columns the translated "usage: " takes, for the lines under it.
+    const std::string_view prefix(first.data(), first.size() - std::string_view(kSynopses[0]).size());
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < prefix.size();) {
+        utf8proc_int32_t c = 0;
+        const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(prefix.data() + at),
+                                                    static_cast<utf8proc_ssize_t>(prefix.size() - at), &c);
+        if (n <= 0) break;
+        columns += static_cast<std::size_t>(std::max(utf8proc_charwidth(c), 0));
+        at += static_cast<std::size_t>(n);
+    }
+    std::string text = first;
+    for (std::size_t i = 1; i < kSynopses.size(); ++i) {
+        text += '\n';
+        text.append(columns, ' ');
+        text += kSynopses[i];
+    }
+    return text;
 }
 
 }  // namespace launch

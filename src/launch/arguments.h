@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace launch {
 
@@ -44,12 +46,17 @@ struct Arguments {
     bool operator==(const Arguments&) const = default;
 };
 
-// The usage message, one line for each way to start the program.
-inline constexpr const char* kUsage =
-    "usage: vesperly [--background | --new-timer | --start-focus]\n"
-    "       vesperly status [--json | --format text|json|waybar] [--follow]\n"
-    "       vesperly pomodoro start|pause|toggle|skip|reset\n"
-    "       vesperly show | quit";
+// The ways to start the program, one line each, as the usage message lists them.
+inline constexpr std::array<const char*, 4> kSynopses = {
+    "vesperly [--background | --new-timer | --start-focus]",
+    "vesperly status [--json | --format text|json|waybar] [--follow]",
+    "vesperly pomodoro start|pause|toggle|skip|reset",
+    "vesperly show | quit",
+};
+
+// The usage message: "usage: " in the user's language before the first synopsis, the others
+// lined up under it.
+std::string usage();
 
 // The arguments after the program's name; nullopt for anything unknown, missing or contradictory.
 std::optional<Arguments> parse_arguments(std::span<const char* const> arguments);

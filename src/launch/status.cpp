@@ -49,8 +49,9 @@ std::string label_of(const Status::Countdown& timer) { return timer.label.empty(
 
 // A focus phase shows what is focused on; a break, which break.
 std::string cycle_text(const Status& status) {
-    const char* what = status.phase == pomodoro::Phase::Work ? pomodoro::display_name(status.activity)
-                                                              : pomodoro::display_name(status.phase);
+    // The status is English in every language, as the document is: status bars and scripts read it.
+    const char* what = status.phase == pomodoro::Phase::Work ? pomodoro::english_name(status.activity)
+                                                              : pomodoro::english_name(status.phase);
     std::string text = status.worked_secs ? fmt::format("{} {} so far", what, clock_text(*status.worked_secs))
                                           : fmt::format("{} {}", what, clock_text(status.remaining_secs));
     if (status.state == pomodoro::PomodoroState::Paused) text += " paused";
@@ -82,7 +83,7 @@ LocalMinute local_minute(std::int64_t local_secs) {
 
 std::string alarm_text(std::int64_t local_secs) {
     const LocalMinute at = local_minute(local_secs);
-    return fmt::format("next alarm {} {:02}:{:02}", model::day_name(at.weekday), at.hour, at.minute);
+    return fmt::format("next alarm {} {:02}:{:02}", model::english_day_name(at.weekday), at.hour, at.minute);
 }
 
 std::string alarm_stamp(std::int64_t local_secs) {

@@ -30,7 +30,8 @@ struct Alarm {
     bool operator==(const Alarm&) const = default;
 };
 
-// "Once", "Weekends", "Weekdays", "Every day", or the chosen days' short names joined by ", ".
+// "Once", "Weekends", "Weekdays", "Every day", or the chosen days' short names joined by ", ", in
+// the user's language.
 std::string days_summary(const Days& days);
 
 // A length of minutes brought into kMinAlarmMinutes..kMaxAlarmMinutes.
@@ -38,7 +39,9 @@ constexpr std::uint32_t clamp_alarm_minutes(std::uint32_t minutes) {
     return minutes < kMinAlarmMinutes ? kMinAlarmMinutes : minutes > kMaxAlarmMinutes ? kMaxAlarmMinutes : minutes;
 }
 
-// The three-letter name of a day, Monday = 0.
+// The short name of a day in the user's language ("Mon"), Monday = 0.
 const char* day_name(std::size_t index);
+// The same in English, whatever the user's language (for what programs read).
+const char* english_day_name(std::size_t index);
 
 }  // namespace model

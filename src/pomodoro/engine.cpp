@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "i18n/text.h"
+
 namespace pomodoro {
 
 namespace {
@@ -159,7 +161,10 @@ float phase_progress(const Pomodoro& p, const Configs& configs, FocusStyle style
 
 std::string round_text(const Pomodoro& p, const Configs& configs) {
     const std::uint32_t total = rounds(config_of(configs, p.activity));
-    return fmt::format("Pomodoro {} · Round {}/{}", p.completed, p.completed % total + 1, total);
+    // TRANSLATORS: the work phases done since the cycle began, the round of the cycle and the
+    // number of rounds, as in "Pomodoro 5 · Round 2/4".
+    return i18n::tr_fmt("Pomodoro {done} · Round {round}/{rounds}", fmt::arg("done", p.completed),
+                        fmt::arg("round", p.completed % total + 1), fmt::arg("rounds", total));
 }
 
 void apply_durations(Pomodoro& p, Configs& configs, Activity edited, const PomodoroConfig& durations,

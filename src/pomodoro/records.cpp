@@ -1,5 +1,7 @@
 #include "pomodoro/records.h"
 
+#include "i18n/text.h"
+
 namespace pomodoro {
 
 Configs default_configs() {
@@ -44,52 +46,58 @@ std::uint32_t rounds(const PomodoroConfig& config) {
     return config.rounds_before_long == 0 ? 1 : config.rounds_before_long;
 }
 
-const char* display_name(Activity a) {
+const char* english_name(Activity a) {
     switch (a) {
-        case Activity::Work: return "Work";
-        case Activity::Reading: return "Reading";
-        case Activity::Surfing: return "Surfing";
-        case Activity::Meditation: return "Meditation";
-        case Activity::Study: return "Study";
-        case Activity::DeepWork: return "Deep work";
-        case Activity::Rest: return "Rest";
-        case Activity::Exercise: return "Exercise";
+        case Activity::Work: return NC_("activity", "Work");
+        case Activity::Reading: return NC_("activity", "Reading");
+        case Activity::Surfing: return NC_("activity", "Surfing");
+        case Activity::Meditation: return NC_("activity", "Meditation");
+        case Activity::Study: return NC_("activity", "Study");
+        case Activity::DeepWork: return NC_("activity", "Deep work");
+        case Activity::Rest: return NC_("activity", "Rest");
+        case Activity::Exercise: return NC_("activity", "Exercise");
     }
     return "";
 }
 
-const char* display_name(Phase p) {
+const char* english_name(Phase p) {
     switch (p) {
-        case Phase::Work: return "Work";
-        case Phase::ShortBreak: return "Short break";
-        case Phase::LongBreak: return "Long break";
+        case Phase::Work: return NC_("phase", "Work");
+        case Phase::ShortBreak: return NC_("phase", "Short break");
+        case Phase::LongBreak: return NC_("phase", "Long break");
     }
     return "";
 }
 
-const char* display_name(SceneId s) {
+const char* english_name(SceneId s) {
     switch (s) {
-        case SceneId::Visualizer: return "Abstract";
-        case SceneId::Zen: return "Zen garden";
-        case SceneId::Growth: return "Growth";
-        case SceneId::Fire: return "Fire";
+        case SceneId::Visualizer: return NC_("scene", "Abstract");
+        case SceneId::Zen: return NC_("scene", "Zen garden");
+        case SceneId::Growth: return NC_("scene", "Growth");
+        case SceneId::Fire: return NC_("scene", "Fire");
     }
     return "";
 }
 
-const char* display_name(FocusStyle s) {
+const char* display_name(Activity a) { return i18n::tr_in("activity", english_name(a)); }
+const char* display_name(Phase p) { return i18n::tr_in("phase", english_name(p)); }
+const char* display_name(SceneId s) { return i18n::tr_in("scene", english_name(s)); }
+
+const char* english_name(FocusStyle s) {
     switch (s) {
-        case FocusStyle::Pomodoro: return "Pomodoro";
-        case FocusStyle::Flowtime: return "Flowtime";
+        case FocusStyle::Pomodoro: return NC_("focus style", "Pomodoro");
+        case FocusStyle::Flowtime: return NC_("focus style", "Flowtime");
     }
     return "";
 }
+
+const char* display_name(FocusStyle s) { return i18n::tr_in("focus style", english_name(s)); }
 
 const char* display_name(SceneAnimation a) {
     switch (a) {
-        case SceneAnimation::Always: return "Always";
-        case SceneAnimation::WhileRunning: return "While running";
-        case SceneAnimation::Never: return "Never";
+        case SceneAnimation::Always: return C_("scene animation", "Always");
+        case SceneAnimation::WhileRunning: return C_("scene animation", "While running");
+        case SceneAnimation::Never: return C_("scene animation", "Never");
     }
     return "";
 }

@@ -61,10 +61,17 @@ std::uint32_t phase_secs(const PomodoroConfig& config, Phase phase);
 // rounds_before_long, with 0 taken as 1.
 std::uint32_t rounds(const PomodoroConfig& config);
 
+// The names as every view shows them, in the user's language.
 const char* display_name(Activity a);
 const char* display_name(Phase p);
 const char* display_name(SceneId s);
 const char* display_name(FocusStyle s);
+const char* english_name(FocusStyle s);
+// The English names: what the translations are looked up by, and what data files (the history's
+// CSV export) write whatever the user's language.
+const char* english_name(Activity a);
+const char* english_name(Phase p);
+const char* english_name(SceneId s);
 const char* display_name(SceneAnimation a);
 
 // Whether the scene moves: as the user chose, and never while the desktop asks for stillness.

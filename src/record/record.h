@@ -9,6 +9,7 @@
 #include "alarms/bell.h"
 #include "audio/level.h"
 #include "history/phase_tracker.h"
+#include "i18n/clock_format.h"
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "record/screen.h"
@@ -79,6 +80,9 @@ struct RunState {
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
     FocusAids focus;
+    // How times of day and moments are written: the locale's (LC_TIME) and the desktop's choice
+    // of 12 or 24 hours, which the shell hands on as the desktop says it.
+    i18n::ClockFormat clock_format = i18n::ClockFormat::from_environment();
     // What the desktop says of animations, by each source that says anything: the settings
     // portal's org.gnome.desktop.interface enable-animations and the XSETTING
     // Gtk/EnableAnimations. Either one saying no asks for stillness.

@@ -26,6 +26,7 @@
 #include "app/program_clock.h"
 #include "app/remote_control.h"
 #include "audio/audio.h"
+#include "i18n/text.h"
 #include "desktop/autostart.h"
 #include "desktop/bus.h"
 #include "desktop/fd_watch.h"
@@ -310,7 +311,7 @@ void Program::change_start_at_login() {
 // it, the first time a notification says that the program goes on, and the window goes.
 void Program::keep_running_after_close() {
     if (!app_->background_notice_shown && desktop_->connected()) {
-        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running",
+        desktop_->notify({host::Notice::Kind::KeepsRunning, _("Vesperly keeps running"),
                           program::keeps_running_body(*app_, desktop_->tray_shown()), 0});
         app_->background_notice_shown = true;
     }

@@ -2,26 +2,30 @@
 
 #include <fmt/format.h>
 
+#include "i18n/clock_format.h"
+#include "i18n/text.h"
+
 #include <algorithm>
-#include <array>
-#include <ctime>
-#include <limits>
 
 namespace timers {
 
 std::string format_short(std::uint32_t secs) {
-    const std::uint32_t hours = secs / 3600;
-    const std::uint32_t minutes = (secs % 3600) / 60;
-    const std::uint32_t seconds = secs % 60;
-    std::string text;
-    auto add = [&text](std::uint32_t value, const char* unit) {
-        if (!text.empty()) text += ' ';
-        text += fmt::format("{} {}", value, unit);
-    };
-    if (secs >= 3600) add(hours, "h");
-    if (minutes > 0) add(minutes, "min");
-    if (seconds > 0) add(seconds, "s");
-    return text;
+    const std::uint32_t h = secs / 3600;
+    const std::uint32_t m = (secs % 3600) / 60;
+    const std::uint32_t s = secs % 60;
+    // Each combination whole, so that a language may join its units its own way.
+    // TRANSLATORS: durations with abbreviated units: hours, minutes, seconds.
+    const auto hours = fmt::arg("h", h);
+    const auto minutes = fmt::arg("min", m);
+    const auto seconds = fmt::arg("s", s);
+    if (h > 0 && m > 0 && s > 0) return i18n::tr_fmt("{h} h {min} min {s} s", hours, minutes, seconds);
+    if (h > 0 && m > 0) return i18n::tr_fmt("{h} h {min} min", hours, minutes);
+    if (h > 0 && s > 0) return i18n::tr_fmt("{h} h {s} s", hours, seconds);
+    if (h > 0) return i18n::tr_fmt("{h} h", hours);
+    if (m > 0 && s > 0) return i18n::tr_fmt("{min} min {s} s", minutes, seconds);
+    if (m > 0) return i18n::tr_fmt("{min} min", minutes);
+    if (s > 0) return i18n::tr_fmt("{s} s", seconds);
+    return {};
 }
 
 std::string countdown_text(std::uint32_t secs) {
@@ -38,20 +42,9 @@ float timer_progress(const model::Timer& timer) {
     return std::clamp(done, 0.0f, 1.0f);
 }
 
-std::string created_text(std::int64_t created_at) {
-    std::string text = "Created ";
-    if constexpr (sizeof(std::time_t) < sizeof(std::int64_t)) {
-        if (created_at < std::numeric_limits<std::time_t>::min() ||
-            created_at > std::numeric_limits<std::time_t>::max())
-            return text;
-    }
-    const auto when = static_cast<std::time_t>(created_at);
-    std::tm local{};
-    if (localtime_r(&when, &local) == nullptr) return text;
-    std::array<char, 64> buf{};
-    const std::size_t len = std::strftime(buf.data(), buf.size(), "%d.%m.%Y, %H:%M", &local);
-    text.append(buf.data(), len);
-    return text;
+std::string created_text(std::int64_t created_at, const i18n::ClockFormat& clock) {
+    // TRANSLATORS: on a timer's card, before the date and time it was made.
+    return i18n::tr_fmt("Created {}", clock.date_and_time(created_at));
 }
 
 }  // namespace timers

@@ -21,22 +21,13 @@
 
 namespace {
 
-using testing_support::Harness;
-
-
 using testing_support::alarm;
+using testing_support::Harness;
 using testing_support::kEveryDay;
-
-std::int64_t local(const char* text) {
-    std::tm t{};
-    strptime(text, "%Y-%m-%d %H:%M:%S", &t);
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 // Sets the wall clock so that a frame `dt` seconds from now reads `text`.
 void set_wall(Harness& h, const char* text, double dt = 1.0) {
-    h.platform().wall_epoch = local(text) - static_cast<std::int64_t>(std::floor(h.platform().now + dt));
+    h.platform().wall_epoch = testing_support::local_time(text) - static_cast<std::int64_t>(std::floor(h.platform().now + dt));
 }
 
 // Rings a one-time 07:30 alarm (on the Alarms tab).

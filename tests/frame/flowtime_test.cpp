@@ -29,7 +29,7 @@ settings::Settings flowtime() {
 
 // The item with this caption inside the settings window (the navigation bar has a "Pomodoro" too).
 const ui::kit::Recorder::Item* in_settings(Harness& h, std::string_view caption) {
-    ImGuiWindow* window = ImGui::FindWindowByName("Pomodoro settings");
+    ImGuiWindow* window = ImGui::FindWindowByName("###Pomodoro settings");
     if (window == nullptr) return nullptr;
     for (const auto& item : h.items().items()) {
         if (item.caption == caption && window->Rect().Contains(item.centre())) return &item;
@@ -39,7 +39,7 @@ const ui::kit::Recorder::Item* in_settings(Harness& h, std::string_view caption)
 
 // How many steppers the settings window shows (each has one "−").
 std::size_t steppers(Harness& h) {
-    ImGuiWindow* window = ImGui::FindWindowByName("Pomodoro settings");
+    ImGuiWindow* window = ImGui::FindWindowByName("###Pomodoro settings");
     std::size_t n = 0;
     for (const auto& item : h.items().items()) {
         if (item.caption == "\u2212" && window != nullptr && window->Rect().Contains(item.centre())) ++n;

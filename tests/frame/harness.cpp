@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
@@ -213,6 +215,13 @@ settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
         model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false, .sound = "", .snooze_minutes = 10, .ring_minutes = 10});
     s.next_alarm_id = 2;
     return s;
+}
+
+std::int64_t local_time(const char* text) {
+    std::tm t{};
+    strptime(text, "%Y-%m-%d %H:%M:%S", &t);
+    t.tm_isdst = -1;
+    return std::mktime(&t);
 }
 
 }  // namespace testing_support

@@ -189,4 +189,7 @@ void run_for(Harness& h, int seconds);
 // A document with one idle timer ("Tea", 5 minutes) and one alarm that is off, opening on `tab`.
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab);
 
+// The Unix time of a local date and time ("2025-01-06 07:29:58") in the process's zone.
+std::int64_t local_time(const char* text);
+
 }  // namespace testing_support

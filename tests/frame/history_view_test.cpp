@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harness.h"
-#include "history/locale_time.h"
+#include "i18n/locale_time.h"
 #include "history/summary.h"
 #include "theme/visuals.h"
 #include "ui/chrome/history_view.h"
@@ -59,7 +59,7 @@ public:
         {
             kit::Ui ui(Harness::fonts(), platform, &items);
             { auto back = ui.panel("##back", ImRect(ImVec2(0.0f, 0.0f), size_), kit::FrameStyle{}); }
-            auto window = ui.dialog("History", &open);
+            auto window = ui.dialog("History", "History", &open);
             actions = ui::show_history(ui, summary, exported, view);
         }
         ImGui::Render();
@@ -116,7 +116,7 @@ history::Summary sample_summary() {
     sums.map_secs[today] = 7200;
     sums.map_secs[today - 8] = 3000;  // a Tuesday, the week before
     sums.streak_days = 5;
-    return history::summarise(sums, history::LocaleTime("C"));
+    return history::summarise(sums, i18n::LocaleTime("C"));
 }
 
 // Where the calendar day `index` is drawn, from the calendar's rectangle: 12 columns of weeks,
@@ -221,7 +221,10 @@ TEST(HistoryView, ExportShowsWhereItWentInPlaceOfTheButton) {
     EXPECT_TRUE(w.shows("Writing the file\u2026"));
 
     const std::string path = "/home/ana/Documents/Exports/Vesperly/focus history/vesperly-history-2025-01-08.csv";
-    w.exported = {history::ExportStatus::State::Written, path, "file:///home/ana/Documents/Exports/Vesperly/focus%20history"};
+    w.exported = {};
+    w.exported.state = history::ExportStatus::State::Written;
+    w.exported.text = path;
+    w.exported.folder_address = "file:///home/ana/Documents/Exports/Vesperly/focus%20history";
     w.settle();
     EXPECT_FALSE(w.items.find("Export CSV"));
     const auto* saved = w.items.find_text("Saved to");
@@ -239,7 +242,9 @@ TEST(HistoryView, ExportShowsWhereItWentInPlaceOfTheButton) {
     ASSERT_EQ(w.platform.opened.size(), 1u);
     EXPECT_EQ(w.platform.opened[0], "file:///home/ana/Documents/Exports/Vesperly/focus%20history");
 
-    w.exported = {history::ExportStatus::State::Failed, "The documents folder is full.", ""};
+    w.exported = {};
+    w.exported.state = history::ExportStatus::State::Failed;
+    w.exported.text = "The documents folder is full.";
     w.settle();
     EXPECT_TRUE(w.shows("The documents folder is full."));
     EXPECT_TRUE(w.items.find("Export CSV")->enabled) << "a failed export can be tried again";

@@ -35,23 +35,12 @@ void open_settings(Harness& h) {
     for (int i = 0; i < 4; ++i) h.frame();
 }
 
-// The close button in the window's title bar.
-ImVec2 close_button(const char* title) {
-    ImGuiWindow* window = ImGui::FindWindowByName(title);
-    EXPECT_NE(window, nullptr);
-    if (window == nullptr) return {0, 0};
-    const ImRect bar = window->TitleBarRect();
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    const float font = bar.GetHeight() - 2.0f * pad.y;
-    return {bar.Max.x - pad.x - font * 0.5f, bar.GetCenter().y};
-}
-
 TEST(PomodoroSettings, OpensFromTheTopBarAndClosesWithItsCloseButton) {
     Harness h(quiet());
     open_settings(h);
     EXPECT_EQ(h.app().open_dialog, record::kSettingsDialog);
     ASSERT_TRUE(h.has("Auto-start next phase"));
-    h.click_at(close_button("Pomodoro settings"));
+    h.click("Close");
     EXPECT_EQ(h.app().open_dialog, record::kNoDialog);
     h.frame();
     EXPECT_FALSE(h.has("Auto-start next phase"));
@@ -72,7 +61,8 @@ TEST(PomodoroSettings, HiddenOnOtherTabsAndBackOnReturn) {
 TEST(PomodoroSettings, ScrollAreaAndWidthFollowTheWindow) {
     Harness h(quiet());
     open_settings(h);
-    ImGuiWindow* window = ImGui::FindWindowByName("Pomodoro settings");
+    // A dialog is named by its identity, whatever its title shows.
+    ImGuiWindow* window = ImGui::FindWindowByName("###Pomodoro settings");
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->ContentSize.x, 300.0f);
     EXPECT_LE(window->ContentSize.y, 0.6f * 820.0f + 1.0f) << "the content scrolls beyond 60 % of the window";

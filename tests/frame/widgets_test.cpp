@@ -275,7 +275,7 @@ TEST(LayoutStack, AFrameThatEndsWithAScopeOpenStopsADebugBuild) {
 TEST(ToggleRow, SpansTheWidthAndFlipsItsValueWithTheSelectedLookWhileOn) {
     WidgetFrames f;
     bool mute = true;
-    f.body = [&](kit::Ui& ui) { ui::widgets::toggle_row(ui, "Mute", mute); };
+    f.body = [&](kit::Ui& ui) { ui::widgets::toggle_row(ui, "Mute", "Mute", mute); };
     f.frame();
     const auto& on = f.item("Mute");
     EXPECT_TRUE(on.selected);
@@ -292,8 +292,8 @@ TEST(StepperRow, ButtonsClampAndTheValueBoxShowsMinusClicksAtOnce) {
     std::uint32_t work = 7;
     std::uint32_t rounds = 2;
     f.body = [&](kit::Ui& ui) {
-        widgets::stepper_row(ui, "Work", work, 1, 180, 5, "min");
-        widgets::stepper_row(ui, "Rounds", rounds, 2, 8, 1, "");
+        widgets::stepper_row(ui, "Work", "Work", work, 1, 180, 5, "min");
+        widgets::stepper_row(ui, "Rounds", "Rounds", rounds, 2, 8, 1, "");
     };
     f.frame();
     // Each row has its own pair of buttons.

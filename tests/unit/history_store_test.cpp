@@ -26,6 +26,7 @@
 
 #include "history/history.h"
 #include "history/schema.h"
+#include "../language.h"
 #include "history/store.h"
 
 #include "as_nobody.h"
@@ -321,6 +322,30 @@ TEST_F(HistoryStore, HistoryKeepsRowsOffTheCallersThreadAndHandsBackSummariesAnd
     history::Summary summary;
     ASSERT_TRUE(ready.wait_for([&] { return off.take_summary(summary); }));
     EXPECT_EQ(summary.state, history::Summary::State::Off);
+}
+
+// The history's thread never translates (translations read the environment, which the window's
+// thread may change): the texts of a summary and of a failed export are made in the language of
+// the thread that takes them.
+TEST_F(HistoryStore, TextsAreMadeWhereTheyAreTakenInTheUsersLanguage) {
+    Readiness ready;
+    const testing_support::Language german({{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}});
+    history::History h({file_, dir_ / "no such folder", "C", ready.callback()});
+    h.append(work_row(1500));
+    h.refresh(kNoon);
+    history::Summary summary;
+    ASSERT_TRUE(ready.wait_for([&] { return h.take_summary(summary); }));
+    EXPECT_EQ(summary.today.headline, "Heute 25 Min. fokussiert");
+    history::ExportStatus status;
+    h.export_csv(kNoon);
+    ASSERT_TRUE(ready.wait_for([&] { return h.take_export(status) && status.state == history::ExportStatus::State::Failed; }));
+    EXPECT_EQ(status.text.rfind("In " + (dir_ / "no such folder").string() + " konnte nicht geschrieben werden: ", 0), 0u)
+        << status.text;
+
+    history::History off({std::nullopt, dir_, "C", ready.callback()});
+    off.export_csv(kNoon);
+    ASSERT_TRUE(ready.wait_for([&] { return off.take_export(status) && status.state == history::ExportStatus::State::Failed; }));
+    EXPECT_EQ(status.text, "Der Verlauf ist für diese Sitzung ausgeschaltet.");
 }
 
 // While nothing shows the results, they come without a "ready" call, and are taken all the same.

@@ -8,12 +8,13 @@
 
 #include <unistd.h>
 
+#include "../language.h"
 #include "history/calendar.h"
-#include "history/locale_time.h"
 #include "history/schema.h"
 #include "history/store.h"
 #include "history/summary.h"
 #include "history/sum_history.h"
+#include "i18n/locale_time.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(HistorySummary, TextsBarsAndMapLevelsComeFromTheSums) {
     sums.map_secs[today - 2] = 60;
     sums.streak_days = 3;
 
-    const history::Summary s = history::summarise(sums, history::LocaleTime("C"));
+    const history::Summary s = history::summarise(sums, i18n::LocaleTime("C"));
     EXPECT_EQ(s.state, history::Summary::State::Ready);
     EXPECT_EQ(s.today.headline, "2 h focused today");
     EXPECT_EQ(s.week.headline, "2 h focused this week");
@@ -196,38 +197,28 @@ TEST(HistorySummary, TextsBarsAndMapLevelsComeFromTheSums) {
     EXPECT_EQ(s.streak, "3 days in a row");
 
     sums.streak_days = 1;
-    EXPECT_EQ(history::summarise(sums, history::LocaleTime("C")).streak, "1 day in a row");
+    EXPECT_EQ(history::summarise(sums, i18n::LocaleTime("C")).streak, "1 day in a row");
     sums.streak_days = 0;
-    EXPECT_EQ(history::summarise(sums, history::LocaleTime("C")).streak, "No streak yet");
+    EXPECT_EQ(history::summarise(sums, i18n::LocaleTime("C")).streak, "No streak yet");
 }
 
-// A locale compiled for the test into a folder of its own (LOCPATH), so that the test does not
+// Locales compiled for the tests into a folder of their own (LOCPATH), so that the test does not
 // depend on the locales the machine happens to have.
 class CompiledLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vesperly-locales-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "localedef (Debian package locales) could not build de_DE";
-        ::setenv("LOCPATH", dir_.c_str(), 1);
+        ASSERT_FALSE(testing_support::CompiledLocales::folder().empty()) << "localedef could not make the tests' locales";
+        ::setenv("LOCPATH", testing_support::CompiledLocales::folder().c_str(), 1);
     }
-    void TearDown() override {
-        ::unsetenv("LOCPATH");
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
+    void TearDown() override { ::unsetenv("LOCPATH"); }
 };
 
 TEST_F(CompiledLocale, WeeksAndDatesFollowTheLocale) {
-    const history::LocaleTime c("C");
+    const i18n::LocaleTime c("C");
     EXPECT_EQ(c.first_weekday(), kSunday);
     EXPECT_EQ(c.format(day("2025-01-08"), "%a %x"), "Wed 01/08/25");
 
-    const history::LocaleTime german("de_DE.UTF-8");
+    const i18n::LocaleTime german("de_DE.UTF-8");
     EXPECT_EQ(german.first_weekday(), kMonday);
     EXPECT_EQ(german.format(day("2025-01-08"), "%a %x"), "Mi 08.01.2025");
     EXPECT_EQ(german.weekday_name(kSunday), "So");
@@ -235,8 +226,35 @@ TEST_F(CompiledLocale, WeeksAndDatesFollowTheLocale) {
     EXPECT_EQ(german.format(day("2025-03-03"), "%B"), "M\u00e4rz");
 
     // A locale that is not installed falls back to C, and the process's own locale is untouched.
-    EXPECT_EQ(history::LocaleTime("xx_YY.UTF-8").first_weekday(), kSunday);
+    EXPECT_EQ(i18n::LocaleTime("xx_YY.UTF-8").first_weekday(), kSunday);
     EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C");
+}
+
+// A German user whose locale is not installed: the texts are German (from the catalogue) while
+// the dates follow the C locale; the calendar's weekdays and dates then come from the texts.
+TEST_F(CompiledLocale, WithoutItsLocaleTheCalendarSpeaksTheLanguageOfTheTexts) {
+    history::Sums sums;
+    sums.today = day("2025-01-08");
+    sums.week_first = day("2025-01-06");
+    sums.map_first = sums.week_first - 77;
+    const auto today = static_cast<std::size_t>(sums.today - sums.map_first);
+    sums.map_secs[today] = 7200;
+    {
+        const testing_support::Language german({{"LANG", "de_AT.UTF-8"}});
+        const history::Summary s = history::summarise(sums, i18n::LocaleTime::from_environment());
+        EXPECT_EQ(s.map[today].text, "Mi 08.01.2025: 2 Std.");
+        EXPECT_EQ(s.row_names[0], "Mo");
+        EXPECT_EQ(s.today.headline, "Heute 0 Min. fokussiert");
+    }
+    {
+        // With the locale installed, its own names and dates.
+        const testing_support::Language german({{"LANG", "de_DE.UTF-8"}});
+        const history::Summary s = history::summarise(sums, i18n::LocaleTime::from_environment());
+        EXPECT_EQ(s.map[today].text, "Mi 08.01.2025: 2 Std.");
+        EXPECT_EQ(s.row_names[6], "So");
+    }
+    // English keeps the C locale's.
+    EXPECT_EQ(history::summarise(sums, i18n::LocaleTime("C")).map[today].text, "Wed 01/08/25: 2 h");
 }
 
 }  // namespace

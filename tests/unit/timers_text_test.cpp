@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "i18n/clock_format.h"
 #include "model/timer.h"
 #include "timers/text.h"
 
@@ -65,6 +66,7 @@ protected:
         setenv("TZ", tz, 1);
         tzset();
     }
+    const i18n::ClockFormat c_{i18n::LocaleTime("C")};
 
 private:
     std::optional<std::string> saved_;
@@ -72,22 +74,22 @@ private:
 
 TEST_F(CreatedText, Utc) {
     use_zone("UTC0");
-    EXPECT_EQ(timers::created_text(1765703100), "Created 14.12.2025, 09:05");
-    EXPECT_EQ(timers::created_text(0), "Created 01.01.1970, 00:00");
-    EXPECT_EQ(timers::created_text(-1), "Created 31.12.1969, 23:59");
+    EXPECT_EQ(timers::created_text(1765703100, c_), "Created 14.12.2025, 09:05");
+    EXPECT_EQ(timers::created_text(0, c_), "Created 01.01.1970, 00:00");
+    EXPECT_EQ(timers::created_text(-1, c_), "Created 31.12.1969, 23:59");
 }
 
 TEST_F(CreatedText, OtherZoneShiftsDateAndTime) {
     use_zone("IST-5:30");  // UTC+5:30, no zone data needed
-    EXPECT_EQ(timers::created_text(1765703100), "Created 14.12.2025, 14:35");
+    EXPECT_EQ(timers::created_text(1765703100, c_), "Created 14.12.2025, 14:35");
     use_zone("XST10");  // UTC-10
-    EXPECT_EQ(timers::created_text(1765703100), "Created 13.12.2025, 23:05");
+    EXPECT_EQ(timers::created_text(1765703100, c_), "Created 13.12.2025, 23:05");
 }
 
 TEST_F(CreatedText, ValueWithoutCalendarDateLeavesPlaceholderEmpty) {
     use_zone("UTC0");
-    EXPECT_EQ(timers::created_text(std::numeric_limits<std::int64_t>::max()), "Created ");
-    EXPECT_EQ(timers::created_text(std::numeric_limits<std::int64_t>::min()), "Created ");
+    EXPECT_EQ(timers::created_text(std::numeric_limits<std::int64_t>::max(), c_), "Created ");
+    EXPECT_EQ(timers::created_text(std::numeric_limits<std::int64_t>::min(), c_), "Created ");
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ start_bus() {
 }
 
 # Starts the fake service $1 ("notifications", "watcher") and waits until it is ready; sets
-# notifications_pid or watcher_pid.
+# notifications_pid or watcher_pid (a dash or colon in the name is an underscore there: settings_portal_pid).
 start_service() {
   /usr/bin/python3 "$fake" "$1" > "$work/$1.out" 2>"$work/$1.err" &
   local pid=$!
   for _ in $(seq 100); do
     if grep -q ready "$work/$1.out" 2>/dev/null; then
-      eval "${1}_pid=$pid"
+      eval "${1//[-:]/_}_pid=$pid"
       return 0
     fi
     sleep 0.1

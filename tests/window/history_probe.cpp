@@ -57,7 +57,7 @@ int rows(const char* file) {
     });
     std::printf("%d\n", count);
     if (count > 0) {
-        std::printf("%s %s %s %u\n", pomodoro::display_name(newest.activity), pomodoro::display_name(newest.phase),
+        std::printf("%s %s %s %u\n", pomodoro::english_name(newest.activity), pomodoro::english_name(newest.phase),
                     history::outcome_name(newest.outcome), newest.ran_secs);
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alarms/edit.h"
+#include "i18n/text.h"
 #include "lists/label.h"
 #include "record/record.h"
 #include "ui/widgets/chip.h"
@@ -34,7 +35,8 @@ void day_buttons(kit::Ui& ui, model::Days& days) {
     auto row = ui.row({kit::kInteractiveHeight, kDayGap});
     const float width = std::floor((kEditorWidth - kDayGap * 6.0f) / 7.0f);
     for (std::size_t d = 0; d < days.size(); ++d) {
-        if (ui.button(model::day_name(d), widgets::chip(width, days[d]))) days[d] = !days[d];
+        auto id = ui.push_id(static_cast<int>(d));
+        if (ui.button("day", model::day_name(d), widgets::chip(width, days[d]))) days[d] = !days[d];
     }
 }
 
@@ -47,10 +49,14 @@ void alarm_fields(record::VesperlyApp& app, kit::Ui& ui, record::AlarmDraft& d) 
     auto ringing = ui.scroll_area("alarm_ringing", std::max(ui.screen_size().y - kEditorRest, kLeastRinging));
     widgets::sound_row(ui, app.alarms_tab.sound_picker, d.ringing.sound,
                        {*app.services.audio, app.alarm_level(), audio::kAlarmSound});
-    widgets::stepper_row(ui, "Snooze for", d.ringing.snooze_minutes, model::kMinAlarmMinutes, model::kMaxAlarmMinutes,
-                         1, "min");
-    widgets::stepper_row(ui, "Ring for", d.ringing.ring_minutes, model::kMinAlarmMinutes, model::kMaxAlarmMinutes, 1,
-                         "min");
+    const char* snooze_for = _("Snooze for");
+    const char* ring_for = _("Ring for");
+    // The two labels take one width, so that the steppers line up.
+    const float label = std::max(ui.text_size(snooze_for, kit::kBodySize).x, ui.text_size(ring_for, kit::kBodySize).x);
+    widgets::stepper_row(ui, "Snooze for", snooze_for, d.ringing.snooze_minutes, model::kMinAlarmMinutes,
+                         model::kMaxAlarmMinutes, 1, C_("unit", "min"), label);
+    widgets::stepper_row(ui, "Ring for", ring_for, d.ringing.ring_minutes, model::kMinAlarmMinutes, model::kMaxAlarmMinutes,
+                         1, C_("unit", "min"), label);
 }
 
 }  // namespace
@@ -80,8 +86,8 @@ void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.alarms_tab.alarm_editor == record::Editor::None) return;
     const bool adding = app.alarms_tab.alarm_editor == record::Editor::New;
     record::AlarmDraft& d = adding ? app.alarms_tab.new_alarm : app.alarms_tab.alarm_draft;
-    const widgets::EditorFrame frame{adding ? "New alarm" : "Edit alarm", adding ? "Add" : "Save", kEditorWidth,
-                                     "alarm_label"};
+    const widgets::EditorFrame frame{adding ? N_("New alarm") : N_("Edit alarm"), adding ? N_("Add") : N_("Save"),
+                                     kEditorWidth, "alarm_label"};
     const widgets::EditorOutcome out =
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { alarm_fields(app, ui, d); });
     if (out.confirm && adding) add_alarm(app);

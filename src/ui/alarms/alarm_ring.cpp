@@ -7,6 +7,8 @@
 
 #include "alarms/bell.h"
 #include "audio/audio.h"
+#include "i18n/clock_format.h"
+#include "i18n/text.h"
 #include "record/record.h"
 #include "ui/widgets/dialog_buttons.h"
 
@@ -20,22 +22,24 @@ constexpr float kLabelSize = 16.0f;
 constexpr float kLineGap = 4.0f;
 constexpr float kMostListHeight = 0.4f;  // of the window's height
 
-std::string time_text(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
+std::string time_text(const alarms::Ring& ring, const i18n::ClockFormat& clock) {
+    return clock.time_of_day(static_cast<int>(ring.hour), static_cast<int>(ring.minute));
+}
 
 bool has_line(const alarms::Ring& ring, const alarms::Ring& first) {
     return !ring.label.empty() || ring.hour != first.hour || ring.minute != first.minute;
 }
 
 // Its label, and its own time when it differs from the one shown large.
-std::string line_of(const alarms::Ring& ring, const alarms::Ring& first) {
+std::string line_of(const alarms::Ring& ring, const alarms::Ring& first, const i18n::ClockFormat& clock) {
     const bool same_time = ring.hour == first.hour && ring.minute == first.minute;
     if (same_time) return ring.label;
-    if (ring.label.empty()) return time_text(ring);
-    return time_text(ring) + "  " + ring.label;
+    if (ring.label.empty()) return time_text(ring, clock);
+    return time_text(ring, clock) + "  " + ring.label;
 }
 
 // Every alarm ringing now, one line each; however many ring, only the lines on screen are built.
-void ringing_lines(kit::Ui& ui, const std::vector<const alarms::Ring*>& shown) {
+void ringing_lines(kit::Ui& ui, const std::vector<const alarms::Ring*>& shown, const i18n::ClockFormat& clock) {
     std::vector<const alarms::Ring*> lines;
     for (const alarms::Ring* ring : shown) {
         if (has_line(*ring, *shown.front())) lines.push_back(ring);
@@ -46,7 +50,7 @@ void ringing_lines(kit::Ui& ui, const std::vector<const alarms::Ring*>& shown) {
     style.spacing = kLineGap;
     ui.virtual_rows(static_cast<int>(lines.size()), kLabelSize, [&](int r) {
         auto column = ui.column(kit::Align::Center);
-        ui.label_fit(line_of(*lines[static_cast<std::size_t>(r)], *shown.front()),
+        ui.label_fit(line_of(*lines[static_cast<std::size_t>(r)], *shown.front(), clock),
                      {kLabelSize, kit::rgb(kit::palette::kSecondary)});
     }, style);
 }
@@ -61,17 +65,20 @@ void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
         // To a screen reader an alert, named for the alarm that rings (its label, else its time).
         if (ui.accessible()) {
             const alarms::Ring& first = *shown.front();
-            ui.describe_next(kit::as(a11y::Role::Alert, first.label.empty() ? "Alarm " + time_text(first) : first.label));
+            ui.describe_next(kit::as(a11y::Role::Alert,
+                                     first.label.empty()
+                                         ? i18n::tr_fmt("Alarm {time}", fmt::arg("time", time_text(first, app.run.clock_format)))
+                                         : first.label));
         }
-        auto window = ui.dialog("Alarm", nullptr);
+        auto window = ui.dialog("Alarm", _("Alarm"), nullptr);
         ui.min_content_width(kMinWidth);
         {
             auto column = ui.column(kit::Align::Center, 4.0f);
-            ui.label(time_text(*shown.front()), {kTimeSize, kit::rgb(kit::palette::kText)});
+            ui.label(time_text(*shown.front(), app.run.clock_format), {kTimeSize, kit::rgb(kit::palette::kText)});
         }
-        ringing_lines(ui, shown);
+        ringing_lines(ui, shown, app.run.clock_format);
         ui.space(16.0f);
-        pressed = widgets::button_pair(ui, "Snooze", "Stop");
+        pressed = widgets::button_pair(ui, "Snooze", _("Snooze"), "Stop", _("Stop"));
     }
     // Either way no alarm rings any more: the sound stops at once.
     if (pressed.right) {

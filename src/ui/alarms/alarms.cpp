@@ -9,10 +9,13 @@
 #include "alarms/bell.h"
 #include "alarms/rule.h"
 #include "clocks/wall_time.h"
+#include "i18n/clock_format.h"
+#include "i18n/text.h"
 #include "lists/undo.h"
 #include "model/alarm.h"
 #include "record/record.h"
 #include "ui/alarms/alarm_editor.h"
+#include "ui/widgets/button_row.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/undo_bar.h"
 
@@ -44,17 +47,24 @@ std::string summary_line(const model::Alarm& alarm) {
 }
 
 // A snoozed alarm says until when, and its snooze can be cancelled.
-void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
+void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm, const i18n::ClockFormat& clock) {
     const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
     if (snooze == nullptr) return;
+    // Beside each other, or the button on a row of its own where both do not fit in one.
+    const std::string until = alarms::snoozed_until_text(*snooze, clock);
+    const kit::TextStyle text{kSummarySize, kit::rgb(kit::palette::kAccent)};
+    const bool one_row = ui.text_size(until, kSummarySize).x + kit::kItemSpacing +
+                             widgets::caption_width(ui, _("Cancel snooze"), kSummarySize) <=
+                         ui.available().x;
+    if (!one_row) ui.label_fit(until, text);
     bool cancel = false;
     {
         auto row = ui.row();
-        ui.label(alarms::snoozed_until_text(*snooze), {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        if (one_row) ui.label(until, text);
         auto right = ui.right_to_left();
         kit::ButtonStyle style;
         style.text_size = kSummarySize;
-        cancel = ui.button("Cancel snooze", style);
+        cancel = ui.button("Cancel snooze", _("Cancel snooze"), style);
     }
     if (cancel) alarms::cancel_snooze(watch, alarm.id);
 }
@@ -62,9 +72,10 @@ void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& ala
 // One card: the time and the days (with the label) at the left, the switch and the delete button
 // at the right; below them, while the alarm is snoozed, until when. On or off, cards have the
 // same height, so that two columns stay level.
-AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width, bool focus) {
+AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, const i18n::ClockFormat& clock, model::Alarm& alarm,
+                        float width, bool focus) {
     AlarmOutcome out;
-    const std::string time = fmt::format("{:02}:{:02}", alarm.hour, alarm.minute);
+    const std::string time = clock.time_of_day(static_cast<int>(alarm.hour), static_cast<int>(alarm.minute));
     // To a screen reader the card is a list item named by its time and days (and label).
     auto group = ui.group(a11y::Role::ListItem, ui.accessible() ? time + ", " + summary_line(alarm) : std::string());
     auto card = ui.frame(widgets::card_frame(), width);
@@ -79,17 +90,17 @@ AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& al
             ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
         }
         if (focus) ui.focus_next();
-        ui.describe_next(kit::named("Edit"));
+        ui.describe_next(kit::named(_("Edit")));
         out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
         kit::ButtonStyle close;
         close.size = kDeleteButton;
-        ui.describe_next(kit::named("Delete"));
+        ui.describe_next(kit::named(_("Delete")));
         out.removed = ui.button("X", close);
-        ui.describe_next(kit::named("On"));
+        ui.describe_next(kit::named(C_("switch", "On")));
         ui.toggle("alarm_on", alarm.enabled);
     }
-    snooze_line(ui, watch, alarm);
+    snooze_line(ui, watch, alarm, clock);
     return out;
 }
 
@@ -131,7 +142,7 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
             const bool focus = app.alarms_tab.focus_alarm == alarm.id;
             if (focus) app.alarms_tab.focus_alarm.reset();
             auto id = ui.push_id(static_cast<int>(k));
-            const AlarmOutcome outcome = alarm_card(ui, app.run.alarm_watch, alarm, width, focus);
+            const AlarmOutcome outcome = alarm_card(ui, app.run.alarm_watch, app.run.clock_format, alarm, width, focus);
             tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.removed) out.removed = k;
             if (outcome.edit) out.edited = k;
@@ -148,7 +159,9 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     lists::Deleted<model::Alarm>& deleted = *app.alarms_tab.deleted_alarm;
-    const std::string what = fmt::format("Alarm {:02}:{:02} deleted", deleted.item.hour, deleted.item.minute);
+    const std::string what = i18n::tr_fmt(
+        "Alarm {time} deleted",
+        fmt::arg("time", app.run.clock_format.time_of_day(static_cast<int>(deleted.item.hour), static_cast<int>(deleted.item.minute))));
     if (!widgets::offer_undo(ui, deleted, app.alarms, what)) return;
     app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
     app.alarms_tab.deleted_alarm.reset();
@@ -162,7 +175,8 @@ bool wake_note_shown(const record::VesperlyApp& app) {
 }
 
 void wake_note(kit::Ui& ui) {
-    ui.label_fit("This computer will not wake up for alarms", {kNoteSize, kit::rgb(kit::palette::kMuted)},
+    // TRANSLATORS: one line under the alarms, where nothing can wake the computer from sleep.
+    ui.label_fit(_("This computer will not wake up for alarms"), {kNoteSize, kit::rgb(kit::palette::kMuted)},
                  ui.available().x);
 }
 
@@ -178,7 +192,7 @@ void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     const float height = std::max(ui.available().y - below, 1.0f);
     ListOutcome list;
     if (app.alarms.empty()) {
-        widgets::empty_state(ui, "No alarms yet", "Tap the + button to create one");
+        widgets::empty_state(ui, _("No alarms yet"), C_("alarms", "Tap the + button to create one"));
     } else {
         list = alarm_grid(app, ui, height);
         if (note) wake_note(ui);

@@ -1,6 +1,7 @@
 #include "ui/chrome/add_button.h"
 
 #include "alarms/bell.h"
+#include "i18n/text.h"
 #include "record/record.h"
 #include "ui/chrome/tabs.h"
 
@@ -19,6 +20,8 @@ bool add_button_shown(const record::VesperlyApp& app) {
     return editor != nullptr && !covered && !editor->shown(app);
 }
 
+float add_button_width(const record::VesperlyApp& app) { return add_button_shown(app) ? kAddButtonSize : 0.0f; }
+
 void open_add_dialog(record::VesperlyApp& app) {
     if (const TabEditor* editor = shown_tab(app.active_tab).editor) editor->open_new(app);
 }
@@ -32,7 +35,7 @@ void show_add_button(record::VesperlyApp& app, kit::Ui& ui) {
     round.text_size = 24.0f;
     round.padding = ImVec2(0.0f, 0.0f);
     round.radius = kAddButtonSize * 0.5f;
-    ui.describe_next(kit::named(app.active_tab == record::kAlarmsTab ? "New alarm" : "New timer"));
+    ui.describe_next(kit::named(app.active_tab == record::kAlarmsTab ? _("New alarm") : _("New timer")));
     if (ui.button("+", round)) open_add_dialog(app);
 }
 

@@ -15,6 +15,8 @@ void show_add_button(record::VesperlyApp& app, kit::Ui& ui);
 
 // Whether the add button is on screen (Ctrl+N does what it does, and only then).
 bool add_button_shown(const record::VesperlyApp& app);
+// Its width in the top bar: 0 when it does not show.
+float add_button_width(const record::VesperlyApp& app);
 
 // What the add button and Ctrl+N open: the new item's editor of the tab shown.
 void open_add_dialog(record::VesperlyApp& app);

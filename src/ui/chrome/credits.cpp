@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "i18n/text.h"
 #include "record/record.h"
 #include "ui/chrome/credits_content.h"
 
@@ -16,11 +17,12 @@ void show_credits(record::VesperlyApp&, kit::Ui& ui) {
     int n = 0;
     for (const credits::Section& section : credits::sections()) {
         auto id = ui.push_id(n++);
-        ui.label(section.heading, body);
+        // The texts are literals: their data ends the text.
+        ui.label(_(section.heading.data()), body);
         ui.space(4.0f);
         for (std::size_t i = 0; i < section.entries.size(); ++i) {
             const credits::Entry& entry = section.entries[i];
-            ui.label_wrapped(entry.text, body);
+            ui.label_wrapped(_(entry.text.data()), body);
             ui.hyperlink(std::string(entry.address));
             ui.space(i + 1 < section.entries.size() ? section.gap_between : section.gap_after);
         }
@@ -31,7 +33,7 @@ void show_credits_window(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.open_dialog != record::kCreditsDialog) return;
     bool open = true;
     {
-        auto window = ui.dialog("Credits", &open);
+        auto window = ui.dialog("Credits", _("Credits"), &open);
         show_credits(app, ui);
     }
     if (!open) app.open_dialog = record::kNoDialog;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "i18n/text.h"
 #include "ui/pomodoro/activity_colours.h"
 
 namespace ui {
@@ -163,14 +164,14 @@ void draw_map(kit::Ui& ui, const history::Summary& summary, const MapGeometry& g
 // The calendar of the last 12 weeks, one column a week, and under it the total of the day under
 // the pointer (or chosen with the arrow keys), else of the whole span.
 void calendar(kit::Ui& ui, const history::Summary& summary, HistoryView& view) {
-    caption(ui, "Last 12 weeks");
+    caption(ui, i18n::tr_plural(kMapWeeks, "Last {n} week", "Last {n} weeks"));
     MapGeometry g = map_geometry(ui, summary, ui.available().x);
     const float height = kDaysPerWeek * g.cell + (kDaysPerWeek - 1) * kCellGap;
     const float map_width = g.name_width + kNameGap + kMapWeeks * g.step() - kCellGap;
     const ImRect area = ui.allocate(ImVec2(map_width, height));
     g.origin = ImVec2(area.Min.x + g.name_width + kNameGap, area.Min.y);
 
-    const kit::Response map = ui.interact(area, "Calendar##history_map");
+    const kit::Response map = ui.interact(area, "history_map", false, _("Calendar"));
     const int today = summary.today_index;
     view.picked_day = map.focused ? step_picked(ui, map, view.picked_day, today) : -1;
     int marked = view.picked_day;
@@ -191,17 +192,18 @@ void export_part(kit::Ui& ui, const history::Summary& summary, const history::Ex
     const auto button = [&] {
         kit::ButtonStyle style;
         style.enabled = summary.state != history::Summary::State::Off;
-        if (ui.button("Export CSV", style)) actions.export_csv = true;
+        if (ui.button("Export CSV", _("Export CSV"), style)) actions.export_csv = true;
     };
     switch (exported.state) {
         case State::None: button(); break;
-        case State::Writing: caption(ui, "Writing the file\u2026"); break;
+        case State::Writing: caption(ui, _("Writing the file\u2026")); break;
         case State::Written: {
             {
                 auto row = ui.row();
-                caption(ui, "Saved to");
+                // TRANSLATORS: above the name of the file an export wrote.
+                caption(ui, _("Saved to"));
                 auto right = ui.right_to_left();
-                ui.hyperlink("Open folder", exported.folder_address, kDetailSize);
+                ui.hyperlink(_("Open folder"), exported.folder_address, kDetailSize);
             }
             const std::size_t slash = exported.text.find_last_of('/');
             const std::size_t name = slash == std::string::npos ? exported.text.size() : exported.text.size() - slash;
@@ -218,17 +220,18 @@ void export_part(kit::Ui& ui, const history::Summary& summary, const history::Ex
 // The sums: today, this week, the calendar and the streak.
 void sections(kit::Ui& ui, const history::Summary& summary, HistoryView& view) {
     switch (summary.state) {
-        case history::Summary::State::Off: caption(ui, "History is off for this run."); break;
-        case history::Summary::State::Reading: caption(ui, "Reading the history\u2026"); break;
+        case history::Summary::State::Off: caption(ui, _("History is off for this run.")); break;
+        case history::Summary::State::Reading: caption(ui, _("Reading the history\u2026")); break;
         case history::Summary::State::Ready: {
             const BarColumns columns = bar_columns(ui, summary);
-            period(ui, "Today", summary.today, columns);
+            period(ui, _("Today"), summary.today, columns);
             ui.space(kSectionGap);
-            period(ui, "This week", summary.week, columns);
+            period(ui, _("This week"), summary.week, columns);
             ui.space(kSectionGap);
             calendar(ui, summary, view);
             ui.space(kSectionGap);
-            caption(ui, "Streak");
+            // TRANSLATORS: the heading of the days in a row with focused time.
+            caption(ui, _("Streak"));
             headline(ui, summary.streak);
             break;
         }

@@ -1,6 +1,7 @@
 #include "ui/chrome/history_window.h"
 
 #include "history/history.h"
+#include "i18n/text.h"
 #include "record/focus_history.h"
 #include "record/record.h"
 #include "ui/chrome/history_view.h"
@@ -27,7 +28,7 @@ void show_history_window(record::VesperlyApp& app, kit::Ui& ui) {
     bool open = true;
     HistoryActions actions;
     {
-        auto window = ui.dialog("History", &open);
+        auto window = ui.dialog("History", _("History"), &open);
         actions = show_history(ui, w.summary, w.exported, view);
     }
     w.picked_day = view.picked_day;

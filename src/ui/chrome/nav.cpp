@@ -1,5 +1,8 @@
 #include "ui/chrome/nav.h"
 
+#include <algorithm>
+
+#include "i18n/text.h"
 #include "record/record.h"
 #include "ui/chrome/bars.h"
 #include "ui/chrome/tabs.h"
@@ -9,6 +12,8 @@ namespace ui {
 namespace {
 
 constexpr kit::Color kHighlight = IM_COL32(0x7C, 0x6C, 0xF0, 30);  // the accent at alpha 30
+constexpr float kCaptionSize = 11.0f;
+constexpr float kSmallestCaption = 9.0f;
 
 }  // namespace
 
@@ -26,21 +31,25 @@ void show_nav(record::VesperlyApp& app, kit::Ui& ui) {
     const float tab_width = 0.25f * ui.available().x;
     auto row = ui.row({48.0f, 0.0f});
     for (const TabEntry& tab : tabs()) {
-        const char* caption = tab.caption;
+        const char* caption = _(tab.caption);
         const ImRect rect = ui.allocate(ImVec2(tab_width, 48.0f));
         const bool selected = tab.value == app.active_tab;
         kit::Describe page;
         page.role = a11y::Role::PageTab;
         page.selected = selected;
         ui.describe_next(page);
-        const kit::Response response = ui.interact(rect, caption);
+        const kit::Response response = ui.interact(rect, tab.caption, false, caption);
         ImDrawList& painter = ui.painter();
         painter.PushClipRect(rect.Min, rect.Max, true);
         if (selected) painter.AddRectFilled(rect.Min, rect.Max, kHighlight, 10.0f);
         const kit::Color content = kit::rgb(selected ? kit::palette::kText : kit::palette::kSecondary);
         const float cx = rect.GetCenter().x;
         tab.icon(painter, content, cx, rect.Min.y + 16.0f, 30.0f);
-        ui.text_centred(ImVec2(cx, rect.Max.y - 10.0f), caption, {11.0f, content});
+        // A caption in the user's language that is wider than its tab gets a smaller text.
+        const float width = ui.text_size(caption, kCaptionSize).x;
+        const float size = width > rect.GetWidth() - 2.0f ? std::max(kSmallestCaption, kCaptionSize * (rect.GetWidth() - 2.0f) / width)
+                                                          : kCaptionSize;
+        ui.text_centred(ImVec2(cx, rect.Max.y - 10.0f), caption, {size, content});
         painter.PopClipRect();
         if (response.clicked) app.active_tab = tab.value;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "i18n/text.h"
 #include "record/record.h"
 #include "ui/alarms/alarm_editor.h"
 #include "ui/alarms/alarms.h"
@@ -28,13 +29,13 @@ constexpr TabEditor kAlarmEditor{
 };
 
 constexpr TabDialog kPomodoroDialogs[] = {
-    {"Settings", record::kSettingsDialog},
-    {"History", record::kHistoryDialog},
+    {N_("Settings"), record::kSettingsDialog},
+    {N_("History"), record::kHistoryDialog},
 };
 
 constexpr TabEntry kTabs[] = {
     {.value = record::kPomodoroTab,
-     .caption = "Pomodoro",
+     .caption = N_("Pomodoro"),
      .icon = nav::icon_pomodoro,
      .key = host::Key::Digit1,
      .content = show_pomodoro_tab,
@@ -42,19 +43,19 @@ constexpr TabEntry kTabs[] = {
      .dialogs = kPomodoroDialogs,
      .plain_key = apply_pomodoro_key},
     {.value = record::kTimersTab,
-     .caption = "Timers",
+     .caption = N_("Timers"),
      .icon = nav::icon_timer,
      .key = host::Key::Digit2,
      .content = show_timers,
      .editor = &kTimerEditor},
     {.value = record::kAlarmsTab,
-     .caption = "Alarms",
+     .caption = N_("Alarms"),
      .icon = nav::icon_alarm,
      .key = host::Key::Digit3,
      .content = show_alarms,
      .editor = &kAlarmEditor},
     {.value = record::kStopwatchTab,
-     .caption = "Stopwatch",
+     .caption = N_("Stopwatch"),
      .icon = nav::icon_stopwatch,
      .key = host::Key::Digit4,
      .content = show_stopwatch,

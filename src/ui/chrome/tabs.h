@@ -27,7 +27,7 @@ struct TabEditor {
 // A window-wide dialog that a tab's top bar opens (the Pomodoro tab's Settings and History), and
 // that Escape closes while the tab shows.
 struct TabDialog {
-    const char* caption;
+    const char* caption;  // English, marked with N_: the button's identity, shown in the user's language
     record::Dialog dialog;
 };
 
@@ -37,7 +37,9 @@ using IconFn = void (*)(ImDrawList& painter, kit::Color color, float cx, float c
 // shortcuts all know it.
 struct TabEntry {
     record::Tab value;  // its value of active_tab
-    const char* caption;  // the top bar's title and the navigation bar's caption
+    // The top bar's title and the navigation bar's caption: English, marked with N_, shown in the
+    // user's language.
+    const char* caption;
     IconFn icon;          // in the navigation bar
     host::Key key;        // Alt with this key shows the tab
     // The central panel's view; `scrolls_whole`: the panel scrolls it (a view with a list scrolls

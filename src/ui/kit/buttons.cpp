@@ -98,19 +98,39 @@ Ui::Press Ui::press(const ImRect& rect, ImGuiID id, bool enabled) {
     return p;
 }
 
-bool Ui::button(std::string_view caption, const ButtonStyle& style) {
-    const std::string_view visible = display_part(caption);
-    const Font f = fonts_.get(Family::Medium, style.text_size);
+bool Ui::button(std::string_view caption, const ButtonStyle& style) { return button(caption, display_part(caption), style); }
+
+float Ui::fitting_caption_size(std::string_view caption, float size, float width) {
+    const float smallest = std::max(kSmallestCaption, kSmallestCaptionShare * size);
+    float s = size;
+    for (int tries = 0; tries < 8; ++tries) {
+        const Font f = fonts_.get(Family::Medium, s);
+        const float w = measure(f, drawn(f, caption)).x;
+        if (w <= width || s <= smallest) break;
+        // Text widths follow the size closely; a step below finds what the rounding of a bake missed.
+        s = std::max(smallest, std::min(s - 0.25f, std::floor(s * width / w * 4.0f) / 4.0f));
+    }
+    return s;
+}
+
+bool Ui::button(std::string_view id, std::string_view visible, const ButtonStyle& style) {
+    // A button of a given width fits its caption: smaller, and on two lines where it is still
+    // too long and the button is high enough.
+    const float inner = style.size.x > 0.0f ? std::max(style.size.x - 2.0f * kCaptionInset, 1.0f) : 0.0f;
+    const float text_size = inner > 0.0f ? fitting_caption_size(visible, style.text_size, inner) : style.text_size;
+    const Font f = fonts_.get(Family::Medium, text_size);
     const std::string_view shown = drawn(f, visible);
-    const ImVec2 text = measure(f, shown);
+    ImVec2 text = measure(f, shown);
     ImVec2 size(text.x + style.padding.x * 2.0f, text.y + style.padding.y * 2.0f);
     size.x = std::max({size.x, style.min_size.x, kInteractiveWidth});
     size.y = std::max({size.y, style.min_size.y, kInteractiveHeight});
     if (style.size.x > 0.0f) size.x = style.size.x;
     if (style.size.y > 0.0f) size.y = style.size.y;
+    const float wrap = inner > 0.0f && text.x > inner && measure(f, shown, inner).y + 2.0f * kCaptionInset <= size.y ? inner : 0.0f;
+    if (wrap > 0.0f) text = measure(f, shown, wrap);
     const ImRect rect = next(size);
-    const ImGuiID id = ImGui::GetID(caption.data(), caption.data() + caption.size());
-    const auto [hovered, held, clicked, focused] = press(rect, id, style.enabled);
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    const auto [hovered, held, clicked, focused] = press(rect, gid, style.enabled);
     const float alpha = style.enabled ? 1.0f : 0.5f;
     ImDrawList& p = painter();
     const bool framed = !style.frameless && (!style.selectable || style.selected || hovered || held);
@@ -125,21 +145,32 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
                   faded(rgb(palette::kMuted), alpha), style.radius, 0, 1.0f);
     }
     const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
+    const ImVec2 at(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f);
     p.PushClipRect(rect.Min, rect.Max, true);
-    p.AddText(f.font, f.size, ImVec2(rect.GetCenter().x - text.x * 0.5f, rect.GetCenter().y - text.y * 0.5f), color,
-              shown.data(), shown.data() + shown.size());
+    if (wrap > 0.0f) {
+        // Each line centred on its own.
+        draw_centred_lines(f, ImVec2(rect.GetCenter().x, at.y), color, shown, wrap);
+    } else {
+        p.AddText(f.font, f.size, at, color, shown.data(), shown.data() + shown.size());
+    }
     p.PopClipRect();
     if (focused) focus_outline(rect, style.radius);
-    record(visible, rect, style.enabled, style.selected, focused);
-    tell({id, style.selectable ? ItemKind::Choice : ItemKind::Button, visible, rect, style.enabled, style.selected});
+    record(visible, rect, style.enabled, style.selected, focused,
+           {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min, rect.Max});
+    tell({gid, style.selectable ? ItemKind::Choice : ItemKind::Button, visible, rect, style.enabled, style.selected});
     return clicked;
 }
 
 bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
     const Font f = fonts_.get(Family::Proportional, kBodySize);
     const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
-    const float text_width = caption.empty() ? 0.0f : kCheckboxGap + measure(f, shown).x;
-    const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width), kInteractiveHeight));
+    // A caption longer than the space left goes on over more lines.
+    const float room = std::max(available().x - kCheckboxSize - kCheckboxGap, 1.0f);
+    const float wrap = !caption.empty() && measure(f, shown).x > room ? room : 0.0f;
+    const ImVec2 text = caption.empty() ? ImVec2(0.0f, 0.0f) : measure(f, shown, wrap);
+    const float text_width = caption.empty() ? 0.0f : kCheckboxGap + text.x;
+    const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width),
+                                    std::max(kInteractiveHeight, text.y + 2.0f * kCaptionMargin)));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     const auto [hovered, held, clicked, focused] = press(rect, gid);
     if (clicked) value = !value;
@@ -154,33 +185,40 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
         ImGui::RenderCheckMark(&p, ImVec2(box_min.x + pad, box_min.y + pad), state_stroke(hovered, held),
                                kCheckboxInner);
     }
+    Recorder::Caption drawn_caption;
     if (!caption.empty()) {
-        const ImVec2 text = measure(f, shown);
-        p.AddText(f.font, f.size, ImVec2(box_max.x + kCheckboxGap, rect.GetCenter().y - text.y * 0.5f),
-                  rgb(palette::kText), shown.data(), shown.data() + shown.size());
+        const ImVec2 at(box_max.x + kCheckboxGap, rect.GetCenter().y - text.y * 0.5f);
+        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size(), wrap);
+        drawn_caption = {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min, rect.Max};
     }
     if (focused) focus_outline(caption.empty() ? ImRect(box_min, box_max) : rect);
-    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused, drawn_caption);
     tell({gid, ItemKind::CheckBox, caption.empty() ? display_part(id) : caption, rect, true, value});
     return clicked;
 }
 
 bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const float width = caption.empty() ? kSwitchWidth : std::max(available().x, kSwitchWidth);
-    const ImRect rect = next(ImVec2(width, kInteractiveHeight));
+    // The caption has the row less the switch; a longer one goes on over more lines.
+    const Font f = fonts_.get(Family::Proportional, kBodySize);
+    const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
+    const float room = std::max(width - kSwitchWidth - kCheckboxGap, 1.0f);
+    const float wrap = !caption.empty() && measure(f, shown).x > room ? room : 0.0f;
+    const ImVec2 text = caption.empty() ? ImVec2(0.0f, 0.0f) : measure(f, shown, wrap);
+    const ImRect rect = next(ImVec2(width, std::max(kInteractiveHeight, text.y + 2.0f * kCaptionMargin)));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     const auto [hovered, held, clicked, focused] = press(rect, gid);
     if (clicked) value = !value;
     ImDrawList& p = painter();
-    if (!caption.empty()) {
-        const Font f = fonts_.get(Family::Proportional, kBodySize);
-        const std::string_view shown = drawn(f, caption);
-        const ImVec2 text = measure(f, shown);
-        p.AddText(f.font, f.size, ImVec2(rect.Min.x, rect.GetCenter().y - text.y * 0.5f), rgb(palette::kText),
-                  shown.data(), shown.data() + shown.size());
-    }
     // The track at the right end of the item, the knob at its on (right) or off (left) end.
     const float half = kSwitchHeight * 0.5f;
+    Recorder::Caption drawn_caption;
+    if (!caption.empty()) {
+        const ImVec2 at(rect.Min.x, rect.GetCenter().y - text.y * 0.5f);
+        p.AddText(f.font, f.size, at, rgb(palette::kText), shown.data(), shown.data() + shown.size(), wrap);
+        drawn_caption = {at, ImVec2(at.x + text.x, at.y + text.y), rect.Min,
+                         ImVec2(rect.Max.x - kSwitchWidth - kCheckboxGap, rect.Max.y)};
+    }
     const ImVec2 track_min(rect.Max.x - kSwitchWidth, rect.GetCenter().y - half);
     const ImVec2 track_max(rect.Max.x, rect.GetCenter().y + half);
     p.AddRectFilled(track_min, track_max, value ? rgb(palette::kAccent) : state_fill(hovered, held), half);
@@ -193,12 +231,12 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const ImVec2 centre(value ? track_max.x - half : track_min.x + half, rect.GetCenter().y);
     p.AddCircleFilled(centre, knob, value ? rgb(palette::kText) : state_stroke(hovered, held), 24);
     if (focused) focus_outline(caption.empty() ? ImRect(track_min, track_max) : rect, caption.empty() ? half : kCornerRadius);
-    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    record(caption.empty() ? display_part(id) : caption, rect, true, value, focused, drawn_caption);
     tell({gid, ItemKind::CheckBox, caption.empty() ? display_part(id) : caption, rect, true, value});
     return clicked;
 }
 
-bool Ui::slider(std::string_view id, float& value, float min, float max) {
+bool Ui::slider(std::string_view id, float& value, float min, float max, std::string_view caption) {
     // As wide as the row, and never narrower than a knob's travel can be aimed in.
     const float width = std::max(available().x, kSliderWidth);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
@@ -253,9 +291,9 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     p.AddCircleFilled(ImVec2(cx, cy), radius, state_fill(hovered, held), 32);
     p.AddCircle(ImVec2(cx, cy), radius, state_stroke(hovered, held), 32, 1.0f);
     if (keys.focused) focus_outline(rect);
-    record(display_part(id), rect, true, false, keys.focused);
-    tell({gid, ItemKind::Slider, display_part(id), rect, true, false,
-          a11y::Range{value, min, max, static_cast<double>(span) / 20.0}});
+    const std::string_view name = caption.empty() ? display_part(id) : caption;
+    record(name, rect, true, false, keys.focused);
+    tell({gid, ItemKind::Slider, name, rect, true, false, a11y::Range{value, min, max, static_cast<double>(span) / 20.0}});
     return changed;
 }
 
@@ -274,7 +312,8 @@ void Ui::hyperlink(std::string_view caption, const std::string& address, float s
     painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size(), wrap);
     if (hovered) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        ImGui::SetTooltip("%s", address.c_str());
+        // Wrapped to the window: an address longer than the window shows whole.
+        tooltip(address);
     }
     if (clicked) platform_.open_url(address);
     record(caption, rect, true, false, focused);

@@ -5,11 +5,14 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <span>
+#include <utility>
 
 #include <unicode/utf8.h>
 
 #include "assets/assets.h"
+#include "i18n/messages.h"
 #include "ui/kit/fallback_glyphs.h"
 #include "ui/kit/utf8.h"
 #include "ui/kit/visual_order.h"
@@ -27,6 +30,45 @@ constexpr ImWchar kOwnTextRanges[] = {
 constexpr ImWchar kLargeRanges[] = {0x0020, 0x007E, 0};
 
 constexpr FT_ULong kPrivateUse = 0xE000;
+
+// Glyph ranges (pairs, then 0) of the characters in either list of ranges.
+std::vector<ImWchar> merged(const std::vector<ImWchar>& a, const std::vector<ImWchar>& b) {
+    std::vector<std::pair<ImWchar, ImWchar>> pairs;
+    for (const auto* list : {&a, &b}) {
+        for (std::size_t i = 0; i + 1 < list->size(); i += 2) pairs.emplace_back((*list)[i], (*list)[i + 1]);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<ImWchar> out;
+    for (const auto& [first, last] : pairs) {
+        if (!out.empty() && first <= out.back() + 1) {
+            out.back() = std::max(out.back(), last);
+        } else {
+            out.push_back(first);
+            out.push_back(last);
+        }
+    }
+    out.push_back(0);
+    return out;
+}
+
+// Glyph ranges of the characters of `characters` (ascending) that Inter has (`inter`, ranges).
+std::vector<ImWchar> ranges_in_inter(std::u32string_view characters, const std::vector<ImWchar>& inter) {
+    std::vector<ImWchar> out;
+    for (const char32_t c : characters) {
+        if (c < 0x20 || c >= kPrivateUse) continue;
+        const auto w = static_cast<ImWchar>(c);
+        bool has = false;
+        for (std::size_t i = 0; i + 1 < inter.size() && !has; i += 2) has = inter[i] <= w && w <= inter[i + 1];
+        if (!has) continue;
+        if (!out.empty() && out.back() + 1 == w) {
+            out.back() = w;
+        } else {
+            out.push_back(w);
+            out.push_back(w);
+        }
+    }
+    return out;
+}
 
 // Sizes at which user text is shown: timer labels (14), the search box (15), the label field (16).
 bool shows_user_text(float size) { return size >= 14.0f && size <= 16.0f; }
@@ -91,6 +133,11 @@ Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale, std::unique_ptr<FontF
     fonts.fallback_ = std::make_unique<FallbackGlyphs>(std::move(finder));
     fonts.order_ = std::make_unique<VisualOrder>();
     fonts.inter_ranges_ = all_characters(assets::font_inter_regular());
+    // The program's own texts in the user's language: the characters of its catalogue that
+    // Inter has are baked at every size like the English ones (the others, Han and kana say, come
+    // the fallback's way).
+    fonts.own_ranges_ = merged(std::vector<ImWchar>(std::begin(kOwnTextRanges), std::end(kOwnTextRanges) - 1),
+                               ranges_in_inter(i18n::catalogue_characters(), fonts.inter_ranges_));
     fonts.fallback_->reserve(atlas, scale);
     for (std::size_t f = 0; f < 3; ++f) {
         const assets::Bytes bytes = families[f].data();
@@ -103,7 +150,7 @@ Fonts Fonts::add_to_atlas(ImFontAtlas& atlas, float scale, std::unique_ptr<FontF
             ImStrncpy(config.Name, families[f].name, IM_ARRAYSIZE(config.Name));
             const ImWchar* ranges = size >= 28                        ? kLargeRanges
                                     : f == 0 && shows_user_text(size) ? fonts.inter_ranges_.data()
-                                                                       : kOwnTextRanges;
+                                                                       : fonts.own_ranges_.data();
             // ImGui never writes to the font data it does not own.
             void* data = const_cast<unsigned char*>(bytes.data());
             ImFont* font = bytes.empty() ? nullptr

@@ -43,7 +43,8 @@ struct Font {
 
 // The baked fonts. ImGui bakes glyphs per size, so every size the views use is baked once at
 // start-up for its family; a size in between is drawn from the nearest larger bake. The sizes
-// that show the user's own text hold every glyph of Inter; characters Inter lacks come from the
+// that show the user's own text hold every glyph of Inter, the others the characters of the
+// program's texts, in English and in the catalogue in use; characters Inter lacks come from the
 // system's fonts on demand (see FallbackGlyphs).
 class Fonts {
 public:
@@ -90,6 +91,7 @@ private:
     };
     std::array<std::vector<Bake>, 3> bakes_;
     std::vector<ImWchar> inter_ranges_;  // every character of Inter; the atlas keeps pointing at it
+    std::vector<ImWchar> own_ranges_;    // the program's texts, in English and in the user's language
     std::unique_ptr<FallbackGlyphs> fallback_;
     std::unique_ptr<VisualOrder> order_;
     std::string visual_;            // the last text prepared, in visual order

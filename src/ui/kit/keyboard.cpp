@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "i18n/text.h"
+
 namespace ui::kit {
 
 namespace {
@@ -125,8 +127,13 @@ void Ui::dialog_close_button(bool* open) {
     const ImVec2 min(bar.Max.x - style.FramePadding.x * 2.0f - size, bar.Min.y);
     const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2.0f, min.y + size + style.FramePadding.y * 2.0f));
     const bool focused = focusable(id, rect, FocusKind::CloseButton);
-    record("Close", rect, true, false, focused);
-    ItemNote note{id, ItemKind::Button, "Close", rect};
+    if (recorder_ != nullptr) {
+        // In the title bar, outside the window's content: the window is its room.
+        ImDrawList& p = painter();
+        recorder_->add(_("Close"), rect.Min, rect.Max, true, false, focused, p.GetClipRectMin(), p.GetClipRectMax(),
+                       window->Rect().Min, window->Rect().Max, {});
+    }
+    ItemNote note{id, ItemKind::Button, _("Close"), rect};
     note.outside_content = true;
     tell(note);
     if (requested(id, a11y::Request::Kind::Activate)) *open = false;

@@ -208,22 +208,40 @@ Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style, int
     return Scope(this);
 }
 
-Scope Ui::dialog(const char* title, bool* open) {
+Scope Ui::dialog(std::string_view id, std::string_view title, bool* open) {
     const ImVec2 s = screen_size();
     ImGui::SetNextWindowPos(ImVec2(s.x * 0.5f, s.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::Begin(title, open,
+    // ImGui draws the title with the window's font; it goes the way of every text (characters
+    // the bakes lack come from the fallback fonts). After "###" only `id` names the window.
+    const Font f = fonts_.get(Family::Proportional, kBodySize);
+    const std::string_view shown = drawn(f, title);
+    const float title_width = measure(f, shown).x;
+    dialog_title_.assign(shown);
+    dialog_title_.append("###");
+    dialog_title_.append(id);
+    ImGui::Begin(dialog_title_.c_str(), open,
                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
     base_for_window(Closing::Window);
     layer_ = ++layers_;
     rank_ = 0;
+    // The content is at least as wide as the title beside the close button.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float close = open != nullptr ? ImGui::GetFontSize() + style.FramePadding.x * 2.0f + style.ItemInnerSpacing.x : 0.0f;
+    min_content_width(title_width + close + style.FramePadding.x * 2.0f - style.WindowPadding.x * 2.0f);
+    if (recorder_ != nullptr) {
+        const ImRect bar = ImGui::GetCurrentWindow()->TitleBarRect();
+        const ImVec2 at(bar.Min.x + style.FramePadding.x, bar.Min.y + style.FramePadding.y);
+        recorder_->add_text(title, at, ImVec2(at.x + title_width, at.y + f.size), bar.Min,
+                            ImVec2(bar.Max.x - close, bar.Max.y));
+    }
     if (a11y_ != nullptr) {
         // A window that keeps the keyboard to itself, whatever else the view said of it.
         Describe d = a11y_->take_description().value_or(Describe{});
         d.modal = true;
         a11y_->describe_next(std::move(d));
     }
-    open_group(a11y::Role::Dialog, display_part(title), ImGui::GetID("##dialog"));
+    open_group(a11y::Role::Dialog, title, ImGui::GetID("##dialog"));
     dialog_close_button(open);
     return Scope(this);
 }

@@ -23,7 +23,7 @@ void Ui::label(std::string_view text, const TextStyle& style) {
     const std::string_view shown = drawn(f, text);
     const ImRect rect = next(measure_line(f, shown, style.tabular));
     draw_line(f, rect.Min, style.color, shown, style.tabular);
-    if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
+    record_text(text, rect);
     tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
 }
 
@@ -33,17 +33,33 @@ void Ui::label_wrapped(std::string_view text, const TextStyle& style) {
     const float wrap = std::max(available().x, 1.0f);
     const ImRect rect = next(measure(f, shown, wrap));
     painter().AddText(f.font, f.size, rect.Min, style.color, shown.data(), shown.data() + shown.size(), wrap);
-    if (recorder_ != nullptr) recorder_->add_text(text, rect.Min, rect.Max);
+    record_text(text, rect);
     tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
+}
+
+void Ui::label_in(const ImRect& rect, std::string_view text, const TextStyle& style) {
+    const Font f = fonts_.get(style.family, style.size);
+    const std::string_view shown = drawn(f, text);
+    const float width = std::max(rect.GetWidth(), 1.0f);
+    const float wrap = measure(f, shown).x > width ? width : 0.0f;
+    const ImVec2 size = measure(f, shown, wrap);
+    const ImVec2 at(rect.Min.x, rect.GetCenter().y - size.y * 0.5f);
+    painter().AddText(f.font, f.size, at, style.color, shown.data(), shown.data() + shown.size(), wrap);
+    if (recorder_ != nullptr) recorder_->add_text(text, at, ImVec2(at.x + size.x, at.y + size.y), rect.Min, rect.Max);
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, ImRect(at, ImVec2(at.x + size.x, at.y + size.y))});
 }
 
 void Ui::text_centred(ImVec2 centre, std::string_view text, const TextStyle& style) {
     const Font f = fonts_.get(style.family, style.size);
     const std::string_view shown = drawn(f, text);
     const ImVec2 size = measure_line(f, shown, style.tabular);
-    const ImVec2 min(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f);
-    draw_line(f, min, style.color, shown, style.tabular);
-    if (recorder_ != nullptr) recorder_->add_text(text, min, ImVec2(min.x + size.x, min.y + size.y));
+    const ImVec2 at(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f);
+    draw_line(f, at, style.color, shown, style.tabular);
+    // Its room is what it is clipped to (a tab of the navigation bar, say).
+    if (recorder_ != nullptr) {
+        ImDrawList& p = painter();
+        recorder_->add_text(text, at, ImVec2(at.x + size.x, at.y + size.y), p.GetClipRectMin(), p.GetClipRectMax());
+    }
 }
 
 void Ui::progress_bar(float fraction, Color fill, float height) {

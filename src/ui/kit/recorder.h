@@ -22,6 +22,12 @@ public:
         bool focused = false;  // has the keyboard focus, with its outline shown
         ImVec2 clip_min;       // what of the item can show: the clip rectangle it was drawn in
         ImVec2 clip_max;
+        ImVec2 room_min;       // the space its layout gave it (a row's, a card's, a window's)
+        ImVec2 room_max;
+        ImVec2 text_min;       // its caption as drawn (empty when it shows none)
+        ImVec2 text_max;
+        ImVec2 text_room_min;  // where the caption has to fit (the item, less what else it shows)
+        ImVec2 text_room_max;
         ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
         // The part of the item that shows (empty when max <= min).
         ImVec2 visible_min() const { return {std::max(min.x, clip_min.x), std::max(min.y, clip_min.y)}; }
@@ -33,6 +39,15 @@ public:
         std::string text;
         ImVec2 min;
         ImVec2 max;
+        ImVec2 room_min;  // the space its layout gave it
+        ImVec2 room_max;
+    };
+    // Where an item's caption is drawn and where it has to fit.
+    struct Caption {
+        ImVec2 min{0, 0};
+        ImVec2 max{0, 0};
+        ImVec2 room_min{0, 0};
+        ImVec2 room_max{0, 0};
     };
 
     void clear() {
@@ -41,11 +56,14 @@ public:
         tooltips_.clear();
     }
     void add(std::string_view caption, ImVec2 min, ImVec2 max, bool enabled, bool selected, bool focused,
-             ImVec2 clip_min, ImVec2 clip_max) {
-        items_.push_back({std::string(caption), min, max, enabled, selected, focused, clip_min, clip_max});
+             ImVec2 clip_min, ImVec2 clip_max, ImVec2 room_min, ImVec2 room_max, const Caption& drawn) {
+        items_.push_back({std::string(caption), min, max, enabled, selected, focused, clip_min, clip_max, room_min,
+                          room_max, drawn.min, drawn.max, drawn.room_min, drawn.room_max});
     }
     const std::vector<Item>& items() const { return items_; }
-    void add_text(std::string_view text, ImVec2 min, ImVec2 max) { texts_.push_back({std::string(text), min, max}); }
+    void add_text(std::string_view text, ImVec2 min, ImVec2 max, ImVec2 room_min, ImVec2 room_max) {
+        texts_.push_back({std::string(text), min, max, room_min, room_max});
+    }
     const std::vector<Text>& texts() const { return texts_; }
     // The text of a tooltip shown.
     void add_tooltip(std::string_view text) { tooltips_.emplace_back(text); }

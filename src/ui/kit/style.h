@@ -18,6 +18,12 @@ inline constexpr float kCornerRadius = 8.0f;
 inline constexpr float kCheckboxSize = 28.0f;
 inline constexpr float kCheckboxInner = 22.0f;
 inline constexpr float kCheckboxGap = 8.0f;  // between the box and its caption
+inline constexpr float kCaptionMargin = 6.0f;  // above and below a caption of several lines
+// A button of a given width keeps this much room at either side of its caption, and makes its
+// caption smaller to fit, down to the larger of these.
+inline constexpr float kCaptionInset = 4.0f;
+inline constexpr float kSmallestCaption = 11.0f;
+inline constexpr float kSmallestCaptionShare = 0.7f;
 inline constexpr float kSwitchWidth = 44.0f;
 inline constexpr float kSwitchHeight = 24.0f;
 inline constexpr float kSliderWidth = 100.0f;

@@ -2,6 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
+#include <string>
+
+#include "i18n/messages.h"
+
 namespace ui::kit {
 
 namespace {
@@ -17,8 +22,17 @@ struct CharSetDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// The language of the program's texts as fontconfig names languages ("zh_CN" is "zh-cn"); empty
+// for English, which leaves the choice to the user's configuration and locale.
+std::string fontconfig_language(std::string language) {
+    for (char& c : language) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return language;
+}
+
 class Fontconfig final : public FontFinder {
 public:
+    Fontconfig() : language_(fontconfig_language(i18n::catalogue_language())) {}
+
     std::optional<FontFace> find(char32_t code_point) override {
         if (!started_) {
             started_ = true;
@@ -32,6 +46,8 @@ public:
         FcCharSetAddChar(wanted.get(), code_point);
         FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
         FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        // Han characters take the forms of the texts' language (Japanese, Simplified Chinese).
+        if (!language_.empty()) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language_.c_str()));
         FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern);
         FcDefaultSubstitute(pattern.get());
         FcResult result = FcResultNoMatch;
@@ -52,6 +68,7 @@ public:
     }
 
 private:
+    std::string language_;
     bool started_ = false;
     std::unique_ptr<FcConfig, ConfigDeleter> config_;
 };

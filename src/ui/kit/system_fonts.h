@@ -20,8 +20,9 @@ public:
 };
 
 // The fonts installed on the system, found through fontconfig (the user's configuration and
-// language decide, for example, which Han glyph forms are used). Fontconfig is started on the
-// first question only, so a window whose texts need no fallback never reads its configuration.
+// language decide, for example, which Han glyph forms are used; the language of the program's
+// catalogue in use, where there is one). Fontconfig is started on the first question only, so a
+// window whose texts need no fallback never reads its configuration.
 std::unique_ptr<FontFinder> system_fonts();
 
 }  // namespace ui::kit

@@ -134,6 +134,10 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     const Font as_drawn{f.font, f.font != nullptr ? f.font->FontSize * f.font->Scale : f.size};
     const ImVec2 size(width, style.text_size + style.padding.y * 2.0f);
     const ImRect rect = next(size);
+    // The hint goes the way of every text drawn (characters the bake lacks come from the fallback
+    // fonts).
+    std::string hint_scratch;
+    const std::string hint_drawn(fonts_.prepare(f.font, hint != nullptr ? hint : "", hint_scratch));
     const std::string label = "##" + std::string(id);
     const ImGuiID gid = ImGui::GetCurrentWindow()->GetID(label.c_str());
     if (std::optional<std::string> asked = requested_text(gid)) take_text(gid, text, std::move(*asked), style.max_characters);
@@ -167,7 +171,7 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     std::string none;
     FieldEdit edit{text_ != nullptr ? text_->pending() : none, fonts_, as_drawn, rect, style.padding, visual, line_,
                    style.max_characters};
-    const bool enter = ImGui::InputTextWithHint(label.c_str(), hint, &bound,
+    const bool enter = ImGui::InputTextWithHint(label.c_str(), hint_drawn.c_str(), &bound,
                                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
                                                 on_edit, &edit);
     if (visual) ImGui::PopStyleColor(2);

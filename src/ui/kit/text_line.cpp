@@ -64,6 +64,23 @@ void Ui::draw_line(const Font& f, ImVec2 pos, Color color, std::string_view show
     });
 }
 
+void Ui::draw_centred_lines(const Font& f, ImVec2 top_centre, Color color, std::string_view shown, float wrap) {
+    if (f.font == nullptr) return;
+    const float scale = f.size / f.font->FontSize;
+    const char* s = shown.data();
+    const char* end = shown.data() + shown.size();
+    float y = top_centre.y;
+    while (s < end) {
+        const char* line_end = f.font->CalcWordWrapPositionA(scale, s, end, wrap);
+        if (line_end == s) line_end = s + 1;  // a character wider than the line still goes
+        const ImVec2 size = f.font->CalcTextSizeA(f.size, kHuge, 0.0f, s, line_end);
+        painter().AddText(f.font, f.size, ImVec2(top_centre.x - size.x * 0.5f, y), color, s, line_end);
+        y += f.size;
+        s = line_end;
+        while (s < end && (*s == ' ' || *s == '\n')) ++s;
+    }
+}
+
 Ui::FittedLine Ui::fit_line(const Font& f, std::string_view text, float width, bool tabular) {
     // Past the characters that could show, nothing of the text is looked at.
     const std::string_view head = utf8::first_code_points(text, characters_that_could_show(width, f.size));
@@ -84,7 +101,7 @@ void Ui::label_fit(std::string_view text, const TextStyle& style, float width) {
     const FittedLine line = fit_line(f, text, w, style.tabular);
     const ImRect rect = next(line.size);
     draw_line(f, rect.Min, style.color, line.shown, style.tabular);
-    if (recorder_ != nullptr) recorder_->add_text(line.text, rect.Min, rect.Max);
+    record_text(line.text, rect);
     // A reader reads the whole text (up to a bound), not only what fits.
     tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
     if (line.cut && hovering(rect)) tooltip(text);
@@ -107,7 +124,7 @@ void Ui::label_fit_middle(std::string_view text, std::size_t kept, const TextSty
     const std::string_view shown = drawn(f, line);
     const ImRect rect = next(measure_line(f, shown, style.tabular));
     draw_line(f, rect.Min, style.color, shown, style.tabular);
-    if (recorder_ != nullptr) recorder_->add_text(line, rect.Min, rect.Max);
+    record_text(line, rect);
     if (hovering(rect)) tooltip(text);
 }
 

@@ -74,10 +74,25 @@ void Ui::remember(ImGuiID id, float value) {
     memory.SetFloat(id, value);
 }
 
-void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused) {
+void Ui::record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused,
+                const Recorder::Caption& drawn) {
     if (recorder_ == nullptr) return;
     ImDrawList& p = painter();
-    recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused, p.GetClipRectMin(), p.GetClipRectMax());
+    const ImRect room = layout_room();
+    recorder_->add(caption, rect.Min, rect.Max, enabled, selected, focused, p.GetClipRectMin(), p.GetClipRectMax(),
+                   room.Min, room.Max, drawn);
+}
+
+void Ui::record_text(std::string_view text, const ImRect& rect) {
+    if (recorder_ == nullptr) return;
+    const ImRect room = layout_room();
+    recorder_->add_text(text, rect.Min, rect.Max, room.Min, room.Max);
+}
+
+ImRect Ui::layout_room() const {
+    if (stack_.empty()) return ImRect(ImVec2(0, 0), screen_size());
+    const Layout& l = top();
+    return ImRect(l.left, l.top, l.right, l.bottom);
 }
 
 std::string_view Ui::display_part(std::string_view caption) {

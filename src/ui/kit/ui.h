@@ -145,9 +145,10 @@ public:
     // panels by `tab_rank` first (equal ranks in the order they are laid out).
     Scope panel(const char* id, const ImRect& rect, const FrameStyle& style, int tab_rank = 0);
     // A dialog window: title bar with a close button, not collapsible, not resizable, its centre
-    // pinned to the centre of the window. `open` is cleared when the close button is used; without
-    // `open` there is no close button. While dialogs are shown, Tab keeps to the last one laid out.
-    Scope dialog(const char* title, bool* open);
+    // pinned to the centre of the window, at least as wide as its title. `open` is cleared when
+    // the close button is used; without `open` there is no close button. While dialogs are shown,
+    // Tab keeps to the last one laid out. Its identity is `id`, whatever the title shown.
+    Scope dialog(std::string_view id, std::string_view title, bool* open);
     // A borderless area on top of everything, its top-left corner at `pos`.
     Scope foreground_area(const char* id, ImVec2 pos);
 
@@ -172,8 +173,13 @@ public:
     // and the ellipsis stands where the start was cut ("/home/ann/…/history.csv").
     void label_fit_middle(std::string_view text, std::size_t kept, const TextStyle& style = {}, float width = -1.0f);
     void label_wrapped(std::string_view text, const TextStyle& style = {});
+    // A text in a rectangle reserved with allocate: at its left, centred vertically, over more
+    // lines where it is wider.
+    void label_in(const ImRect& rect, std::string_view text, const TextStyle& style = {});
     // A button; the caption may carry an identity suffix after "##". True when clicked.
     bool button(std::string_view caption, const ButtonStyle& style = {});
+    // The same with its identity apart from the caption (the caption in the user's language).
+    bool button(std::string_view id, std::string_view caption, const ButtonStyle& style);
     // A check box bound to `value`, with its caption to the right when one is given (a click on
     // the caption counts); true when clicked.
     bool checkbox(std::string_view id, bool& value, std::string_view caption = {});
@@ -182,8 +188,9 @@ public:
     // caption at the left and the switch at the right, all of it clickable. True when clicked.
     bool toggle(std::string_view id, bool& value, std::string_view caption = {});
     // A horizontal slider over [min, max] without a read-out, as wide as the space left; true
-    // when the value changed.
-    bool slider(std::string_view id, float& value, float min, float max);
+    // when the value changed. Tests and assistive tools know it by `caption`, by default the
+    // visible part of `id`.
+    bool slider(std::string_view id, float& value, float min, float max, std::string_view caption = {});
     void progress_bar(float fraction, Color fill = rgb(palette::kAccent), float height = kInteractiveHeight);
     // A single-line text field with hint text; true in the frame Enter was pressed in it.
     bool text_field(std::string_view id, std::string& text, const char* hint, const TextFieldStyle& style = {});
@@ -246,6 +253,9 @@ public:
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
     ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional, bool tabular = false);
+    // The text size (at most `size`) at which a button's caption fits `width`: smaller where it
+    // is wider, down to kSmallestCaption or kSmallestCaptionShare of `size`.
+    float fitting_caption_size(std::string_view caption, float size, float width);
     // Draws one line of text centred on a point: part of a picture or of an item, not told to
     // screen readers by itself.
     void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
@@ -305,6 +315,8 @@ private:
     // One line as drawn (see drawn), its digits in equal cells when tabular (text_line.cpp).
     ImVec2 measure_line(const Font& f, std::string_view shown, bool tabular) const;
     void draw_line(const Font& f, ImVec2 pos, Color color, std::string_view shown, bool tabular);
+    // Text wrapped at `wrap`, each line centred on `top_centre`'s x, from its y down.
+    void draw_centred_lines(const Font& f, ImVec2 top_centre, Color color, std::string_view shown, float wrap);
     // A line cut to a width with an ellipsis: as drawn, its size, and the text it shows (the
     // views' text, cut); valid until the next text is drawn.
     struct FittedLine {
@@ -338,7 +350,12 @@ private:
                               FieldColours colours);
     // Asks for the frame in which the caret of the field being edited next blinks (text_input.cpp).
     void keep_caret_blinking(ImGuiID id);
-    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
+    // Notes an item for a test that asks (see Recorder), with its caption as drawn.
+    void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false,
+                const Recorder::Caption& drawn = {});
+    void record_text(std::string_view text, const ImRect& rect);
+    // The bounds of the current layout: what it gives the items placed in it.
+    ImRect layout_room() const;
     // The item's node in the accessible tree, and the group nodes of scopes (accessible.cpp).
     void tell(const ItemNote& item);
     void open_group(a11y::Role role, std::string_view name, ImGuiID id);
@@ -385,6 +402,7 @@ private:
     ImRect last_rect_;
     std::string scratch_;  // text as drawn, when it differs from the text given
     std::string fitted_;   // a line cut with an ellipsis
+    std::string dialog_title_;  // the title and identity ImGui takes for a dialog
     LineLayout line_;      // a text field's text as drawn
     std::vector<Focusable> focusables_;  // this frame's, in layout order
     bool focus_seen_ = false;            // the focused item was laid out this frame

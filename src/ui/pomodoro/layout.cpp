@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "pomodoro/engine.h"
 #include "record/record.h"
 #include "ui/pomodoro/controls.h"
@@ -50,7 +51,8 @@ void show_pomodoro_landscape(record::VesperlyApp& app, kit::Ui& ui) {
             reset_button(app, ui, half);
         }
         ui.space(18.0f);
-        ui.label(fmt::format("Phase \u00B7 {}", pomodoro::display_name(app.pomodoro.phase)),
+        // TRANSLATORS: the current phase of the cycle ("Phase · Short break").
+        ui.label(i18n::tr_fmt("Phase \u00B7 {}", pomodoro::display_name(app.pomodoro.phase)),
                  {14.0f, kit::rgb(kit::palette::kSecondary)});
         ui.label(pomodoro::round_text(app.pomodoro, app.pomodoro_configs), {13.0f, kit::rgb(kit::palette::kSecondary)});
     }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
 
@@ -49,7 +50,7 @@ void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
     std::optional<std::size_t> chosen;
     {
         auto row = ui.row({kit::kInteractiveHeight, 0.0f});
-        ui.describe_next(kit::named("Previous activity"));
+        ui.describe_next(kit::named(_("Previous activity")));
         if (arrow(ui, "\u2039", pos > 0)) chosen = pos - 1;
 
         const ImRect track = ui.allocate(ImVec2(std::max(ui.available().x - kArrowMin.x, 60.0f), kTrackHeight));
@@ -77,7 +78,7 @@ void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
             if (ui.interact(target, std::string_view(id, static_cast<std::size_t>(end - id))).clicked) chosen = j;
         }
 
-        ui.describe_next(kit::named("Next activity"));
+        ui.describe_next(kit::named(_("Next activity")));
         if (arrow(ui, "\u203A", pos + 1 < n)) chosen = pos + 1;
     }
     if (chosen && *chosen < n) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
 #include "ui/pomodoro/layout.h"
@@ -23,7 +24,7 @@ void show_pomodoro_tab(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.open_dialog == record::kSettingsDialog) {
         bool open = true;
         {
-            auto window = ui.dialog("Pomodoro settings", &open);
+            auto window = ui.dialog("Pomodoro settings", _("Pomodoro settings"), &open);
             show_pomodoro_settings(app, ui, activity, config);
         }
         if (!open) app.open_dialog = record::kNoDialog;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "pomodoro/engine.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
@@ -37,7 +38,8 @@ class WrappingRow {
 public:
     explicit WrappingRow(kit::Ui& ui) : ui_(ui), width_(ui.available().x) {}
 
-    bool button(std::string_view text, const kit::ButtonStyle& style) {
+    // A button with its identity `id` apart from its caption `text`.
+    bool button(std::string_view id, std::string_view text, const kit::ButtonStyle& style) {
         const ImVec2 label = ui_.text_size(text, style.text_size, kit::Family::Medium);
         const float w = std::max(label.x + style.padding.x * 2.0f, kit::kInteractiveWidth);
         const float needed = used_ > 0.0f ? used_ + kit::kItemSpacing + w : w;
@@ -48,7 +50,7 @@ public:
         } else {
             used_ = needed;
         }
-        return ui_.button(text, style);
+        return ui_.button(id, text, style);
     }
 
 private:
@@ -60,7 +62,7 @@ private:
 
 // Pomodoro or Flowtime, as two buttons of which the current one is selected.
 void focus_style(kit::Ui& ui, Edits& e) {
-    caption(ui, "Focus style");
+    caption(ui, _("Focus style"));
     WrappingRow row(ui);
     for (const pomodoro::FocusStyle style : {pomodoro::FocusStyle::Pomodoro, pomodoro::FocusStyle::Flowtime}) {
         const bool current = e.focus_style == style;
@@ -69,56 +71,70 @@ void focus_style(kit::Ui& ui, Edits& e) {
         look.selectable = true;
         look.selected = current;
         if (!current) look.text_color = kit::rgb(kit::palette::kSecondary);
-        if (row.button(pomodoro::display_name(style), look)) e.focus_style = style;
+        if (row.button(pomodoro::english_name(style), pomodoro::display_name(style), look)) e.focus_style = style;
     }
 }
 
 // A flow has no set length and earns its breaks: only the rounds are the user's to set. The
 // durations are the edited activity's own: the caption names it.
 void durations(kit::Ui& ui, Edits& e) {
-    caption(ui, fmt::format("Durations for {}", pomodoro::display_name(e.edited)));
+    // TRANSLATORS: the heading of the durations in the settings window, with the activity whose
+    // durations they are ("Durations for Reading").
+    caption(ui, i18n::tr_fmt("Durations for {activity}", fmt::arg("activity", pomodoro::display_name(e.edited))));
+    // TRANSLATORS: the unit of the durations in the settings window, after the number of minutes.
+    const char* minutes = C_("unit", "min");
+    const char* work = C_("durations", "Work");
+    const char* rest = C_("durations", "Break");
+    // TRANSLATORS: the length of the long break, in the settings window.
+    const char* long_break = C_("durations", "Long");
+    const char* rounds = C_("durations", "Rounds");
+    // The four labels take one width, so that the steppers line up.
+    float label = 0.0f;
+    for (const char* text : {work, rest, long_break, rounds}) label = std::max(label, ui.text_size(text, kit::kBodySize).x);
     if (e.focus_style == pomodoro::FocusStyle::Flowtime) {
-        ui.label_wrapped("Work counts up until you end it with Skip. A break lasts a fifth of the time worked, "
-                         "a long break a third.",
+        ui.label_wrapped(_("Work counts up until you end it with Skip. A break lasts a fifth of the time worked, "
+                           "a long break a third."),
                          {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
         ui.space(4.0f);
     } else {
-        widgets::stepper_row(ui, "Work", e.work_minutes, 1, 180, 5, "min");
-        widgets::stepper_row(ui, "Break", e.break_minutes, 1, 60, 1, "min");
-        widgets::stepper_row(ui, "Long", e.long_minutes, 1, 120, 5, "min");
+        widgets::stepper_row(ui, "Work", work, e.work_minutes, 1, 180, 5, minutes, label);
+        widgets::stepper_row(ui, "Break", rest, e.break_minutes, 1, 60, 1, minutes, label);
+        widgets::stepper_row(ui, "Long", long_break, e.long_minutes, 1, 120, 5, minutes, label);
     }
-    widgets::stepper_row(ui, "Rounds", e.rounds, 2, 8, 1, "");
+    widgets::stepper_row(ui, "Rounds", rounds, e.rounds, 2, 8, 1, "", label);
 }
 
 // While a work phase runs: other players paused, other programs' notifications held back where
 // this desktop can (the switch says when it cannot, once the desktop side has looked).
 void focus_aids(const record::VesperlyApp& app, kit::Ui& ui, Edits& e) {
-    widgets::toggle_row(ui, "Pause other players", e.pause_players);
-    widgets::toggle_row(ui, "Quiet during work", e.quiet_notifications);
+    widgets::toggle_row(ui, "Pause other players", _("Pause other players"), e.pause_players);
+    // TRANSLATORS: other programs' notifications held back while a work phase runs.
+    widgets::toggle_row(ui, "Quiet during work", _("Quiet during work"), e.quiet_notifications);
     if (e.quiet_notifications && app.run.focus.quiet_available == false) {
-        ui.label("Not available on this desktop", {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
+        ui.label_wrapped(_("Not available on this desktop"), {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
     }
 }
 
 // The focus sounds (music, chimes, scene sounds) with their Mute, and the alarms' own volume,
 // which Mute leaves alone.
 void sound(kit::Ui& ui, Edits& e) {
-    caption(ui, "Volume");
-    ui.slider("Volume##slider", e.volume, 0.0f, 1.0f);
-    widgets::toggle_row(ui, "Mute", e.muted);
-    caption(ui, "Alarm volume");
-    ui.slider("Alarm volume##slider", e.alarm_volume, 0.0f, 1.0f);
+    caption(ui, _("Volume"));
+    ui.slider("Volume##slider", e.volume, 0.0f, 1.0f, _("Volume"));
+    widgets::toggle_row(ui, "Mute", _("Mute"), e.muted);
+    caption(ui, _("Alarm volume"));
+    ui.slider("Alarm volume##slider", e.alarm_volume, 0.0f, 1.0f, _("Alarm volume"));
 }
 
 void background(kit::Ui& ui, Edits& e) {
-    widgets::toggle_row(ui, "Run in the background", e.run_in_background);
-    widgets::toggle_row(ui, "Start at login", e.start_at_login);
+    widgets::toggle_row(ui, "Run in the background", _("Run in the background"), e.run_in_background);
+    widgets::toggle_row(ui, "Start at login", _("Start at login"), e.start_at_login);
 }
 
 // A choice of one among a row of selectable buttons, the current one selected in the main text
 // colour; a click sets it at once (later buttons of the row already show the new choice).
 template <typename Value, std::size_t N>
-void choice_row(kit::Ui& ui, std::string_view title, const std::array<Value, N>& values, Value& current) {
+void choice_row(kit::Ui& ui, std::string_view id, std::string_view title, const std::array<Value, N>& values,
+                Value& current) {
     caption(ui, title);
     WrappingRow row(ui);
     for (const Value value : values) {
@@ -128,36 +144,42 @@ void choice_row(kit::Ui& ui, std::string_view title, const std::array<Value, N>&
         style.selectable = true;
         style.selected = chosen;
         if (!chosen) style.text_color = kit::rgb(kit::palette::kSecondary);
-        if (row.button(pomodoro::display_name(value), style)) current = value;
+        // Known by its place in the row, whatever its caption in the user's language.
+        const std::string value_id = fmt::format("{}{}", id, static_cast<int>(value));
+        if (row.button(value_id, pomodoro::display_name(value), style)) current = value;
     }
 }
 
 void scenes(record::VesperlyApp& app, kit::Ui& ui) {
-    choice_row(ui, "Scene", pomodoro::kAllScenes, app.pomodoro.scene);
+    choice_row(ui, "scene", _("Scene"), pomodoro::kAllScenes, app.pomodoro.scene);
     ui.space(6.0f);
-    choice_row(ui, "Animate the scene", pomodoro::kAllSceneAnimations, app.scene_animation);
+    choice_row(ui, "animation", _("Animate the scene"), pomodoro::kAllSceneAnimations, app.scene_animation);
 }
 
 void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
-    caption(ui, "Chain");
+    // TRANSLATORS: the heading of the list of activities the switcher offers, in their order.
+    caption(ui, _("Chain"));
     const std::size_t n = chain.size();
     for (std::size_t j = 0; j < n; ++j) {
         auto id = ui.push_id(static_cast<int>(j));
         auto row = ui.row();
-        ui.label(fmt::format("{}. {}", j + 1, pomodoro::display_name(chain[j])));
-        auto buttons = ui.right_to_left();
+        // The name has what the three buttons leave, on two lines where it is longer.
+        const float buttons = 3.0f * (std::max(kChainButtonMin.x, kit::kInteractiveWidth) + kit::kItemSpacing);
+        const ImRect name_room = ui.allocate(ImVec2(std::max(ui.available().x - buttons, 1.0f), kChainButtonMin.y));
+        ui.label_in(name_room, fmt::format("{}. {}", j + 1, pomodoro::display_name(chain[j])));
+        auto buttons_group = ui.right_to_left();
         kit::ButtonStyle style;
         style.min_size = kChainButtonMin;
         style.enabled = n > 1;
         const bool reader = ui.accessible();
         const std::string name = reader ? pomodoro::display_name(chain[j]) : "";
-        if (reader) ui.describe_next(kit::named("Remove " + name));
+        if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Remove {activity}", fmt::arg("activity", name))));
         if (ui.button("X", style)) e.remove = j;
         style.enabled = j + 1 < n;
-        if (reader) ui.describe_next(kit::named("Move " + name + " down"));
+        if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Move {activity} down", fmt::arg("activity", name))));
         if (ui.button("\u2193", style)) e.move_down = j;
         style.enabled = j > 0;
-        if (reader) ui.describe_next(kit::named("Move " + name + " up"));
+        if (reader) ui.describe_next(kit::named(i18n::tr_fmt("Move {activity} up", fmt::arg("activity", name))));
         if (ui.button("\u2191", style)) e.move_up = j;
     }
 }
@@ -167,11 +189,11 @@ void additions(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
                                       [&](pomodoro::Activity a) { return in_chain(chain, a); });
     if (complete) return;
     ui.space(4.0f);
-    caption(ui, "Add mode");
+    caption(ui, _("Add mode"));
     WrappingRow row(ui);
     for (const pomodoro::Activity a : pomodoro::kAllActivities) {
         if (in_chain(chain, a)) continue;
-        if (row.button(pomodoro::display_name(a), {})) e.add = a;
+        if (row.button(pomodoro::english_name(a), pomodoro::display_name(a), {})) e.add = a;
     }
 }
 
@@ -243,7 +265,7 @@ void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Act
         ui.space(6.0f);
         settings_window::durations(ui, edits);
         ui.space(6.0f);
-        widgets::toggle_row(ui, "Auto-start next phase", edits.autostart);
+        widgets::toggle_row(ui, "Auto-start next phase", _("Auto-start next phase"), edits.autostart);
         settings_window::focus_aids(app, ui, edits);
         ui.space(6.0f);
         settings_window::sound(ui, edits);

@@ -4,8 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "record/record.h"
 #include "stopwatch/stopwatch.h"
+#include "ui/widgets/button_row.h"
 
 namespace ui {
 
@@ -34,7 +36,8 @@ void lap_row(kit::Ui& ui, std::size_t index, const model::Lap& lap) {
     auto row = ui.row();
     ui.label(fmt::format("#{}", index + 1), digits(14.0f, kit::palette::kSecondary));
     auto right = ui.right_to_left();
-    ui.label("total " + stopwatch::stopwatch_text(lap.elapsed_secs), digits(13.0f, kit::palette::kSecondary));
+    // TRANSLATORS: a lap's row: the time on the stopwatch when the lap was taken.
+    ui.label(i18n::tr_fmt("total {}", stopwatch::stopwatch_text(lap.elapsed_secs)), digits(13.0f, kit::palette::kSecondary));
     ui.space(12.0f);
     ui.label("+" + stopwatch::stopwatch_text(lap.split_secs), digits(15.0f, kit::palette::kAccent));
 }
@@ -44,17 +47,21 @@ void buttons(stopwatch::Stopwatch& sw, kit::Ui& ui) {
     const float width = std::max((ui.available().x - 2.0f * kButtonGap) / 3.0f, 0.0f);
     kit::ButtonStyle exact;
     exact.size = ImVec2(width, kButtonHeight);
+    // One size of text for the three, smaller where a caption in the user's language needs it.
+    exact.text_size = widgets::row_caption_size(
+        ui, {{{_("Start"), _("Pause")}, width}, {{_("Lap")}, width}, {{_("Reset")}, width}}, exact.text_size);
     // One identity for both captions, so the keyboard focus stays on the button as it flips.
-    if (ui.button(sw.stopwatch_running ? "Pause###start_pause" : "Start###start_pause", exact)) {
+    if (ui.button("start_pause", sw.stopwatch_running ? _("Pause") : _("Start"), exact)) {
         stopwatch::toggle_stopwatch(sw);
     }
     ui.space(kButtonGap);
     kit::ButtonStyle lap;
-    lap.min_size = ImVec2(width, kButtonHeight);
+    lap.size = ImVec2(width, kButtonHeight);
+    lap.text_size = exact.text_size;
     lap.enabled = stopwatch::lap_enabled(sw);
-    if (ui.button("Lap", lap) && stopwatch::lap_enabled(sw)) stopwatch::take_lap(sw);
+    if (ui.button("Lap", _("Lap"), lap) && stopwatch::lap_enabled(sw)) stopwatch::take_lap(sw);
     ui.space(kButtonGap);
-    if (ui.button("Reset", exact)) stopwatch::reset_stopwatch(sw);
+    if (ui.button("Reset", _("Reset"), exact)) stopwatch::reset_stopwatch(sw);
 }
 
 // The laps, newest on top, in a list that alone scrolls: the time and the buttons above keep
@@ -62,7 +69,7 @@ void buttons(stopwatch::Stopwatch& sw, kit::Ui& ui) {
 // above, so no click of this frame changes the list while its rows are drawn.
 void laps(const stopwatch::Stopwatch& sw, kit::Ui& ui) {
     if (sw.laps.empty()) return;
-    ui.label("Laps", {15.0f, kit::rgb(kit::palette::kSecondary)});
+    ui.label(_("Laps"), {15.0f, kit::rgb(kit::palette::kSecondary)});
     ui.space(6.0f);
     const std::size_t count = sw.laps.size();
     kit::RowsStyle style;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "i18n/text.h"
 #include "lists/label.h"
 #include "record/record.h"
 #include "timers/edit.h"
@@ -24,7 +25,7 @@ constexpr std::size_t kPresetsPerRow = 4;
 
 // The durations a new timer most often has, a click away.
 struct Preset {
-    const char* caption;
+    const char* caption;  // its identity; what it shows is in the user's language
     std::uint32_t hours, minutes;
 };
 constexpr std::array<Preset, 7> kPresets{{
@@ -59,7 +60,10 @@ void presets(kit::Ui& ui, record::TimerDraft& d) {
         for (std::size_t i = first; i < first + n; ++i) {
             const Preset& p = kPresets[i];
             const bool shown = d.hours == p.hours && d.minutes == p.minutes && d.seconds == 0;
-            if (ui.button(p.caption, widgets::chip(width, shown))) {
+            // TRANSLATORS: a chip of the new timer's durations: minutes, and hours.
+            const std::string text = p.hours > 0 ? i18n::tr_plural(p.hours, "{n} h", "{n} h")
+                                                 : i18n::tr_plural(p.minutes, "{n} min", "{n} min");
+            if (ui.button(p.caption, text, widgets::chip(width, shown))) {
                 d.hours = p.hours;
                 d.minutes = p.minutes;
                 d.seconds = 0;
@@ -78,7 +82,7 @@ void timer_fields(record::VesperlyApp& app, kit::Ui& ui, record::TimerDraft& d, 
     }
     if (d.has_run) {
         ui.space(4.0f);
-        ui.checkbox("timer_restart", d.restart, "Restart");
+        ui.checkbox("timer_restart", d.restart, _("Restart"));
     }
     ui.space(8.0f);
     widgets::sound_row(ui, app.timers_tab.sound_picker, d.sound,
@@ -114,8 +118,8 @@ void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui) {
     if (app.timers_tab.timer_editor == record::Editor::None) return;
     const bool adding = app.timers_tab.timer_editor == record::Editor::New;
     record::TimerDraft& d = adding ? app.timers_tab.new_timer : app.timers_tab.timer_draft;
-    const widgets::EditorFrame frame{adding ? "New timer" : "Edit timer", adding ? "Add" : "Save", kEditorWidth,
-                                     "timer_label"};
+    const widgets::EditorFrame frame{adding ? N_("New timer") : N_("Edit timer"), adding ? N_("Add") : N_("Save"),
+                                     kEditorWidth, "timer_label"};
     const widgets::EditorOutcome out =
         widgets::editor_window(ui, frame, d.label, app.focus_editor, [&] { timer_fields(app, ui, d, adding); });
     if (out.confirm && adding) add_timer(app, unix_now());

@@ -1,12 +1,14 @@
 #include "ui/timers/timers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <optional>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
 #include "lists/undo.h"
 #include "record/record.h"
 #include "timers/actions.h"
@@ -14,6 +16,7 @@
 #include "timers/text.h"
 #include "timers/text_fold.h"
 #include "ui/timers/timer_editor.h"
+#include "ui/widgets/button_row.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/undo_bar.h"
 
@@ -27,17 +30,33 @@ constexpr float kCountdownSize = 34.0f;
 constexpr float kFilterTextSize = 13.0f;
 const ImVec2 kCardButton{110.0f, 38.0f};
 const ImVec2 kDeleteButton{kit::kInteractiveWidth, kit::kInteractiveHeight};
+constexpr float kRoomyInset = 10.0f;
 
 struct FilterButton {
     const char* caption;
     model::TimerFilter filter;
 };
 constexpr std::array<FilterButton, 4> kFilters{{
-    {"All", model::TimerFilter::All},
-    {"Active", model::TimerFilter::Active},
-    {"Idle", model::TimerFilter::Idle},
-    {"Finished", model::TimerFilter::Finished},
+    {NC_("timer filter", "All"), model::TimerFilter::All},
+    {NC_("timer filter", "Active"), model::TimerFilter::Active},
+    // TRANSLATORS: timers that have not been started, or were reset.
+    {NC_("timer filter", "Idle"), model::TimerFilter::Idle},
+    {NC_("timer filter", "Finished"), model::TimerFilter::Finished},
 }};
+
+// The card's Reset and Start buttons: 110 wide, wider where a caption in the user's language does
+// not fit with some room at its sides, as far as the card's row has room for two.
+ImVec2 card_button_size(kit::Ui& ui) {
+    float widest = 0.0f;
+    float widest_tight = 0.0f;
+    for (const char* caption : {_("Reset"), _("Start"), _("Pause")}) {
+        widest = std::max(widest, widgets::caption_width(ui, caption, kit::kBodySize));
+        widest_tight = std::max(widest_tight, widgets::caption_width(ui, caption, kit::kBodySize, kRoomyInset));
+    }
+    if (widest_tight <= kCardButton.x) return kCardButton;
+    const float most = std::max((ui.available().x - kit::kItemSpacing) * 0.5f, kCardButton.x);
+    return ImVec2(std::clamp(widest, kCardButton.x, most), kCardButton.y);
+}
 
 // What the list's cards asked for this frame.
 struct ListOutcome {
@@ -76,7 +95,7 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
             const bool focus = app.timers_tab.focus_timer == timer.id;
             if (focus) app.timers_tab.focus_timer.reset();
             auto id = ui.push_id(static_cast<int>(position));
-            const CardOutcome outcome = timer_card(ui, timer, width, focus);
+            const CardOutcome outcome = timer_card(ui, timer, app.run.clock_format, width, focus);
             tallest = std::max(tallest, ui.last_rect().GetHeight());
             if (outcome.changed) app.autosave.save_now = true;
             if (outcome.deleted) out.removed = position;
@@ -99,7 +118,7 @@ void search_and_filters(record::VesperlyApp& app, kit::Ui& ui) {
     search.text_size = 15.0f;
     search.fill = kit::rgb(kit::palette::kCard);
     search.padding = ImVec2(12.0f, 8.0f);
-    ui.text_field("timer_search", app.timers_tab.timer_search, "Search timers", search);
+    ui.text_field("timer_search", app.timers_tab.timer_search, _("Search timers"), search);
     ui.space(6.0f);
     show_timer_controls(app, ui);
 }
@@ -112,7 +131,8 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     lists::Deleted<model::Timer>& deleted = *app.timers_tab.deleted_timer;
-    const std::string what = fmt::format("\u201C{}\u201D deleted", deleted.item.label);
+    // TRANSLATORS: the bar after a timer was deleted, with its label.
+    const std::string what = i18n::tr_fmt("\u201C{label}\u201D deleted", fmt::arg("label", deleted.item.label));
     if (!widgets::offer_undo(ui, deleted, app.timers, what)) return;
     app.timers_tab.focus_timer = app.timers_tab.deleted_timer->item.id;
     app.timers_tab.deleted_timer.reset();
@@ -123,15 +143,41 @@ void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
 
 void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
     auto row = ui.row();
+    // Where the four captions in the user's language are too long for the row, the buttons close
+    // up around them, and the text gets smaller if that is not enough.
+    const float spacing = kit::kItemSpacing * static_cast<float>(kFilters.size() - 1);
+    float text_size = kFilterTextSize;
+    auto captions_width = [&](float size) {
+        float sum = 0.0f;
+        for (const FilterButton& entry : kFilters) {
+            sum += ui.text_size(i18n::tr_in("timer filter", entry.caption), size, kit::Family::Medium).x;
+        }
+        return sum;
+    };
+    const float room = ui.available().x - spacing;
+    const float captions = captions_width(text_size);
+    const auto buttons = static_cast<float>(kFilters.size());
+    float padding = kit::kButtonPadding.x;
+    if (captions + 2.0f * padding * buttons > room) {
+        padding = std::max(kit::kCaptionInset, (room - captions) / (2.0f * buttons));
+        const float for_captions = room - 2.0f * padding * buttons;
+        if (captions > for_captions) {
+            text_size = std::max(kit::kSmallestCaption, std::floor(text_size * for_captions / captions * 4.0f) / 4.0f);
+            while (text_size > kit::kSmallestCaption && captions_width(text_size) > for_captions) text_size -= 0.25f;
+        }
+    }
     for (const FilterButton& entry : kFilters) {
         kit::ButtonStyle style;
-        style.text_size = kFilterTextSize;
+        style.text_size = text_size;
+        style.padding.x = padding;
         style.selected = app.timers_tab.timer_filter == entry.filter;
         // One of four, the chosen one shown: to a screen reader, toggle buttons.
         kit::Describe choice = kit::as(a11y::Role::ToggleButton);
         choice.checked = style.selected;
         ui.describe_next(choice);
-        if (ui.button(entry.caption, style)) app.timers_tab.timer_filter = entry.filter;
+        if (ui.button(entry.caption, i18n::tr_in("timer filter", entry.caption), style)) {
+            app.timers_tab.timer_filter = entry.filter;
+        }
     }
 }
 
@@ -139,7 +185,7 @@ void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
 // and when it reaches zero.
 std::int64_t minutes_mark(std::uint32_t secs) { return (static_cast<std::int64_t>(secs) + 59) / 60; }
 
-CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus) {
+CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, const i18n::ClockFormat& clock, float width, bool focus) {
     CardOutcome outcome;
     // To a screen reader the card is a list item named by its label and time left.
     if (ui.accessible()) {
@@ -158,7 +204,7 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus
         {
             auto column = ui.column();
             ui.label_fit(timer.label, {kLabelSize, kit::rgb(kit::palette::kSecondary)}, text_width);
-            ui.label_fit(timers::created_text(timer.created_at), {kCreatedSize, kit::rgb(kit::palette::kSecondary)},
+            ui.label_fit(timers::created_text(timer.created_at, clock), {kCreatedSize, kit::rgb(kit::palette::kSecondary)},
                          text_width);
             ui.space(4.0f);
             const bool finished = timer.state == model::TimerState::Finished;
@@ -172,12 +218,12 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus
             ui.label(timers::countdown_text(timer.remaining_secs), countdown);
         }
         if (focus) ui.focus_next();
-        ui.describe_next(kit::named("Edit"));
+        ui.describe_next(kit::named(_("Edit")));
         outcome.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
         kit::ButtonStyle close;
         close.size = kDeleteButton;
-        ui.describe_next(kit::named("Delete"));
+        ui.describe_next(kit::named(_("Delete")));
         outcome.deleted = ui.button("X", close);
     }
     if (ui.accessible()) {
@@ -191,14 +237,16 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus
     {
         auto row = ui.row();
         kit::ButtonStyle button;
-        button.size = kCardButton;
-        if (ui.button("Reset", button)) {
+        button.size = card_button_size(ui);
+        button.text_size = widgets::row_caption_size(ui, {{{_("Reset"), _("Start"), _("Pause")}, button.size.x}},
+                                                     button.text_size);
+        if (ui.button("Reset", _("Reset"), button)) {
             timers::reset(timer);
             outcome.changed = true;
         }
         auto right = ui.right_to_left();
         const bool running = timer.state == model::TimerState::Running;
-        if (ui.button(running ? "Pause###start_pause" : "Start###start_pause", button)) {
+        if (ui.button("start_pause", running ? _("Pause") : _("Start"), button)) {
             timers::start_or_pause(timer);
             outcome.changed = true;
         }
@@ -216,12 +264,12 @@ void show_timers(record::VesperlyApp& app, kit::Ui& ui) {
     const float height = std::max(ui.available().y - (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f), 1.0f);
     ListOutcome list;
     if (app.timers.empty()) {
-        widgets::empty_state(ui, "No timers yet", "Tap the + button to create one");
+        widgets::empty_state(ui, _("No timers yet"), C_("timers", "Tap the + button to create one"));
     } else {
         const record::TimersTab& tab = app.timers_tab;
         const std::vector<std::size_t> visible = timers::visible_timers(app.timers, tab.timer_filter, tab.timer_search);
         if (visible.empty()) {
-            widgets::empty_state(ui, "No timers match", "Adjust the search or filter");
+            widgets::empty_state(ui, _("No timers match"), _("Adjust the search or filter"));
         } else {
             list = timer_grid(app, ui, visible, height);
         }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "model/timer.h"
+
+namespace i18n {
+class ClockFormat;
+}  // namespace i18n
 #include "ui/kit/ui.h"
 
 namespace record {
@@ -24,6 +28,6 @@ struct CardOutcome {
 };
 
 // One timer card, `width` points wide. With `focus`, its first control takes the keyboard focus.
-CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus = false);
+CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, const i18n::ClockFormat& clock, float width, bool focus = false);
 
 }  // namespace ui

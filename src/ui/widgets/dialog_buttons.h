@@ -22,6 +22,9 @@ struct ButtonPair {
 };
 
 // A dialog's bottom row: `left` (110 × 44) at the left edge, `right` (130 × 44) at the right edge.
-ButtonPair button_pair(kit::Ui& ui, std::string_view left, std::string_view right);
+// Each button has its identity (`left_id`, `right_id`) apart from its caption, the same in every
+// language.
+ButtonPair button_pair(kit::Ui& ui, std::string_view left_id, std::string_view left, std::string_view right_id,
+                       std::string_view right);
 
 }  // namespace ui::widgets

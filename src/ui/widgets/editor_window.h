@@ -8,7 +8,8 @@
 namespace ui::widgets {
 
 // What sets an editor window apart: its title and confirming button ("New timer" with "Add",
-// "Edit alarm" with "Save"), its least content width and the id of its label field.
+// "Edit alarm" with "Save", English texts marked with N_, shown in the user's language), its least
+// content width and the id of its label field.
 struct EditorFrame {
     const char* title;
     const char* confirm;

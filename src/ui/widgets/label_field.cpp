@@ -1,5 +1,6 @@
 #include "ui/widgets/label_field.h"
 
+#include "i18n/text.h"
 #include "lists/label.h"
 
 namespace ui::widgets {
@@ -14,7 +15,7 @@ bool label_field(kit::Ui& ui, std::string_view id, std::string& label, bool& tak
         ui.focus_next();
         take_focus = false;
     }
-    return ui.text_field(id, label, "Label (optional)", field);
+    return ui.text_field(id, label, _("Label (optional)"), field);
 }
 
 }  // namespace ui::widgets

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "i18n/text.h"
+
 namespace ui::widgets {
 
 namespace {
@@ -46,19 +48,18 @@ void pick(std::string& sound, std::string choice, const SoundRowContext& c) {
 }
 
 void label_cell(kit::Ui& ui, std::string_view label) {
-    const ImRect rect = ui.allocate(kLabelSize);
-    const kit::Font font = ui.fonts().get(kit::Family::Proportional, kit::kBodySize);
-    const ImVec2 text = ui.text_size(label, kit::kBodySize);
-    ui.painter().AddText(font.font, font.size, ImVec2(rect.Min.x, rect.GetCenter().y - text.y * 0.5f),
-                         kit::rgb(kit::palette::kMuted), label.data(), label.data() + label.size());
+    ui.label_in(ui.allocate(kLabelSize), label, {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
 }
+
+// A built-in sound's name, in the user's language.
+std::string title_of(audio::BuiltInSound sound) { return i18n::tr_in("sound", audio::sound_title(sound).data()); }
 
 // "Sound  ‹  Marimba  ›": the arrows step through the options, round at either end.
 void stepper(kit::Ui& ui, record::SoundPicker& picker, std::string& sound, const SoundRowContext& c) {
     const std::vector<std::string> choices = options(picker, c.default_sound);
     const std::size_t at = place_of(choices, sound);
     auto row = ui.row();
-    label_cell(ui, "Sound");
+    label_cell(ui, _("Sound"));
     kit::ButtonStyle arrow;
     arrow.text_size = kArrowTextSize;
     arrow.size = kArrowSize;
@@ -101,11 +102,11 @@ void path_field(kit::Ui& ui, record::SoundPicker& picker, std::string& sound, co
         kit::TextFieldStyle field;
         field.text_size = kit::kSmallSize;
         field.width = std::max(ui.available().x - 70.0f - kit::kItemSpacing, 80.0f);
-        use = ui.text_field("sound_path", picker.typed_path, "Path to a sound file", field);
+        use = ui.text_field("sound_path", picker.typed_path, _("Path to a sound file"), field);
         kit::ButtonStyle button;
         button.size = ImVec2(70.0f, 0.0f);
         button.text_size = kit::kSmallSize;
-        use = ui.button("Use", button) || use;
+        use = ui.button("Use", _("Use"), button) || use;
     }
     if (!use) return;
     std::string path = picker.typed_path;
@@ -124,8 +125,8 @@ void choose_button(kit::Ui& ui, record::SoundPicker& picker) {
     style.text_size = kit::kSmallSize;
     style.size = ImVec2(ui.available().x, 0.0f);
     style.enabled = !picker.choosing;
-    if (!ui.button("Choose file\u2026", style)) return;
-    if (ui.platform().choose_sound_file("Choose a sound")) {
+    if (!ui.button("Choose file", _("Choose file\u2026"), style)) return;
+    if (ui.platform().choose_sound_file(_("Choose a sound"))) {
         picker.choosing = true;
         return;
     }
@@ -143,10 +144,12 @@ void file_note(kit::Ui& ui, record::SoundPicker& picker, const std::string& soun
     }
     const std::optional<audio::SoundProblem> problem = picker.check->problem();
     if (!problem) return;
-    const char* what = problem->kind == audio::SoundProblem::Kind::Missing      ? "File not found"
-                       : problem->kind == audio::SoundProblem::Kind::Unreadable ? "The file cannot be read"
-                                                                                : "Not a sound file";
-    ui.label_fit(fmt::format("{}: {} rings instead", what, audio::sound_title(c.default_sound)),
+    const char* what = problem->kind == audio::SoundProblem::Kind::Missing      ? _("File not found")
+                       : problem->kind == audio::SoundProblem::Kind::Unreadable ? _("The file cannot be read")
+                                                                                : _("Not a sound file");
+    // TRANSLATORS: what is wrong with the file chosen, and the built-in sound that rings instead.
+    ui.label_fit(i18n::tr_fmt("{problem}: {sound} rings instead", fmt::arg("problem", what),
+                              fmt::arg("sound", title_of(c.default_sound))),
                  {kNoteSize, kit::rgb(kit::palette::kWarning)});
 }
 
@@ -160,12 +163,12 @@ void open_sound_row(record::SoundPicker& picker, const std::string& sound) {
 std::string sound_caption(const std::string& sound, audio::BuiltInSound default_sound) {
     const audio::SoundChoice parsed = audio::parse_sound(sound);
     switch (parsed.kind) {
-        case audio::SoundChoice::Kind::BuiltIn: return std::string(audio::sound_title(parsed.built_in));
+        case audio::SoundChoice::Kind::BuiltIn: return title_of(parsed.built_in);
         case audio::SoundChoice::Kind::File: return std::filesystem::path(parsed.text).filename().string();
         case audio::SoundChoice::Kind::Default:
         case audio::SoundChoice::Kind::Unknown: break;
     }
-    return std::string(audio::sound_title(default_sound));
+    return title_of(default_sound);
 }
 
 void sound_row(kit::Ui& ui, record::SoundPicker& picker, std::string& sound, const SoundRowContext& c) {
@@ -177,7 +180,7 @@ void sound_row(kit::Ui& ui, record::SoundPicker& picker, std::string& sound, con
     if (!picker.path_field) return;
     path_field(ui, picker, sound, c);
     if (picker.path_refused) {
-        ui.label_fit("A full path, beginning with / or ~/", {kNoteSize, kit::rgb(kit::palette::kWarning)});
+        ui.label_fit(_("A full path, beginning with / or ~/"), {kNoteSize, kit::rgb(kit::palette::kWarning)});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "i18n/text.h"
 #include "ui/widgets/time_wheel.h"
 
 namespace ui::widgets {
@@ -41,12 +42,13 @@ void time_wheels(kit::Ui& ui, std::string_view prefix, std::uint32_t& hours, std
             time_wheel(ui, name + suffix, value, count);
             placed[static_cast<std::size_t>(i)] = {ui.last_rect().GetCenter().x, unit};
         };
-        wheel(0, "_h", hours, 24, "h", "Hours");
+        // TRANSLATORS: the units under the wheels of a time: hours, minutes, seconds.
+        wheel(0, "_h", hours, 24, C_("wheel unit", "h"), _("Hours"));
         colon(ui);
-        wheel(1, "_m", minutes, 60, "min", "Minutes");
+        wheel(1, "_m", minutes, 60, C_("wheel unit", "min"), _("Minutes"));
         if (seconds != nullptr) {
             colon(ui);
-            wheel(2, "_s", *seconds, 60, "s", "Seconds");
+            wheel(2, "_s", *seconds, 60, C_("wheel unit", "s"), _("Seconds"));
         }
     }
     // The units under their wheels.

@@ -2,6 +2,6 @@
 
 namespace ui::widgets {
 
-void toggle_row(kit::Ui& ui, std::string_view label, bool& value) { ui.toggle(label, value, label); }
+void toggle_row(kit::Ui& ui, std::string_view id, std::string_view label, bool& value) { ui.toggle(id, value, label); }
 
 }  // namespace ui::widgets

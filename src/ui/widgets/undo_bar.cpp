@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "i18n/text.h"
+
 namespace ui::widgets {
 
 namespace {
@@ -24,11 +26,12 @@ UndoBarUse undo_bar(kit::Ui& ui, std::string_view what) {
         kit::ButtonStyle undo;
         undo.text_size = kTextSize;
         // A long label ends with an ellipsis before the button.
-        const float button = ui.text_size("Undo", kTextSize, kit::Family::Medium).x + undo.padding.x * 2.0f;
+        const char* caption = _("Undo");
+        const float button = ui.text_size(caption, kTextSize, kit::Family::Medium).x + undo.padding.x * 2.0f;
         ui.label_fit(what, {kTextSize, kit::rgb(kit::palette::kText)},
                      std::max(ui.available().x - button - kit::kItemSpacing * 2.0f, 0.0f));
         auto right = ui.right_to_left();
-        use.undo = ui.button("Undo", undo);
+        use.undo = ui.button("Undo", caption, undo);
         use.in_use = ImGui::IsItemFocused();
     }
     const ImRect bar = ui.last_rect();
