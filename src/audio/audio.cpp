@@ -56,7 +56,8 @@ std::size_t frames_of(double secs, std::uint32_t rate) { return static_cast<std:
 }  // namespace
 
 struct Audio::Impl {
-    Impl(std::unique_ptr<Outputs> devices, SoundLibrary lib) : outputs(std::move(devices)), library(std::move(lib)) {}
+    Impl(std::unique_ptr<Outputs> devices, SoundLibrary lib, SteadyClock steady)
+        : outputs(std::move(devices)), library(std::move(lib)), clock(std::move(steady)) {}
 
     std::unique_ptr<Outputs> outputs;
     // Declared before the output so that it outlives every voice that may still read its bytes.
@@ -87,7 +88,10 @@ struct Audio::Impl {
     // Voices of a closed output, waiting for the next one, where they play on from where they were.
     std::vector<std::shared_ptr<backend::VoiceState>> waiting_voices;
 
-    static double steady_seconds() {
+    SteadyClock clock;
+
+    double steady_seconds() const {
+        if (clock) return clock();
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
@@ -260,8 +264,8 @@ struct Audio::Impl {
     }
 };
 
-Audio::Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library)
-    : impl_(std::make_unique<Impl>(std::move(outputs), std::move(library))) {}
+Audio::Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library, SteadyClock clock)
+    : impl_(std::make_unique<Impl>(std::move(outputs), std::move(library), std::move(clock))) {}
 
 Audio::~Audio() {
     impl_->alert_player.reset();

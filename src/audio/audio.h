@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +20,12 @@ namespace audio {
 // the alarm's voice. Lives in the application record; everything here runs on the GUI thread.
 class Audio {
 public:
-    // Plays on `outputs`; nothing is opened before the first sound.
-    explicit Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library = {});
+    // Seconds of a steady clock, by which a device that failed is passed over for a while.
+    using SteadyClock = std::function<double()>;
+
+    // Plays on `outputs`; nothing is opened before the first sound. Without a clock of the
+    // caller's, the system's steady clock.
+    explicit Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library = {}, SteadyClock clock = {});
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
