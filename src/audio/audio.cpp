@@ -87,6 +87,10 @@ struct Audio::Impl {
     diagnostics::FailureLog failures;
     // Voices of a closed output, waiting for the next one, where they play on from where they were.
     std::vector<std::shared_ptr<backend::VoiceState>> waiting_voices;
+    // The sounds of the pomodoro started once (chimes, the bowl, clicks) that may still sound:
+    // Mute silences them with the music, wherever they are (playing, stuck in a device that
+    // takes nothing, or waiting for the next output).
+    std::vector<std::weak_ptr<backend::VoiceState>> pomodoro_sounds;
 
     SteadyClock clock;
 
@@ -169,6 +173,19 @@ struct Audio::Impl {
     void stop_music() {
         music_player.reset();  // not detached: stops at once
         music_activity = kNoActivity;
+    }
+
+    // Plays one of the pomodoro's sounds to its end, unless Mute silences it first.
+    void play_pomodoro_sound(backend::Voice voice) {
+        std::erase_if(pomodoro_sounds, [](const auto& v) { return v.expired(); });
+        pomodoro_sounds.push_back(voice.state());
+        std::move(voice).detach();
+    }
+
+    void silence_pomodoro_sounds() {
+        for (const auto& sound : std::exchange(pomodoro_sounds, {})) {
+            if (const std::shared_ptr<backend::VoiceState> voice = sound.lock()) voice->drop();
+        }
     }
 
     std::unique_ptr<backend::Source> decode_track(std::uint8_t activity) const {
@@ -282,7 +299,7 @@ void Audio::play_pcm(std::vector<float> samples, Level level) {
     backend::Voice voice = output->mixer().create_voice();
     voice.set_volume(level.volume);
     voice.append(std::make_unique<backend::BufferSource>(std::move(samples)));
-    std::move(voice).detach();
+    impl_->play_pomodoro_sound(std::move(voice));
 }
 
 void Audio::play_click(pomodoro::Activity activity, Level level) {
@@ -298,7 +315,7 @@ void Audio::play_click(pomodoro::Activity activity, Level level) {
     backend::Voice voice = output->mixer().create_voice();
     voice.set_volume(level.volume);
     voice.append(std::move(clip), kClickFadeFrames);
-    std::move(voice).detach();
+    impl_->play_pomodoro_sound(std::move(voice));
 }
 
 void Audio::device_check(double now) {
@@ -320,6 +337,7 @@ void Audio::device_check(double now) {
 
 void Audio::music_control(bool running, pomodoro::Activity activity, Level level) {
     Impl& s = *impl_;
+    if (level.muted) s.silence_pomodoro_sounds();
     if (!running || level.muted) {
         s.stop_music();
         return;
