@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "audio/backend/output_loop.h"
+
 namespace testing_support {
 
 struct RecordingOutputs::Line {
@@ -15,6 +17,7 @@ struct RecordingOutputs::Line {
     bool failed_writes = false;
     std::uint64_t mixed = 0;  // frames at the output's rate
     std::uint64_t heard = 0;  // frames at 48 kHz
+    std::uint64_t stalled = 0;  // frames at 48 kHz since the device last took any
 };
 
 namespace {
@@ -86,7 +89,17 @@ std::vector<float> RecordingOutputs::play(std::size_t frames) {
     for (const std::shared_ptr<Line>& line : lines_) {
         const auto device =
             std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.name == line->device; });
-        if (line->closed || !line->started || device == devices.end() || device->stalls) continue;
+        if (line->closed || !line->started || device == devices.end()) continue;
+        if (device->stalls) {
+            // The output thread tells a stall that lasts as a device that takes no writes.
+            line->stalled += frames;
+            if (audio::backend::duration_of(line->stalled, 48000) >= audio::backend::kStallLimit) {
+                line->failed_writes = true;
+                line->error_flag->store(true);
+            }
+            continue;
+        }
+        line->stalled = 0;
         // As many frames at the output's rate as bring it level with the 48 kHz frames heard.
         const std::uint64_t heard_to = line->heard + frames;
         const std::uint64_t mixed_to = heard_to * line->rate / 48000;

@@ -45,7 +45,7 @@ public:
     // The next `frames` at 48 kHz of what every open output plays, as its output thread would:
     // mixed at the device's rate and heard, summed, at 48 kHz. An output on a device that fails
     // its writes or has gone mixes but is not heard, and raises its error flag; one on a stalled
-    // device mixes nothing.
+    // device mixes nothing, and raises its flag once the stall has lasted the output loop's limit.
     std::vector<float> play(std::size_t frames);
 
     // One output: its mixer, its device and what became of its writes.

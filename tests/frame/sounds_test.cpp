@@ -239,4 +239,29 @@ TEST(Sounds, MuteSilencesThePomodoroSoundsStillSounding) {
     }
 }
 
+// A device that stops taking sound in the middle of a ring, and says nothing, holds the alarm only
+// until the output loop gives it up: the ring goes on on the next device.
+TEST(Sounds, AnAlarmOnADeviceThatStallsRingsOnTheNextOne) {
+    settings::Settings s = at_volume();
+    s.active_tab = 3;
+    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "Wake up", true, "", 10, 10});
+    Harness h(s);
+    h.sound().devices.push_back({"second", "Second card"});
+    h.platform().wall_epoch =
+        local("2025-01-06 07:29:59") - static_cast<std::int64_t>(std::floor(h.platform().now + 1.0));
+    h.frame(1.0);
+    h.frame(1.0);
+    ASSERT_TRUE(h.app().services.audio->alert_playing());
+    EXPECT_GT(sound_checks_peak(h.sound().play(96000)), 0.0f);
+    h.sound().devices[0].stalls = true;
+    float heard = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        heard = std::max(heard, sound_checks_peak(h.sound().play(24000)));
+        h.frame(0.5);
+    }
+    EXPECT_EQ(heard, 0.0f) << "nothing while the first device holds it";
+    EXPECT_EQ(h.app().services.audio->output_key(), "alsa:second|Second card");
+    EXPECT_GT(sound_checks_peak(h.sound().play(24000)), 0.01f) << "rising on the second";
+}
+
 }  // namespace
