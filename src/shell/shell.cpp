@@ -145,6 +145,7 @@ private:
     void run_windowless();
     void wait_for_next_change();
     void take_outside();
+    void watch_desktop();
     void follow_screen_reader();
     void keep_running_after_close();
     bool stays_without_window() const;
@@ -162,6 +163,7 @@ private:
     std::optional<program::DesktopSide> desktop_;
     std::optional<desktop::InstanceDoor> door_;
     std::optional<desktop::FdWatch> watch_;
+    std::vector<int> watched_;  // the desktop's descriptors in the watch
     desktop::Autostart autostart_{desktop::Autostart::entry_path()};
     std::unique_ptr<WindowSession> window_;
     bool quit_ = false;
@@ -182,7 +184,7 @@ Program::Program(const WindowOptions& options, const Start& start)
     app_ = program::make_record(failures_, [this] { waker_.wake(); });
     desktop_.emplace(std::move(bus), failures_, clock_);
     door_.emplace(start.listening_fd, [this] { waker_.wake(); });
-    watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
+    watch_desktop();
 }
 
 Program::~Program() {
@@ -255,7 +257,9 @@ EventLoop::End Program::run_window() {
         follow_screen_reader();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
+        app_->run.xsettings_animations = session.window->desktop_animations();
         program::frame(*app_, ui);
+        desktop_->keep_wake_up(*app_, clock_);
         change_start_at_login();
         give_status();
     });
@@ -325,6 +329,7 @@ void Program::run_windowless() {
         take_outside();
         if (quit_) return;
         program::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
+        desktop_->keep_wake_up(*app_, clock_);
         program::autosave(*app_, clock_.now());
         give_status();
         app_->services.audio->close_when_silent();
@@ -363,7 +368,21 @@ void Program::take_outside() {
     show_ = show_ || asked.show;
     quit_ = quit_ || asked.quit;
     for (const desktop::Command command : asked.launched) carry_out(command);
-    watch_->rearm();
+    if (desktop_->fds() != watched_) {
+        watch_desktop();
+    } else {
+        watch_->rearm();
+    }
+}
+
+// The desktop's descriptors and the quit signals wake the loop; watched anew when the desktop's
+// change (the way that wakes the computer gave way to the next).
+void Program::watch_desktop() {
+    watched_ = desktop_->fds();
+    std::vector<int> fds = watched_;
+    fds.push_back(signals_.fd());
+    watch_.reset();
+    watch_.emplace(std::move(fds), [this] { waker_.wake(); });
 }
 
 // A request of the command line, a later start or a launcher.
