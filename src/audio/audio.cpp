@@ -56,7 +56,8 @@ std::size_t frames_of(double secs, std::uint32_t rate) { return static_cast<std:
 }  // namespace
 
 struct Audio::Impl {
-    Impl(std::unique_ptr<Outputs> devices, SoundLibrary lib) : outputs(std::move(devices)), library(std::move(lib)) {}
+    Impl(std::unique_ptr<Outputs> devices, SoundLibrary lib, SteadyClock steady)
+        : outputs(std::move(devices)), library(std::move(lib)), clock(std::move(steady)) {}
 
     std::unique_ptr<Outputs> outputs;
     // Declared before the output so that it outlives every voice that may still read its bytes.
@@ -86,8 +87,15 @@ struct Audio::Impl {
     diagnostics::FailureLog failures;
     // Voices of a closed output, waiting for the next one, where they play on from where they were.
     std::vector<std::shared_ptr<backend::VoiceState>> waiting_voices;
+    // The sounds of the pomodoro started once (chimes, the bowl, clicks) that may still sound:
+    // Mute silences them with the music, wherever they are (playing, stuck in a device that
+    // takes nothing, or waiting for the next output).
+    std::vector<std::weak_ptr<backend::VoiceState>> pomodoro_sounds;
 
-    static double steady_seconds() {
+    SteadyClock clock;
+
+    double steady_seconds() const {
+        if (clock) return clock();
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
@@ -165,6 +173,19 @@ struct Audio::Impl {
     void stop_music() {
         music_player.reset();  // not detached: stops at once
         music_activity = kNoActivity;
+    }
+
+    // Plays one of the pomodoro's sounds to its end, unless Mute silences it first.
+    void play_pomodoro_sound(backend::Voice voice) {
+        std::erase_if(pomodoro_sounds, [](const auto& v) { return v.expired(); });
+        pomodoro_sounds.push_back(voice.state());
+        std::move(voice).detach();
+    }
+
+    void silence_pomodoro_sounds() {
+        for (const auto& sound : std::exchange(pomodoro_sounds, {})) {
+            if (const std::shared_ptr<backend::VoiceState> voice = sound.lock()) voice->drop();
+        }
     }
 
     std::unique_ptr<backend::Source> decode_track(std::uint8_t activity) const {
@@ -260,8 +281,8 @@ struct Audio::Impl {
     }
 };
 
-Audio::Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library)
-    : impl_(std::make_unique<Impl>(std::move(outputs), std::move(library))) {}
+Audio::Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library, SteadyClock clock)
+    : impl_(std::make_unique<Impl>(std::move(outputs), std::move(library), std::move(clock))) {}
 
 Audio::~Audio() {
     impl_->alert_player.reset();
@@ -278,7 +299,7 @@ void Audio::play_pcm(std::vector<float> samples, Level level) {
     backend::Voice voice = output->mixer().create_voice();
     voice.set_volume(level.volume);
     voice.append(std::make_unique<backend::BufferSource>(std::move(samples)));
-    std::move(voice).detach();
+    impl_->play_pomodoro_sound(std::move(voice));
 }
 
 void Audio::play_click(pomodoro::Activity activity, Level level) {
@@ -294,7 +315,7 @@ void Audio::play_click(pomodoro::Activity activity, Level level) {
     backend::Voice voice = output->mixer().create_voice();
     voice.set_volume(level.volume);
     voice.append(std::move(clip), kClickFadeFrames);
-    std::move(voice).detach();
+    impl_->play_pomodoro_sound(std::move(voice));
 }
 
 void Audio::device_check(double now) {
@@ -316,6 +337,7 @@ void Audio::device_check(double now) {
 
 void Audio::music_control(bool running, pomodoro::Activity activity, Level level) {
     Impl& s = *impl_;
+    if (level.muted) s.silence_pomodoro_sounds();
     if (!running || level.muted) {
         s.stop_music();
         return;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,22 +20,29 @@ namespace audio {
 // the alarm's voice. Lives in the application record; everything here runs on the GUI thread.
 class Audio {
 public:
-    // Plays on `outputs`; nothing is opened before the first sound.
-    explicit Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library = {});
+    // Seconds of a steady clock, by which a device that failed is passed over for a while.
+    using SteadyClock = std::function<double()>;
+
+    // Plays on `outputs`; nothing is opened before the first sound. Without a clock of the
+    // caller's, the system's steady clock.
+    explicit Audio(std::unique_ptr<Outputs> outputs, SoundLibrary library = {}, SteadyClock clock = {});
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // Plays a block of mono 48 kHz samples once, at the level's volume; silent while muted or
-    // without an output.
+    // One of the pomodoro's sounds (a chime): a block of mono 48 kHz samples played once, at the
+    // level's volume; silent while muted or without an output, and silenced by the next
+    // music_control that finds the level muted.
     void play_pcm(std::vector<float> samples, Level level);
 
-    // The click sound of the scene for an activity (the synthesised bowl for Meditation).
+    // The click sound of the scene for an activity (the synthesised bowl for Meditation), as one of
+    // the pomodoro's sounds.
     void play_click(pomodoro::Activity activity, Level level);
 
     // Frame-cycle upkeep. device_check runs the once-a-second device watch and, when it keeps the
     // output, tops up the music queue; music_control keeps the activity's track playing while the
-    // cycle runs and sound is on.
+    // cycle runs and sound is on, and with the level muted silences every sound of the pomodoro's
+    // at once, the music and whatever play_pcm and play_click started.
     void device_check(double now);
     void music_control(bool running, pomodoro::Activity activity, Level level);
     // When the upkeep next has work, in the time device_check is given: the next device watch

@@ -213,6 +213,67 @@ TEST(OutputLoop, AStreamThatTakesNoWriteIsToldAsLastingAndNotHammered) {
     EXPECT_NEAR(static_cast<double>(renders), 1.0 * shape.rate / shape.period_frames, 2.0);
 }
 
+// A card that stops taking writes for a while, and says nothing: no room, and every wait for room
+// runs out (a device whose clock stopped, a sound server that hangs).
+class StallingCard final : public PcmPort {
+public:
+    StallingCard(SimClock& clock, LoopDuration stall) : clock_(clock), stall_(stall) {}
+    long write(const unsigned char*, std::size_t frames) override {
+        if (clock_.elapsed < stall_) return -EAGAIN;
+        written += frames;
+        return static_cast<long>(frames);
+    }
+    int wait(int timeout_ms) override {
+        if (clock_.elapsed >= stall_) return 1;
+        clock_.elapsed += std::chrono::milliseconds(timeout_ms);
+        return 0;
+    }
+    bool recover(int) override { return true; }
+    void rest() override {}
+    int resume() override { return 0; }
+
+    std::uint64_t written = 0;
+
+private:
+    SimClock& clock_;
+    LoopDuration stall_;
+};
+
+TEST(OutputLoop, AStreamThatStallsIsToldAsLastingOnceItHasTakenNothingForTheLimit) {
+    struct Case {
+        const char* name;
+        LoopDuration stall;
+        std::size_t told;  // lasting errors in the first 5 s
+    };
+    const Case cases[] = {
+        {"a hitch", 1500ms, 0},
+        {"for good", 1h, 2},
+    };
+    const LoopShape shape{48000, 512, 2048, 8};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimClock clock;
+        StallingCard card(clock, c.stall);
+        std::vector<LoopDuration> told;
+        LoopHooks hooks;
+        hooks.render = [](std::span<unsigned char>) { return true; };
+        hooks.wait_for_sound = [] {};
+        hooks.on_error = [&](int error, bool lasting) {
+            EXPECT_EQ(error, -ETIMEDOUT);
+            EXPECT_TRUE(lasting);
+            told.push_back(clock.elapsed);
+        };
+        hooks.stop = [&] { return clock.elapsed >= std::chrono::seconds(5); };
+        run_output_loop(shape, card, clock, hooks);
+        ASSERT_EQ(told.size(), c.told);
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_GE(told[i], kStallLimit * static_cast<int>(i + 1));
+            EXPECT_LT(told[i], kStallLimit * static_cast<int>(i + 1) + 100ms) << "told once the limit is reached";
+        }
+        EXPECT_EQ(card.written > 0, c.told == 0) << "it plays on after a hitch";
+    }
+}
+
 TEST(Pacer, AStreamThatMadeTheWriterWaitIsNeverHeldBackByTheClock) {
     const LoopTime t0{};
     Pacer pacer(48000, 480, 1920, t0);  // 10 ms periods, 40 ms buffer

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
+#include "audio/audio.h"
 #include "theme/visuals.h"
 #include "ui/kit/ui.h"
 
@@ -62,6 +63,14 @@ Harness::Harness(const settings::Settings& loaded, ImVec2 size, HarnessFonts* ow
     sound_ = sound.get();
     app_ = std::make_unique<record::VesperlyApp>(
         loaded, [this](const settings::Settings& s) { writes_.push_back(s); }, std::move(sound));
+}
+
+void Harness::use_sound_library(audio::SoundLibrary library) {
+    auto sound = std::make_unique<RecordingOutputs>();
+    sound_ = sound.get();
+    // Devices that failed are tried again by the input time, as everything else in the test runs.
+    app_->services.audio =
+        std::make_unique<audio::Audio>(std::move(sound), std::move(library), [this] { return platform_.now; });
 }
 
 Harness::~Harness() {

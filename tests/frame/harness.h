@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "a11y/tree.h"
+#include "audio/sound_library.h"
 #include "host/platform.h"
 #include "record/record.h"
 #include "recording_outputs.h"
@@ -159,6 +160,9 @@ public:
 
     // Where the application's sound goes: no device, nothing heard.
     RecordingOutputs& sound() { return *sound_; }
+    // From now on the application plays `library` in place of the recordings compiled in, on
+    // outputs of the test's own made afresh, and passes over a failed device by the input time.
+    void use_sound_library(audio::SoundLibrary library);
 
     // Every document the application wrote, in order.
     const std::vector<settings::Settings>& writes() const { return writes_; }

@@ -203,4 +203,65 @@ TEST(Sounds, MutedThePomodoroIsSilentAndAFinishedTimerIsHeard) {
     EXPECT_EQ(started(h), (Names{"timer end"}));
 }
 
+// Mute silences at once what of the pomodoro's still sounds: a chime that plays, and one that a
+// device which took nothing for a while held back until it plays again. A finished timer's sound
+// plays on.
+TEST(Sounds, MuteSilencesThePomodoroSoundsStillSounding) {
+    struct Case {
+        const char* name;
+        bool timer;    // a timer finishes, rather than a work phase
+        bool stalled;  // the device stalls while it sounds, and takes writes again after Mute
+        bool heard_after;
+    };
+    for (const Case& c : {Case{"a chime", false, false, false}, Case{"a chime held back", false, true, false},
+                          Case{"a timer's sound", true, false, true}, Case{"a timer's sound held back", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        settings::Settings s = at_volume();
+        if (c.timer) {
+            s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0, ""});
+        } else {
+            s.pomodoro.state = pomodoro::PomodoroState::Running;
+            s.pomodoro.remaining_secs = 1;
+        }
+        Harness h(s);
+        if (c.timer) h.app().timers[0].state = model::TimerState::Running;
+        h.frame();
+        h.frame(1.1);
+        ASSERT_EQ(h.app().pomodoro.state, pomodoro::PomodoroState::Idle);
+        h.sound().devices[0].stalls = c.stalled;
+        const std::vector<float> before = h.sound().play(2400);
+        h.app().audio_muted = true;
+        h.frame();
+        h.sound().devices[0].stalls = false;
+        const std::vector<float> after = h.sound().play(24000);
+        EXPECT_EQ(sound_checks_peak(before) > 0.05f, !c.stalled);
+        EXPECT_EQ(sound_checks_peak(after) > 0.05f, c.heard_after);
+    }
+}
+
+// A device that stops taking sound in the middle of a ring, and says nothing, holds the alarm only
+// until the output loop gives it up: the ring goes on on the next device.
+TEST(Sounds, AnAlarmOnADeviceThatStallsRingsOnTheNextOne) {
+    settings::Settings s = at_volume();
+    s.active_tab = 3;
+    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "Wake up", true, "", 10, 10});
+    Harness h(s);
+    h.sound().devices.push_back({"second", "Second card"});
+    h.platform().wall_epoch =
+        local("2025-01-06 07:29:59") - static_cast<std::int64_t>(std::floor(h.platform().now + 1.0));
+    h.frame(1.0);
+    h.frame(1.0);
+    ASSERT_TRUE(h.app().services.audio->alert_playing());
+    EXPECT_GT(sound_checks_peak(h.sound().play(96000)), 0.0f);
+    h.sound().devices[0].stalls = true;
+    float heard = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        heard = std::max(heard, sound_checks_peak(h.sound().play(24000)));
+        h.frame(0.5);
+    }
+    EXPECT_EQ(heard, 0.0f) << "nothing while the first device holds it";
+    EXPECT_EQ(h.app().services.audio->output_key(), "alsa:second|Second card");
+    EXPECT_GT(sound_checks_peak(h.sound().play(24000)), 0.01f) << "rising on the second";
+}
+
 }  // namespace

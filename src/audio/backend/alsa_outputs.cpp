@@ -32,6 +32,7 @@ public:
     }
     backend::Mixer& mixer() override { return output_->mixer(); }
     const backend::Mixer& mixer() const override { return output_->mixer(); }
+    std::uint32_t rate() const override { return output_->rate(); }
     std::optional<std::string> unplayable() const override { return output_->unplayable(); }
 
 private:

@@ -11,6 +11,8 @@ namespace {
 constexpr int kWaitTimeoutMs = 50;
 }  // namespace
 
+const LoopDuration kStallLimit = std::chrono::seconds(2);
+
 LoopDuration duration_of(std::uint64_t frames, std::uint32_t rate) {
     return std::chrono::duration_cast<LoopDuration>(
         std::chrono::nanoseconds(frames * 1'000'000'000ull / std::max<std::uint32_t>(rate, 1)));
@@ -48,6 +50,8 @@ void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock, con
     const LoopDuration period_time = duration_of(shape.period_frames, shape.rate);
     // Silence rendered since the last sound; past this much, everything that sounded has played.
     std::uint64_t silence = 0;
+    // When the stream last took frames (or was started afresh).
+    LoopTime last_taken = clock.now();
     const std::uint64_t played_out = std::uint64_t{shape.buffer_frames} + shape.period_frames;
 
     // Reports an error and recovers; a stream that cannot recover (it went away, or fails every
@@ -69,6 +73,7 @@ void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock, con
         if (const int error = pcm.resume(); error < 0) failed(error);
         pacer = Pacer(shape.rate, shape.period_frames, shape.buffer_frames, clock.now());
         silence = 0;
+        last_taken = clock.now();
     };
 
     while (!hooks.stop()) {
@@ -85,6 +90,10 @@ void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock, con
                 waited = true;
                 const int w = pcm.wait(kWaitTimeoutMs);
                 if (w < 0 && failed(w)) break;
+                if (w >= 0 && clock.now() - last_taken >= kStallLimit) {
+                    hooks.on_error(-ETIMEDOUT, true);  // told again each limit while it lasts
+                    last_taken = clock.now();
+                }
                 continue;
             }
             if (n < 0) {
@@ -92,6 +101,7 @@ void run_output_loop(const LoopShape& shape, PcmPort& pcm, LoopClock& clock, con
                 continue;
             }
             done += static_cast<std::size_t>(n);
+            last_taken = clock.now();
         }
         const LoopDuration pause = pacer.wrote(shape.period_frames, clock.now(), waited);
         if (pause > LoopDuration::zero()) clock.sleep_for(pause);

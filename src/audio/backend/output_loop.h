@@ -78,6 +78,11 @@ struct LoopHooks {
     std::function<bool()> stop;
 };
 
+// A stream that has had no room for this long has stalled (a device whose clock stopped, a sound
+// server that hangs): the loop tells it as a lasting error, -ETIMEDOUT, as it tells a stream that
+// fails every write, so that its holder moves to another device; and again each time as long.
+extern const LoopDuration kStallLimit;
+
 // The output thread's work, until `stop` says so: render a period into the block, write it to the
 // stream (waiting for room when it is full), report every stream error through `on_error` and
 // recover from it, and pace by the clock where the stream never makes the writer wait. Once

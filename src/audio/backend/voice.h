@@ -24,6 +24,9 @@ public:
     std::atomic<bool> detached{false};
     std::atomic<bool> dropped{false};
 
+    // Stops the voice at once, held or detached.
+    void drop() { dropped.store(true, std::memory_order_release); }
+
     // A handle still holds the voice (it is neither detached nor dropped).
     bool held() const {
         return !detached.load(std::memory_order_acquire) && !dropped.load(std::memory_order_acquire);
@@ -78,6 +81,8 @@ public:
     std::size_t len() const;
     // Lets the voice play to the end of its queue without the handle; it then releases itself.
     void detach() &&;
+    // The voice itself, for whoever may have to stop it once it is detached.
+    std::weak_ptr<VoiceState> state() const { return state_; }
 
 private:
     void drop();
