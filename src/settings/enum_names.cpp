@@ -14,6 +14,7 @@ constexpr std::array<std::string_view, 3> kPhaseNames = {"Work", "ShortBreak", "
 constexpr std::array<std::string_view, 3> kPomodoroStateNames = {"Idle", "Running", "Paused"};
 constexpr std::array<std::string_view, 4> kSceneNames = {"Visualizer", "Zen", "Growth", "Fire"};
 constexpr std::array<std::string_view, 4> kTimerStateNames = {"Idle", "Running", "Paused", "Finished"};
+constexpr std::array<std::string_view, 4> kTimerFilterNames = {"All", "Active", "Idle", "Finished"};
 
 // A value outside the enumeration (only possible through a cast) is named as the first one, so that
 // a written document always reads back.
@@ -38,6 +39,7 @@ std::string_view enum_name(pomodoro::Phase value) { return name_in(kPhaseNames, 
 std::string_view enum_name(pomodoro::PomodoroState value) { return name_in(kPomodoroStateNames, value); }
 std::string_view enum_name(pomodoro::SceneId value) { return name_in(kSceneNames, value); }
 std::string_view enum_name(model::TimerState value) { return name_in(kTimerStateNames, value); }
+std::string_view enum_name(model::TimerFilter value) { return name_in(kTimerFilterNames, value); }
 
 template <>
 std::optional<pomodoro::Activity> enum_from_name(std::string_view name) {
@@ -58,6 +60,10 @@ std::optional<pomodoro::SceneId> enum_from_name(std::string_view name) {
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name) {
     return value_in<model::TimerState>(kTimerStateNames, name);
+}
+template <>
+std::optional<model::TimerFilter> enum_from_name(std::string_view name) {
+    return value_in<model::TimerFilter>(kTimerFilterNames, name);
 }
 
 }  // namespace settings

@@ -14,6 +14,7 @@ std::string_view enum_name(pomodoro::Phase value);
 std::string_view enum_name(pomodoro::PomodoroState value);
 std::string_view enum_name(pomodoro::SceneId value);
 std::string_view enum_name(model::TimerState value);
+std::string_view enum_name(model::TimerFilter value);
 
 // The value stored under a name; the match is exact (same capitals, no surrounding space).
 template <typename Enum>
@@ -29,5 +30,7 @@ template <>
 std::optional<pomodoro::SceneId> enum_from_name(std::string_view name);
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name);
+template <>
+std::optional<model::TimerFilter> enum_from_name(std::string_view name);
 
 }  // namespace settings
