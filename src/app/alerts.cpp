@@ -23,6 +23,10 @@ std::string timer_summary(const std::string& label) {
 
 std::string alarm_time(const alarms::Ring& ring) { return fmt::format("{:02}:{:02}", ring.hour, ring.minute); }
 
+host::Notice alarm_notice(const alarms::Ring& ring) {
+    return {host::Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id};
+}
+
 }  // namespace
 
 void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop) {
@@ -34,9 +38,7 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
     for (const FinishedTimer& timer : events.finished_timers) {
         desktop.notify({host::Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
     }
-    for (const alarms::Ring& ring : events.rings_started) {
-        desktop.notify({host::Notice::Kind::Alarm, "Alarm " + alarm_time(ring), ring.label, ring.alarm_id});
-    }
+    for (const alarms::Ring& ring : events.rings_started) desktop.notify(alarm_notice(ring));
     for (const alarms::Ring& ring : events.rings_missed) {
         desktop.notify(
             {host::Notice::Kind::MissedAlarm, "Missed alarm " + alarm_time(ring), ring.label, ring.alarm_id});
@@ -44,6 +46,12 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
     if (!events.rings_started.empty()) desktop.request_attention();
     if (events.ringing_began) audio.start_alert(audio::synthesize(audio::Tone::Alarm), levels.alarm);
     if (events.ringing_ended) audio.stop_alert();
+}
+
+void ring_again(const alarms::AlarmWatch& watch, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop) {
+    const std::vector<const alarms::Ring*> rings = alarms::ringing(watch);
+    for (const alarms::Ring* ring : rings) desktop.notify(alarm_notice(*ring));
+    if (!rings.empty()) audio.start_alert(audio::synthesize(audio::Tone::Alarm), levels.alarm);
 }
 
 }  // namespace program

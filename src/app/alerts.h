@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/bell.h"
 #include "app/clock_events.h"
 #include "audio/audio.h"
 #include "host/desktop.h"
@@ -20,5 +21,10 @@ struct AlertLevels {
 // clock jumped over ("Missed alarm 07:30"); the alarm's repeating sound from the first ring until
 // the last one ends.
 void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop);
+
+// The alarms that ring, for a run of the program that takes over from another: their sound starts
+// again, and their notifications are shown again (the earlier ones' buttons answered to the
+// earlier run).
+void ring_again(const alarms::AlarmWatch& watch, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop);
 
 }  // namespace program

@@ -99,6 +99,21 @@ void DesktopSide::notify(const host::Notice& notice) {
     link_.process();
 }
 
+std::vector<std::uint32_t> DesktopSide::shown_with_buttons() const {
+    std::vector<std::uint32_t> ids;
+    if (!on_bus_) return ids;
+    for (const auto& [ticket, shown] : shown_) {
+        if (const std::uint32_t id = on_bus_->notifications.id_of(ticket); id != 0) ids.push_back(id);
+    }
+    return ids;
+}
+
+void DesktopSide::take_over(const std::vector<std::uint32_t>& shown) {
+    if (!on_bus_) return;
+    for (const std::uint32_t id : shown) on_bus_->notifications.close_shown(id);
+    link_.process();
+}
+
 bool DesktopSide::awaits_answer() const {
     return std::any_of(shown_.begin(), shown_.end(),
                        [&](const auto& s) { return clock_.now() - s.second.at < kAnswerWait; });

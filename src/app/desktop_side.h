@@ -54,6 +54,12 @@ public:
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
+    // The notification service's ids of the notifications shown whose buttons still work, for a run
+    // of the program that takes over on another connection.
+    std::vector<std::uint32_t> shown_with_buttons() const;
+    // Takes over from a run that showed those: they are taken away (their buttons answer to that
+    // run's connection, which is gone).
+    void take_over(const std::vector<std::uint32_t>& shown);
     // Takes what came from the desktop: the buttons pressed on notifications are applied to the
     // record at once (an alarm snoozed or stopped, a timer restarted); the tray's requests are
     // returned. Also takes away the notifications of alarms that no longer ring, and keeps the
