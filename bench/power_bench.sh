@@ -24,7 +24,9 @@
 #   Several executables are measured case by case, one after the other, so that a change can be
 #   compared with the program before it in one run. -s sets the measuring time per case (5 s).
 #   CASES="pomodoro timers" limits the run to the named cases; THREADS=1 adds a line for each
-#   thread of the program (its name, CPU and wake-ups).
+#   thread of the program (its name, CPU and wake-ups). READER=1 measures with a screen reader
+#   connected: a private session bus with the accessibility bus on it saying that a reader runs,
+#   and a reader (tests/a11y/listener.py) that listens for events and reads each window once.
 # Needs xvfb, xdotool, x11-utils, imagemagick (import) and faketime.
 set -euo pipefail
 
@@ -46,6 +48,16 @@ work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 . "$(dirname "$0")/../tests/window/xvfb_lib.sh"
 trap cleanup EXIT
 start_xvfb
+if [ -n "${READER:-}" ]; then
+  # shellcheck source=../tests/a11y/rig.sh
+  . "$(dirname "$0")/../tests/a11y/rig.sh"
+  trap 'kill "${listener_pid:-}" 2>/dev/null || true; stop_a11y_bus; cleanup' EXIT
+  start_a11y_bus
+  /usr/bin/python3 "$(dirname "$0")/../tests/a11y/listener.py" > "$work/listener.out" 2>&1 &
+  listener_pid=$!
+  for _ in $(seq 100); do grep -q listening "$work/listener.out" && break; sleep 0.1; done
+  echo "with a screen reader connected"
+fi
 
 all_cases="timers alarms stopwatch stopwatch-running stopwatch-870 timer-running pomodoro pomodoro-fire timer-finished timers-10k stored-200k"
 all_cases+=" label-10mb alarms-3k ringing-3k"
@@ -238,6 +250,7 @@ for c in $cases; do
   done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "${READER:-}" ] || echo "the reader read: $(grep -c '^read' "$work/listener.out") windows ($(grep '^read' "$work/listener.out" | head -1))"
 if [ ${#exes[@]} -gt 1 ]; then
   for i in "${!exes[@]}"; do echo "build $((i + 1)): ${exes[$i]}"; done
 fi

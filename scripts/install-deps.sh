@@ -15,7 +15,7 @@ packages=(
   xvfb xdotool x11-utils
   libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata xdg-user-dirs locales
   libx11-dev x11-xserver-utils imagemagick desktop-file-utils
-  libsndfile1-dev
+  libsndfile1-dev libsamplerate0-dev
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
   gettext
   debhelper lintian appstream fakeroot libcap2-bin libglib2.0-bin

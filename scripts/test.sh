@@ -24,6 +24,6 @@ bash tests/fuzz/run.sh 60
 # Line tables only (-g1): the sanitizers' reports still name file and line, and the build takes
 # a quarter less time than with full debugging information.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVESPERLY_SANITIZE=ON -DVESPERLY_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$(nproc)" --target unit_tests audio_tests frame_tests desktop_tests
+cmake --build build-asan -j"$(nproc)" --target unit_tests audio_tests frame_tests desktop_tests a11y_bridge_probe
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   run_ctest build-asan --exclude-regex window -j2

@@ -1,6 +1,7 @@
 // Draws the application icon for the desktop's menus and docks:
 //   gen_icon <output directory>
-// writes vesperly.svg and vesperly_48.png, vesperly_128.png, vesperly_256.png (8-bit RGBA).
+// writes vesperly.svg and vesperly_22.png, vesperly_32.png (the tray's sizes), vesperly_48.png,
+// vesperly_128.png, vesperly_256.png (8-bit RGBA).
 // One list of shapes on a 256-unit canvas is both written out as SVG and rasterised: each pixel
 // is the mean of a grid of samples, every sample inside or outside each shape, painted in order.
 #include <png.h>
@@ -252,7 +253,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", (dir / "vesperly.svg").c_str());
         ++failures;
     }
-    for (int size : {48, 128, 256}) {
+    for (int size : {22, 32, 48, 128, 256}) {
         const auto path = dir / fmt::format("vesperly_{}.png", size);
         if (!write_png(path, rasterise(shapes, size), size)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+#include <utility>
+
 namespace alarms {
 
 namespace {
@@ -41,14 +44,39 @@ void drop_orphans(AlarmWatch& watch, const std::vector<model::Alarm>& alarms) {
     watch.owners_matched = fingerprint;
 }
 
+// Seconds since the local midnight of a local time.
+std::int64_t local_time_of_day(std::int64_t local_secs) {
+    return ((local_secs % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
+}
+
+double minutes_secs(std::uint32_t minutes) { return 60.0 * model::clamp_alarm_minutes(minutes); }
+
 }  // namespace
+
+Ring ring_of(const model::Alarm& alarm, double now) {
+    Ring ring;
+    ring.alarm_id = alarm.id;
+    ring.hour = alarm.hour;
+    ring.minute = alarm.minute;
+    ring.label = alarm.label;
+    ring.at = now;
+    ring.sound = alarm.sound;
+    ring.ring_minutes = alarm.ring_minutes;
+    ring.snooze_minutes = alarm.snooze_minutes;
+    return ring;
+}
+
+double ring_secs(const Ring& ring) { return minutes_secs(ring.ring_minutes); }
+
+double snooze_secs(const Ring& ring) { return minutes_secs(ring.snooze_minutes); }
 
 AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, clocks::WallTime wall, double now) {
     AlarmEvents events;
+    events.snoozed = std::exchange(watch.snoozes_to_tell, {});
     drop_orphans(watch, alarms);
     std::erase_if(watch.rings, [&](const Ring& r) {
         if (r.snoozed) return now - r.at > static_cast<double>(kAlarmGraceSecs);
-        return now - r.at >= kRingSecs;
+        return now - r.at >= ring_secs(r);
     });
     for (Ring& ring : watch.rings) {
         if (ring.snoozed && now >= ring.at) {
@@ -63,7 +91,7 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
         const std::vector<std::size_t> due = due_alarms(alarms, *watch.last_wall, wall, watch.rung, &missed);
         for (std::size_t i : missed) {
             const model::Alarm& alarm = alarms[i];
-            events.missed.push_back(Ring{alarm.id, alarm.hour, alarm.minute, alarm.label, false, now, 0});
+            events.missed.push_back(ring_of(alarm, now));
         }
         for (std::size_t i : due) {
             model::Alarm& alarm = alarms[i];
@@ -73,7 +101,7 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
             }
             // A new ring replaces what is left of an earlier one of the same alarm.
             std::erase_if(watch.rings, [&](const Ring& r) { return r.alarm_id == alarm.id; });
-            Ring ring{alarm.id, alarm.hour, alarm.minute, alarm.label, false, now, 0};
+            Ring ring = ring_of(alarm, now);
             watch.rings.push_back(ring);
             events.started.push_back(std::move(ring));
         }
@@ -85,7 +113,7 @@ AlarmEvents watch_alarms(AlarmWatch& watch, std::vector<model::Alarm>& alarms, c
 std::optional<double> next_ring_change(const AlarmWatch& watch) {
     std::optional<double> next;
     for (const Ring& ring : watch.rings) {
-        const double ends = ring.snoozed ? ring.at : ring.at + kRingSecs;
+        const double ends = ring.snoozed ? ring.at : ring.at + ring_secs(ring);
         if (!next || ends < *next) next = ends;
     }
     return next;
@@ -111,9 +139,15 @@ void snooze_ringing(AlarmWatch& watch, double now, std::int64_t local_now) {
     for (Ring& ring : watch.rings) {
         if (ring.snoozed) continue;
         ring.snoozed = true;
-        ring.at = now + kSnoozeSecs;
-        ring.snoozed_until = local_now + static_cast<std::int64_t>(kSnoozeSecs);
+        ring.at = now + snooze_secs(ring);
+        ring.snoozed_until = local_now + static_cast<std::int64_t>(snooze_secs(ring));
+        watch.snoozes_to_tell.push_back(ring);
     }
+}
+
+std::string snoozed_until_text(const Ring& ring) {
+    const std::int64_t time_of_day = local_time_of_day(ring.snoozed_until);
+    return fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60);
 }
 
 const Ring* snooze_of(const AlarmWatch& watch, std::uint64_t alarm_id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "alarms/rule.h"
@@ -16,6 +17,20 @@ inline constexpr std::uint32_t kNewAlarmMinute = 30;
 // the field's without white space at either end.
 model::Alarm make_alarm(std::string_view label, std::uint32_t hour, std::uint32_t minute, model::Days days,
                         std::uint64_t& next_id);
+
+// How an alarm rings: its choice of sound (empty for the default, a built-in sound's name, a
+// file's path) and how long it rings and is snoozed, in minutes.
+struct Ringing {
+    std::string sound;
+    std::uint32_t snooze_minutes = model::kDefaultAlarmMinutes;
+    std::uint32_t ring_minutes = model::kDefaultAlarmMinutes;
+
+    bool operator==(const Ringing&) const = default;
+};
+
+Ringing ringing_of(const model::Alarm& alarm);
+// Gives the alarm its sound and lengths, each brought into 1..60 minutes.
+void set_ringing(model::Alarm& alarm, const Ringing& ringing);
 
 // What the Edit alarm window saves.
 struct AlarmChange {

@@ -15,11 +15,12 @@ struct AlertLevels {
 };
 
 // Every sound and notification the clocks cause, from one place: the chime of a phase that ended,
-// and a notification "Break time" or "Back to Work"; one timer chime however many timers finished,
-// and a notification for each ("Timer finished: Tea"); a notification for each alarm that began
-// ringing ("Alarm 07:30" with its label) and one request for attention; one for each alarm the
-// clock jumped over ("Missed alarm 07:30"); the alarm's repeating sound from the first ring until
-// the last one ends.
+// and a notification "Break time" or "Back to Work"; one timer sound however many timers finished
+// (the first one's choice), and a notification for each ("Timer finished: Tea"); a notification
+// for each alarm that began ringing ("Alarm 07:30" with its label) and one request for attention;
+// one for each alarm the clock jumped over ("Missed alarm 07:30") and for each snoozed ("Snoozed
+// until 07:35"); the repeating sound of the alarm whose ring began the ringing, from the first
+// ring until the last one ends.
 void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop);
 
 // The alarms that ring, for a run of the program that takes over from another: their sound starts

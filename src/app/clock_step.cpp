@@ -7,6 +7,7 @@
 
 #include "alarms/bell.h"
 #include "app/alerts.h"
+#include "app/focus.h"
 #include "audio/audio.h"
 #include "clocks/whole_seconds.h"
 #include "pomodoro/engine.h"
@@ -35,7 +36,7 @@ bool any_running(const std::vector<model::Timer>& timers) {
 void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     for (std::size_t i : timers::count_down(app.timers, whole)) {
-        events.finished_timers.push_back({app.timers[i].id, app.timers[i].label});
+        events.finished_timers.push_back({app.timers[i].id, app.timers[i].label, app.timers[i].sound});
     }
     app.autosave.timers_running = any_running(app.timers);
 }
@@ -43,8 +44,20 @@ void count_down_timers(record::VesperlyApp& app, std::uint32_t whole, ClockEvent
 void advance_pomodoro(record::VesperlyApp& app, std::uint32_t whole, ClockEvents& events) {
     if (whole == 0) return;
     const pomodoro::Pomodoro before = app.pomodoro;
-    events.phase_end = pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole);
-    if (events.phase_end) events.ended_cycle = before;
+    events.phase_end =
+        pomodoro::advance(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, whole, app.focus_style);
+    if (!events.phase_end) return;
+    events.ended_cycle = before;
+    const pomodoro::Pomodoro& after = app.pomodoro;
+    const std::size_t config = std::min(pomodoro::index(before.activity), app.pomodoro_configs.size() - 1);
+    // A flow's work lasted as long as it was worked.
+    const std::uint32_t secs = pomodoro::counts_up(before, app.focus_style)
+                                   ? before.worked_secs
+                                   : pomodoro::phase_secs(app.pomodoro_configs[config], before.phase);
+    events.ended_phase = EndedPhase{
+        before.activity, before.phase, secs, after.phase, after.remaining_secs,
+        after.state != pomodoro::PomodoroState::Running,
+    };
 }
 
 // The alarms by the wall clock: rings that began or ended, and a one-time alarm switched off.
@@ -53,6 +66,7 @@ void ring_alarms(record::VesperlyApp& app, double now, clocks::WallTime wall, Cl
     alarms::AlarmEvents rings = alarms::watch_alarms(app.run.alarm_watch, app.alarms, wall, now);
     events.rings_started = std::move(rings.started);
     events.rings_missed = std::move(rings.missed);
+    events.rings_snoozed = std::move(rings.snoozed);
     events.alarm_switched_off = rings.switched_off;
     events.ringing_began = !rang && alarms_ring(app);
     events.ringing_ended = rang && !alarms_ring(app);
@@ -89,7 +103,9 @@ void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, cl
     const ClockEvents events = tick_clocks(app, now, wall);
     mark_changes(app, events);
     keep_history(app, events, wall);
+    let_focus_go(app, desktop);
     raise_alerts(events, *app.services.audio, {app.sound_level(), app.alarm_level()}, desktop);
+    keep_focus(app, desktop);
     keep_sound_up(app, now);
 }
 

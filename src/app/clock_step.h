@@ -16,8 +16,8 @@ ClockEvents tick_clocks(record::VesperlyApp& app, double now, clocks::WallTime w
 
 // The part of the frame cycle before the window's frame, which runs with or without a window and
 // needs no GUI: the clocks, the changes they made marked for the autosave, the phase that ran out
-// kept in the focus history, their sounds and notifications, and the sound's upkeep (the device
-// watch, the music, the alarm's voice).
+// kept in the focus history, their sounds and notifications with the desktop's help with focus
+// around them, and the sound's upkeep (the device watch, the music, the alarm's voice).
 void clock_step(record::VesperlyApp& app, host::Desktop& desktop, double now, clocks::WallTime wall);
 
 // The autosave's least spacing between two writes, seconds.

@@ -1,16 +1,24 @@
 #include "app/desktop_side.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
-#include "audio/audio.h"
+#include "app/tray_icon.h"
 #include "alarms/rule.h"
+#include "audio/audio.h"
+#include "desktop/a11y_status.h"
 #include "desktop/application_service.h"
+#include "desktop/file_chooser.h"
+#include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
 #include "desktop/status_item.h"
+#include "pomodoro/engine.h"
+#include "record/cycle_actions.h"
 #include "record/record.h"
 #include "timers/actions.h"
 
@@ -26,8 +34,15 @@ desktop::Notification notification_for(const host::Notice& notice) {
             n.urgency = desktop::Urgency::Critical;
             break;
         case host::Notice::Kind::TimerFinished: n.actions = {{"restart", "Restart"}}; break;
-        case host::Notice::Kind::KeepsRunning: n.urgency = desktop::Urgency::Low; break;
+        case host::Notice::Kind::KeepsRunning:
+        case host::Notice::Kind::Snoozed: n.urgency = desktop::Urgency::Low; break;
         case host::Notice::Kind::PhaseEnded:
+            // With auto-start off the next phase waits: the notice starts it.
+            if (notice.subject != 0) {
+                const bool to_work = notice.subject == 1 + static_cast<std::uint64_t>(pomodoro::Phase::Work);
+                n.actions = {{"start", to_work ? "Start work" : "Start break"}};
+            }
+            break;
         case host::Notice::Kind::MissedAlarm: break;
     }
     return n;
@@ -43,8 +58,10 @@ desktop::Command command_for(desktop::LaunchRequest request) {
     return desktop::Command::Show;
 }
 
-bool has_actions(host::Notice::Kind kind) {
-    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished;
+bool has_actions(const host::Notice& notice) {
+    const host::Notice::Kind kind = notice.kind;
+    return kind == host::Notice::Kind::Alarm || kind == host::Notice::Kind::TimerFinished ||
+           (kind == host::Notice::Kind::PhaseEnded && notice.subject != 0);
 }
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
@@ -60,11 +77,18 @@ constexpr double kAnswerWait = 600.0;
 // the bus is one member here.
 struct DesktopSide::OnBus {
     OnBus(desktop::Bus& bus, diagnostics::FailureLog& failures)
-        : notifications(bus, failures), tray(bus, failures), application(bus, failures) {}
+        : notifications(bus, failures),
+          tray(bus, failures, tray_icon()),
+          application(bus, failures),
+          chooser(bus),
+          a11y_status(bus) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
     desktop::ApplicationService application;
+    desktop::FileChooser chooser;
+    desktop::A11yStatus a11y_status;
+    std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
@@ -73,6 +97,8 @@ DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& fail
       link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
     link_.process();
 }
+
+bool DesktopSide::screen_reader() const { return on_bus_ != nullptr && on_bus_->a11y_status.enabled(); }
 
 DesktopSide::~DesktopSide() {
     // What lives on the bus goes before the connection it is on.
@@ -88,14 +114,23 @@ void DesktopSide::connected(desktop::Bus& bus) {
 void DesktopSide::lost() {
     on_bus_.reset();
     shown_.clear();
+    held_.clear();
 }
 
 int DesktopSide::fd() const { return link_.fd(); }
 
 void DesktopSide::notify(const host::Notice& notice) {
+    if (on_bus_ && on_bus_->focus && on_bus_->focus->lifting()) {
+        held_.push_back(notice);
+        return;
+    }
+    send(notice);
+}
+
+void DesktopSide::send(const host::Notice& notice) {
     if (!on_bus_) return;
     const std::uint64_t ticket = on_bus_->notifications.notify(notification_for(notice));
-    if (ticket != 0 && has_actions(notice.kind)) shown_[ticket] = {notice, clock_.now()};
+    if (ticket != 0 && has_actions(notice)) shown_[ticket] = {notice, clock_.now()};
     link_.process();
 }
 
@@ -108,10 +143,60 @@ std::vector<std::uint32_t> DesktopSide::shown_with_buttons() const {
     return ids;
 }
 
-void DesktopSide::take_over(const std::vector<std::uint32_t>& shown) {
+std::vector<std::pair<std::string, std::string>> DesktopSide::paused_players() const {
+    if (!on_bus_ || !on_bus_->focus) return {};
+    return on_bus_->focus->players().held();
+}
+
+bool DesktopSide::focus_busy() const {
+    return on_bus_ && on_bus_->focus && (on_bus_->focus->settling() || on_bus_->focus->players().pending() > 0);
+}
+
+void DesktopSide::take_over(const std::vector<std::uint32_t>& shown,
+                            const std::vector<std::pair<std::string, std::string>>& players, bool banners_held) {
     if (!on_bus_) return;
     for (const std::uint32_t id : shown) on_bus_->notifications.close_shown(id);
+    if (!players.empty()) focus_on(banners_held).players().hold(players);
     link_.process();
+}
+
+desktop::FocusAids& DesktopSide::focus_on(bool banners_held) {
+    std::unique_ptr<desktop::FocusAids>& focus = on_bus_->focus;
+    if (!focus) {
+        desktop::NotificationQuiet::Options options;
+        options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
+        focus = std::make_unique<desktop::FocusAids>(*link_.bus(), failures_, options, banners_held);
+    }
+    return *focus;
+}
+
+bool DesktopSide::tray_shown() const { return on_bus_ && on_bus_->tray.registered(); }
+
+bool DesktopSide::choose_sound_file(const std::string& title) {
+    if (!on_bus_) return false;
+    const desktop::FileRequest request{
+        title,
+        "",
+        "Sound files",
+        {"audio/wav", "audio/x-wav", "audio/flac", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/opus",
+         "audio/mpeg"},
+        {"*.wav", "*.flac", "*.ogg", "*.oga", "*.opus", "*.mp3"},
+        "",
+    };
+    const bool asked = on_bus_->chooser.open_file(request);
+    link_.process();
+    return asked;
+}
+
+// The chooser's answer; a request open on a connection that went is answered Unavailable.
+std::optional<host::ChosenFile> DesktopSide::take_chosen_file() {
+    if (!on_bus_) return host::ChosenFile{host::ChosenFile::Kind::Unavailable, {}};
+    std::optional<desktop::FileChoice> answer = on_bus_->chooser.take_answer();
+    if (!answer) return std::nullopt;
+    const auto kind = answer->kind == desktop::FileChoice::Kind::Chosen      ? host::ChosenFile::Kind::Chosen
+                      : answer->kind == desktop::FileChoice::Kind::Cancelled ? host::ChosenFile::Kind::Cancelled
+                                                                             : host::ChosenFile::Kind::Unavailable;
+    return host::ChosenFile{kind, std::move(answer->path)};
 }
 
 bool DesktopSide::awaits_answer() const {
@@ -150,6 +235,40 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     return requests;
 }
 
+host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
+    if (!on_bus_) return {wanted.banners_held, false, false};
+    if (focus_on(wanted.banners_held).keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) link_.process();
+    if (on_bus_ && !on_bus_->focus->lifting()) {
+        for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
+    }
+    return focus_kept(wanted.banners_held);
+}
+
+host::FocusKept DesktopSide::end_focus(bool banners_held) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (on_bus_ && on_bus_->focus && std::chrono::steady_clock::now() < until) {
+        keep_focus({false, false, false, banners_held});
+        if (!on_bus_ || (!on_bus_->focus->settling() && on_bus_->focus->players().pending() == 0)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link_.process();
+    }
+    return focus_kept(banners_held);
+}
+
+host::FocusKept DesktopSide::focus_kept(bool banners_held) const {
+    if (!on_bus_ || !on_bus_->focus) return {banners_held, on_bus_ ? std::nullopt : std::optional<bool>(false), false};
+    const desktop::FocusAids& focus = *on_bus_->focus;
+    host::FocusKept kept{focus.banners_held(), std::nullopt, focus.settling() || !held_.empty()};
+    switch (focus.quiet_way()) {
+        case desktop::NotificationQuiet::Way::Inhibitions:
+        case desktop::NotificationQuiet::Way::GnomeBanners: kept.quiet_available = true; break;
+        case desktop::NotificationQuiet::Way::None: kept.quiet_available = false; break;
+        case desktop::NotificationQuiet::Way::Unknown:
+        case desktop::NotificationQuiet::Way::Looking: break;
+    }
+    return kept;
+}
+
 void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                         const std::string& action) {
     // As the ringing window's buttons do: every ringing alarm falls silent at once.
@@ -160,6 +279,12 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
     if (about.kind == host::Notice::Kind::Alarm && action == "snooze") {
         alarms::snooze_ringing(app.run.alarm_watch, clock.now(), clock.wall().local_secs);
         app.services.audio->stop_alert();
+    }
+    // The phase that waited starts, as Start in the window starts it, unless it has since.
+    if (about.kind == host::Notice::Kind::PhaseEnded && action == "start" && about.subject != 0 &&
+        app.pomodoro.state == pomodoro::PomodoroState::Idle &&
+        1 + static_cast<std::uint64_t>(app.pomodoro.phase) == about.subject) {
+        record::act(app, {record::CycleAction::Kind::StartPause}, clock.wall());
     }
     if (about.kind == host::Notice::Kind::TimerFinished && action == "restart") {
         const auto timer = std::find_if(app.timers.begin(), app.timers.end(),
@@ -190,18 +315,35 @@ void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
 }
 
 std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) {
+    constexpr std::size_t kTimerLines = 3;
+    std::vector<const model::Timer*> running;
     for (const model::Timer& t : app.timers) {
-        if (t.state != model::TimerState::Running) continue;
-        return fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs));
+        if (t.state == model::TimerState::Running) running.push_back(&t);
     }
-    if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
-        return fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs));
+    // The countdowns that end first, then how many more run.
+    const std::size_t shown = std::min(running.size(), kTimerLines);
+    std::partial_sort(running.begin(), running.begin() + static_cast<std::ptrdiff_t>(shown), running.end(),
+                      [](const model::Timer* a, const model::Timer* b) { return a->remaining_secs < b->remaining_secs; });
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const model::Timer& t = *running[i];
+        lines.push_back(fmt::format("{}, {}", t.label.empty() ? "Timer" : t.label, minutes_left(t.remaining_secs)));
+    }
+    if (running.size() > shown) lines.push_back(fmt::format("{} more timers running", running.size() - shown));
+    if (app.pomodoro.state == pomodoro::PomodoroState::Running && pomodoro::counts_up(app.pomodoro, app.focus_style)) {
+        lines.push_back(
+            fmt::format("{}, {} min so far", pomodoro::display_name(app.pomodoro.phase), app.pomodoro.worked_secs / 60));
+    } else if (app.pomodoro.state == pomodoro::PomodoroState::Running) {
+        lines.push_back(
+            fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs)));
     }
     if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
         const model::Alarm& a = app.alarms[next->index];
-        return fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute);
+        lines.push_back(fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute));
     }
-    return {};
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 }  // namespace program

@@ -23,7 +23,9 @@ namespace {
 // The clocks' next change asks for the frame that shows it; whatever moves on screen asked for
 // its own frames while it was laid out.
 void plan_next_frame(const record::VesperlyApp& app, ui::kit::Ui& ui, double now, clocks::WallTime wall) {
-    if (const std::optional<double> next = next_change(app, now, wall)) ui.platform().request_frame_at(now + *next);
+    if (const std::optional<double> next = next_change(app, now, wall, ui.platform().wall_fraction())) {
+        ui.platform().request_frame_at(now + *next);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "alarms/bell.h"
 #include "desktop/instance_door.h"
+#include "desktop/media_players.h"
 #include "history/calendar.h"
 #include "lists/label.h"
 #include "record/record.h"
@@ -23,6 +24,7 @@ constexpr std::int64_t kLastSecond = 253402300799;
 // can have had.
 constexpr std::size_t kMostRows = 10'000;
 constexpr std::size_t kMostNotices = 1'000;
+constexpr std::size_t kLongestPath = 4096;
 
 bool finite_within(double value, double low, double high) {
     return std::isfinite(value) && value >= low && value <= high;
@@ -46,13 +48,29 @@ bool plausible_clocks(const settings::HandOver& h, double boot_now) {
            });
 }
 
+alarms::Ring ring_of(const settings::HandedRing& r) {
+    return {r.alarm_id, r.hour,  r.minute,       r.label,        r.snoozed,
+            r.at,       r.snoozed_until, r.sound, r.ring_minutes, r.snooze_minutes};
+}
+
+settings::HandedRing handed_ring(const alarms::Ring& r) {
+    return {r.alarm_id, r.hour,  r.minute,       r.label,        r.snoozed,
+            r.at,       r.snoozed_until, r.sound, r.ring_minutes, r.snooze_minutes};
+}
+
+// A ring rings since a moment gone by, or (snoozed) again within its snooze length; its sound
+// names no more than a path can.
+bool plausible_ring(const settings::HandedRing& r, double now) {
+    const double latest = r.snoozed ? now + alarms::snooze_secs(ring_of(r)) : now;
+    return r.hour <= 23 && r.minute <= 59 && finite_within(r.at, 0.0, latest) && r.sound.size() <= kLongestPath;
+}
+
 bool plausible_alarms(const settings::HandOver& h, double boot_now) {
     const double now = boot_now - h.clock_origin;
-    const bool rings = std::all_of(h.rings.begin(), h.rings.end(), [&](const settings::HandedRing& r) {
-        const double latest = r.snoozed ? now + alarms::kSnoozeSecs : now;
-        return r.hour <= 23 && r.minute <= 59 && finite_within(r.at, 0.0, latest);
-    });
-    return rings && each_once(h.rings, [](const settings::HandedRing& r) { return r.alarm_id; }) &&
+    const auto plausible = [&](const settings::HandedRing& r) { return plausible_ring(r, now); };
+    return std::all_of(h.rings.begin(), h.rings.end(), plausible) &&
+           std::all_of(h.snoozes_to_tell.begin(), h.snoozes_to_tell.end(), plausible) &&
+           each_once(h.rings, [](const settings::HandedRing& r) { return r.alarm_id; }) &&
            each_once(h.rung, [](const settings::RungDay& d) { return d.alarm_id; });
 }
 
@@ -64,9 +82,12 @@ bool plausible_row(const settings::HandedRow& row) {
 
 bool plausible_tabs(const settings::HandOver& h) {
     const auto fits = [](const std::string& label) { return label.size() <= 4 * lists::kLabelCharacters; };
+    const auto minutes = [](std::uint32_t m) { return m >= model::kMinAlarmMinutes && m <= model::kMaxAlarmMinutes; };
     return fits(h.timer_search) && fits(h.new_timer_label) && fits(h.new_alarm_label) && h.new_timer_hours <= 23 &&
            h.new_timer_minutes <= 59 && h.new_timer_seconds <= 59 && h.new_alarm_hour <= 23 &&
-           h.new_alarm_minute <= 59;
+           h.new_alarm_minute <= 59 && h.new_timer_sound.size() <= kLongestPath &&
+           h.new_alarm_sound.size() <= kLongestPath && minutes(h.new_alarm_snooze_minutes) &&
+           minutes(h.new_alarm_ring_minutes);
 }
 
 // The descriptors named are among those handed along, each named once; the door's callers each
@@ -81,8 +102,14 @@ bool plausible_process(const settings::HandOver& h, std::span<const int> descrip
                              return c.heard.size() <= desktop::kMaxRequest && c.unsent.size() <= desktop::kMaxAnswer &&
                                     c.last_line.size() <= desktop::kMaxAnswer;
                          });
-    return callers && std::all_of(named.begin(), named.end(), handed) && each_once(named, [](int fd) { return fd; }) &&
-           h.notifications.size() <= kMostNotices && h.told.size() <= kMostNotices;
+    // Names on the bus are at most 255 bytes.
+    const bool players = h.paused_players.size() <= desktop::MediaPlayers::kMaxPlayers &&
+                         std::all_of(h.paused_players.begin(), h.paused_players.end(), [](const settings::HandedPlayer& p) {
+                             return p.name.size() <= 255 && p.owner.size() <= 255;
+                         });
+    return callers && players && std::all_of(named.begin(), named.end(), handed) &&
+           each_once(named, [](int fd) { return fd; }) && h.notifications.size() <= kMostNotices &&
+           h.told.size() <= kMostNotices;
 }
 
 }  // namespace
@@ -99,9 +126,8 @@ settings::HandOver hand_over_of(const record::VesperlyApp& app) {
     const alarms::AlarmWatch& watch = app.run.alarm_watch;
     h.last_wall = watch.last_wall;
     for (const auto& [alarm_id, day] : watch.rung) h.rung.push_back({alarm_id, day});
-    for (const alarms::Ring& r : watch.rings) {
-        h.rings.push_back({r.alarm_id, r.hour, r.minute, r.label, r.snoozed, r.at, r.snoozed_until});
-    }
+    for (const alarms::Ring& r : watch.rings) h.rings.push_back(handed_ring(r));
+    for (const alarms::Ring& r : watch.snoozes_to_tell) h.snoozes_to_tell.push_back(handed_ring(r));
     if (const auto& noted = app.run.phase_tracker.noted()) {
         h.running_phase = settings::HandedPhase{noted->activity, noted->phase, noted->planned_secs, noted->started};
     }
@@ -112,11 +138,18 @@ settings::HandOver hand_over_of(const record::VesperlyApp& app) {
     h.new_timer_hours = timer.hours;
     h.new_timer_minutes = timer.minutes;
     h.new_timer_seconds = timer.seconds;
+    h.new_timer_sound = timer.sound;
     const record::AlarmDraft& alarm = app.alarms_tab.new_alarm;
     h.new_alarm_label = alarm.label;
     h.new_alarm_hour = alarm.hour;
     h.new_alarm_minute = alarm.minute;
     h.new_alarm_days = alarm.days;
+    h.new_alarm_sound = alarm.ringing.sound;
+    h.new_alarm_snooze_minutes = alarm.ringing.snooze_minutes;
+    h.new_alarm_ring_minutes = alarm.ringing.ring_minutes;
+    h.focus_players_paused = app.run.focus.players_paused;
+    h.focus_quiet = app.run.focus.quiet;
+    h.quiet_available = app.run.focus.quiet_available;
     return h;
 }
 
@@ -144,9 +177,8 @@ void go_on_from(record::VesperlyApp& app, const settings::HandOver& h) {
     watch = {};
     watch.last_wall = h.last_wall;
     for (const settings::RungDay& d : h.rung) watch.rung[d.alarm_id] = d.day;
-    for (const settings::HandedRing& r : h.rings) {
-        watch.rings.push_back({r.alarm_id, r.hour, r.minute, r.label, r.snoozed, r.at, r.snoozed_until});
-    }
+    for (const settings::HandedRing& r : h.rings) watch.rings.push_back(ring_of(r));
+    for (const settings::HandedRing& r : h.snoozes_to_tell) watch.snoozes_to_tell.push_back(ring_of(r));
     if (h.running_phase) {
         const settings::HandedPhase& p = *h.running_phase;
         app.run.phase_tracker.go_on_from(history::PhaseTracker::Noted{p.activity, p.phase, p.planned_secs, p.started});
@@ -158,11 +190,14 @@ void go_on_from(record::VesperlyApp& app, const settings::HandOver& h) {
     timer.hours = h.new_timer_hours;
     timer.minutes = h.new_timer_minutes;
     timer.seconds = h.new_timer_seconds;
+    timer.sound = h.new_timer_sound;
     record::AlarmDraft& alarm = app.alarms_tab.new_alarm;
     alarm.label = h.new_alarm_label;
     alarm.hour = h.new_alarm_hour;
     alarm.minute = h.new_alarm_minute;
     alarm.days = h.new_alarm_days;
+    alarm.ringing = {h.new_alarm_sound, h.new_alarm_snooze_minutes, h.new_alarm_ring_minutes};
+    app.run.focus = {h.focus_players_paused, h.focus_quiet, h.quiet_available, false};
 }
 
 std::vector<settings::HandedRow> handed_rows(const std::vector<history::PhaseRow>& rows) {

@@ -34,6 +34,12 @@ std::optional<double> next_second(const record::VesperlyApp& app) {
     return clocks::next_whole_second(app.run.last_frame_time, app.run.tick_accumulator);
 }
 
+// The desktop's help with focus has something under way (a helper program, say): a look soon.
+std::optional<double> focus_look(const record::VesperlyApp& app, double now) {
+    if (!app.run.focus.settling) return std::nullopt;
+    return now + kFocusLook;
+}
+
 std::optional<double> autosave_look(const record::VesperlyApp& app) {
     if (!app.autosave.autosave_due) return std::nullopt;
     return app.autosave.last_save_time + kAutosaveSpacing;
@@ -48,15 +54,18 @@ std::optional<double> next_day(const record::VesperlyApp& app, double now, clock
 
 }  // namespace
 
-std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall) {
+std::optional<double> next_change(const record::VesperlyApp& app, double now, clocks::WallTime wall,
+                                  double wall_fraction) {
     Earliest next;
     next.offer(next_second(app));
     next.offer(alarms::next_ring_change(app.run.alarm_watch));
     next.offer(autosave_look(app));
+    next.offer(focus_look(app, now));
     next.offer(app.services.audio->next_upkeep());
     next.offer(next_day(app, now, wall));
     // The alarms are looked through only when nothing comes before the minute turns.
-    const double minute = now + static_cast<double>(clocks::secs_to_next_minute(wall));
+    const double minute =
+        now + std::max(static_cast<double>(clocks::secs_to_next_minute(wall)) - std::clamp(wall_fraction, 0.0, 1.0), 0.0);
     if (!next.by(minute) && alarms::any_can_ring(app.alarms)) next.offer(minute);
     if (!next.at()) return std::nullopt;
     return std::max(*next.at() - now, 0.0);

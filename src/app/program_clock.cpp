@@ -24,7 +24,10 @@ void ProgramClock::read() {
         tzset();
         last_zone_check_ = now_;
     }
-    wall_ = clocks::local_wall_time(static_cast<std::int64_t>(std::time(nullptr)));
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    wall_ = clocks::local_wall_time(static_cast<std::int64_t>(wall.tv_sec));
+    wall_fraction_ = static_cast<double>(wall.tv_nsec) * 1e-9;
 }
 
 }  // namespace program

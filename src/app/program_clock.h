@@ -22,12 +22,15 @@ public:
     void read();
     double now() const { return now_; }
     clocks::WallTime wall() const { return wall_; }
+    // How far into its second the wall clock was at the reading, 0 to 1.
+    double wall_fraction() const { return wall_fraction_; }
 
 private:
     double start_;
     double now_ = 0.0;
     double last_zone_check_ = -10.0;
     clocks::WallTime wall_;
+    double wall_fraction_ = 0.0;
 };
 
 }  // namespace program

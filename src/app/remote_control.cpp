@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "alarms/rule.h"
+#include "pomodoro/engine.h"
 #include "pomodoro/records.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
@@ -57,7 +58,10 @@ launch::Status status_of(const record::VesperlyApp& app, clocks::WallTime wall) 
     status.phase = cycle.phase;
     status.state = cycle.state;
     status.remaining_secs = cycle.remaining_secs;
-    if (cycle.state == pomodoro::PomodoroState::Idle && cycle.remaining_secs == 0) {
+    if (pomodoro::counts_up(cycle, app.focus_style)) {
+        status.remaining_secs = 0;
+        status.worked_secs = cycle.worked_secs;
+    } else if (cycle.state == pomodoro::PomodoroState::Idle && cycle.remaining_secs == 0) {
         status.remaining_secs = pomodoro::phase_secs(app.pomodoro_configs[pomodoro::index(cycle.activity)], cycle.phase);
     }
 

@@ -49,4 +49,14 @@ Bytes click_sound(Activity activity) {
     return {};
 }
 
+Bytes alarm_sound(std::string_view name) {
+    if (name == "marimba") return embedded::alarm_marimba();
+    if (name == "music_box") return embedded::alarm_music_box();
+    if (name == "harp") return embedded::alarm_harp();
+    if (name == "sunrise") return embedded::alarm_sunrise();
+    return {};
+}
+
+std::array<Bytes, 3> tray_icons() { return {embedded::icon_22(), embedded::icon_32(), embedded::icon_48()}; }
+
 }  // namespace assets

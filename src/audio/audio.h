@@ -9,6 +9,7 @@
 
 #include "audio/level.h"
 #include "audio/outputs.h"
+#include "audio/sound_choice.h"
 #include "audio/sound_library.h"
 #include "pomodoro/records.h"
 
@@ -41,16 +42,45 @@ public:
     // None while nothing plays or waits: the output then rests.
     std::optional<double> next_upkeep() const;
 
-    // The ringing alarm's sound: a held voice that repeats `cycle` (mono 48 kHz samples) back to
-    // back at the level's volume until stop_alert, which silences it at once. Like the music it
-    // is dropped while muted, on a stream failure or when the output closes, and alert_control,
-    // run every frame, starts it again while the alert is still on.
+    // What plays for a choice of sound (resolve_sound): a name the program does not know plays
+    // `default_sound` and is told once on standard error ("vesperly: <what> <choice>: …"). A
+    // file is found out as it opens.
+    Sound resolve(std::string_view choice, BuiltInSound default_sound, const char* what = "alarm sound");
+
+    // The ringing alarm's sound: a held voice that repeats `sound` back to back at the level's
+    // volume until stop_alert, which silences it at once. Like the music it is dropped while
+    // muted, on a stream failure or when the output closes, and alert_control, run every frame,
+    // starts it again while the alert is still on.
     // It rises from silence to the level's volume over its first `rise_secs` (20 s for an alarm:
     // woken gently, but woken).
+    // A file is read and decoded off the GUI thread, a little ahead of where it plays, and loops;
+    // one that cannot be played (gone, unreadable, not audio) rings the built-in sound instead and
+    // says so once on standard error, "vesperly: alarm sound <file>: <why>".
+    void start_alert(const Sound& sound, Level level, double rise_secs = 20.0);
+    // The same with a cycle of mono 48 kHz samples of the caller's.
     void start_alert(std::vector<float> cycle, Level level, double rise_secs = 20.0);
     void stop_alert();
+    // Every frame: keeps the alert's voice going, and tells what became of the files started.
     void alert_control(Level level);
     bool alert_on() const;
+
+    // A sound played once at the level's volume, as a finished timer's: a built-in sound once
+    // through, a file for at most kOnceSecs (faded out there). A file that cannot be played plays
+    // the built-in sound and says so once ("vesperly: timer sound <file>: <why>").
+    void play_once(const Sound& sound, Level level);
+    static constexpr double kOnceSecs = 30.0;
+
+    // A short hearing of a sound as it was picked in an editor, at the level's volume: once
+    // through, a file for at most kPreviewSecs. A new preview replaces the one playing;
+    // stop_preview ends it at once (the editor closed).
+    void start_preview(const Sound& sound, Level level);
+    void stop_preview();
+    static constexpr double kPreviewSecs = 5.0;
+    // The preview still sounds.
+    bool preview_playing() const;
+    // Why the previewed file does not play, once its stream has found out; none while it plays
+    // or is still being opened.
+    std::optional<std::string> preview_problem() const;
 
     bool has_output() const;
     // Closes the output, and with it the device and its thread, when nothing plays on it (no
@@ -68,6 +98,8 @@ public:
     bool alert_playing() const;
     // Voices the open output is still mixing (0 without output).
     std::size_t playing_voices() const;
+    // Files still being read for a voice.
+    std::size_t streaming_files() const;
 
 private:
     struct Impl;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,19 +20,26 @@ namespace desktop {
 // wakes the loop once more and is then watched no longer: it would stay ready for good.
 class FdWatch {
 public:
+    // Descriptors to read from.
     FdWatch(std::vector<int> fds, std::function<void()> wake);
+    // Descriptors with the events to wait for on each (reading, writing).
+    FdWatch(std::vector<pollfd> fds, std::function<void()> wake);
     ~FdWatch();
     FdWatch(const FdWatch&) = delete;
     FdWatch& operator=(const FdWatch&) = delete;
 
     // The main loop has handled what woke it: watch again.
     void rearm();
+    // Watches these from now on, instead of those given before (a connection came or went, one
+    // now waits to write), and rearms.
+    void watch(std::vector<pollfd> fds);
 
 private:
-    void watch();
+    void run();
     void poke();
 
-    std::vector<int> fds_;
+    std::mutex mutex_;
+    std::vector<pollfd> fds_;  // under mutex_
     std::function<void()> wake_;
     io::FileHandle control_;  // an eventfd: rearm and stop
     std::atomic<bool> armed_{true};

@@ -43,6 +43,18 @@ struct StatusItemCalls {
     static int no_pixmaps(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*, sd_bus_error*) {
         return sd_bus_message_append(reply, "a(iiay)", 0);
     }
+    static int icon_pixmaps(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data,
+                            sd_bus_error*) {
+        int r = sd_bus_message_open_container(reply, 'a', "(iiay)");
+        for (const IconPixmap& p : item(data).icon_) {
+            if (r >= 0) r = sd_bus_message_open_container(reply, 'r', "iiay");
+            if (r >= 0) r = sd_bus_message_append(reply, "ii", p.width, p.height);
+            if (r >= 0) r = sd_bus_message_append_array(reply, 'y', p.argb.data(), p.argb.size());
+            if (r >= 0) r = sd_bus_message_close_container(reply);
+        }
+        if (r >= 0) r = sd_bus_message_close_container(reply);
+        return r;
+    }
     static int tooltip(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
         return sd_bus_message_append(reply, "(sa(iiay)ss)", kIconName, 0, kTitle, item(data).tooltip_.c_str());
     }
@@ -103,7 +115,7 @@ const sd_bus_vtable kItemVtable[] = {
     SD_BUS_PROPERTY("AttentionIconName", "s", StatusItemCalls::string_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("AttentionMovieName", "s", StatusItemCalls::string_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("WindowId", "i", StatusItemCalls::window_id, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("IconPixmap", "a(iiay)", StatusItemCalls::no_pixmaps, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_PROPERTY("IconPixmap", "a(iiay)", StatusItemCalls::icon_pixmaps, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("OverlayIconPixmap", "a(iiay)", StatusItemCalls::no_pixmaps, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("AttentionIconPixmap", "a(iiay)", StatusItemCalls::no_pixmaps, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("ToolTip", "(sa(iiay)ss)", StatusItemCalls::tooltip, 0, SD_BUS_VTABLE_PROPERTY_EMITS_INVALIDATION),
@@ -124,10 +136,11 @@ const sd_bus_vtable kItemVtable[] = {
 
 }  // namespace
 
-StatusItem::StatusItem(Bus& bus, diagnostics::FailureLog& failures)
+StatusItem::StatusItem(Bus& bus, diagnostics::FailureLog& failures, std::vector<IconPixmap> icon)
     : bus_(bus),
       failures_(failures),
       service_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
+      icon_(std::move(icon)),
       menu_(std::make_unique<StatusMenu>(bus, [this](TrayRequest r) { ask(r); })),
       // A watcher that starts later (a panel restarted) gets the item too.
       watcher_(bus, kWatcher, [this] { watcher_changed(); }) {

@@ -13,6 +13,14 @@ namespace desktop {
 
 class StatusMenu;
 
+// One size of the item's icon: ARGB32 pixels, each four bytes A, R, G, B (network byte order),
+// not premultiplied, rows top to bottom.
+struct IconPixmap {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> argb;
+};
+
 // What the user asked for through the tray item.
 enum class TrayRequest : std::uint8_t { Show, Quit };
 
@@ -26,7 +34,9 @@ class StatusItem {
 public:
     static constexpr const char* kItemPath = "/StatusNotifierItem";
 
-    StatusItem(Bus& bus, diagnostics::FailureLog& failures);
+    // `icon` is the icon's pictures (IconPixmap), for a tray without the program's icon in the
+    // theme (an uninstalled build, a desktop that does not look there).
+    StatusItem(Bus& bus, diagnostics::FailureLog& failures, std::vector<IconPixmap> icon = {});
     ~StatusItem();
     StatusItem(const StatusItem&) = delete;
     StatusItem& operator=(const StatusItem&) = delete;
@@ -52,6 +62,7 @@ private:
     diagnostics::FailureLog& failures_;
     std::string service_;
     std::string tooltip_;
+    std::vector<IconPixmap> icon_;
     std::vector<TrayRequest> requests_;
     bool registered_ = false;
     bool named_ = false;  // the item's name was had, or is known not to be had

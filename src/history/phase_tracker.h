@@ -24,7 +24,8 @@ enum class PhaseEnd : std::uint8_t {
 // when a phase ends; it remembers when the current phase first ran, nothing else.
 //
 // The seconds a phase ran are its planned length less what was left when it ended: the countdown
-// stands still while the cycle is paused or idle, so pauses are never counted. A phase that was
+// stands still while the cycle is paused or idle, so pauses are never counted. A flow (Flowtime's
+// work phase) ran for the time worked, which is also its planned length. A phase that was
 // already under way when the program started (the cycle is kept in the settings) counts the
 // seconds it ran before as well; its start is then taken to be that many seconds before the
 // program first saw it run (or before its end, when it never ran in this run).
@@ -32,22 +33,30 @@ class PhaseTracker {
 public:
     // The cycle `p` is Running at `now`. The first call for a phase notes when it started; later
     // calls for the same phase (after a pause, or one call every clock step) change nothing.
-    void running(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, clocks::WallTime now);
+    void running(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, clocks::WallTime now,
+                 pomodoro::FocusStyle style = pomodoro::FocusStyle::Pomodoro);
 
     // The current phase ended at `now` in the way `how`; `p` is the cycle as it stood just before
     // (before advance, skip_phase, reset_cycle or select_activity changed it). Returns the row to
     // keep, or nullopt when the phase ran for less than a minute. Reset and a change of activity
-    // are recorded as skipped.
+    // are recorded as skipped; a flow ended with Skip has come to its end and is recorded as run
+    // out.
     std::optional<PhaseRow> ended(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, PhaseEnd how,
-                                  clocks::WallTime now);
+                                  clocks::WallTime now, pomodoro::FocusStyle style = pomodoro::FocusStyle::Pomodoro);
 
 private:
     struct Open {
         pomodoro::Activity activity;
         pomodoro::Phase phase;
-        std::uint32_t planned_secs;
+        std::uint32_t planned_secs;  // 0 for a flow: its length is known only when it ends
         clocks::WallTime started;
     };
+    struct Length {
+        std::uint32_t planned;
+        std::uint32_t ran;
+    };
+    static Length length_at_end(const pomodoro::Pomodoro& p, const pomodoro::Configs& configs, PhaseEnd how,
+                                pomodoro::FocusStyle style, std::uint32_t planned_at_start);
     bool is_open(const pomodoro::Pomodoro& p) const;
 
     std::optional<Open> open_;

@@ -32,6 +32,8 @@ public:
     virtual double input_time() const = 0;
     // The wall clock and the local time zone, read once for the current frame.
     virtual clocks::WallTime wall_time() const = 0;
+    // How far into its second the wall clock was at that reading, 0 to 1.
+    virtual double wall_fraction() const { return 0.0; }
     // Asks for another frame as soon as possible: the next frame of an animation, at the
     // display's rate.
     virtual void request_repaint() = 0;

@@ -51,7 +51,8 @@ std::string label_of(const Status::Countdown& timer) { return timer.label.empty(
 std::string cycle_text(const Status& status) {
     const char* what = status.phase == pomodoro::Phase::Work ? pomodoro::display_name(status.activity)
                                                               : pomodoro::display_name(status.phase);
-    std::string text = fmt::format("{} {}", what, clock_text(status.remaining_secs));
+    std::string text = status.worked_secs ? fmt::format("{} {} so far", what, clock_text(*status.worked_secs))
+                                          : fmt::format("{} {}", what, clock_text(status.remaining_secs));
     if (status.state == pomodoro::PomodoroState::Paused) text += " paused";
     if (status.state == pomodoro::PomodoroState::Idle) text += " idle";
     return text;
@@ -139,7 +140,8 @@ std::string status_json(const Status& status) {
          {{"activity", name_in(kActivityNames, status.activity)},
           {"phase", name_in(kPhaseNames, status.phase)},
           {"state", name_in(kCycleStateNames, status.state)},
-          {"remaining_secs", status.remaining_secs}}},
+          {"remaining_secs", status.remaining_secs},
+          {"worked_secs", status.worked_secs ? Json(*status.worked_secs) : Json(nullptr)}}},
         {"timers", std::move(timers)},
         {"next_alarm", status.next_alarm ? Json(alarm_stamp(*status.next_alarm)) : Json(nullptr)},
     };

@@ -27,6 +27,7 @@ struct Status {
     pomodoro::Phase phase = pomodoro::Phase::Work;
     pomodoro::PomodoroState state = pomodoro::PomodoroState::Idle;
     std::uint32_t remaining_secs = 0;  // of an idle cycle: what its next start loads
+    std::optional<std::uint32_t> worked_secs;  // a flow (Flowtime's work phase): the time worked so far
     std::vector<Countdown> timers;     // running, then paused, each soonest first; at most kMaxTimers
     std::optional<std::int64_t> next_alarm;  // the local time (WallTime::local_secs) of its minute
 

@@ -16,6 +16,9 @@ struct Deleted {
 
 // How long a deleted timer or alarm can be brought back.
 inline constexpr double kUndoSecs = 6.0;
+// While the bar is in use (the pointer on it, its button pressed or focused) its time does not
+// run out: it goes this long after the last frame it was in use.
+inline constexpr double kUndoInUseSecs = 1.5;
 
 // Takes the item at `position` out of the list, for undo_delete until kUndoSecs after `now`.
 template <typename Item>
@@ -23,6 +26,13 @@ Deleted<Item> delete_at(std::vector<Item>& list, std::size_t position, double no
     Deleted<Item> deleted{std::move(list[position]), position, now + kUndoSecs};
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
     return deleted;
+}
+
+// The bar of a deleted item was in use at `now`: it stays at least kUndoInUseSecs more. A press
+// on Undo whose release comes after the bar's six seconds still brings the item back.
+template <typename Item>
+void keep_while_in_use(Deleted<Item>& deleted, double now) {
+    deleted.until = std::max(deleted.until, now + kUndoInUseSecs);
 }
 
 // Puts a deleted item back where it stood (at the end, when the list has grown shorter since),

@@ -14,6 +14,7 @@ struct Timer {
     std::uint32_t remaining_secs = 0;
     TimerState state = TimerState::Idle;
     std::int64_t created_at = 0;  // Unix seconds
+    std::string sound;            // as an alarm's: empty for the default, a built-in name or a path
 
     bool operator==(const Timer&) const = default;
 };

@@ -77,4 +77,12 @@ const char* display_name(SceneId s) {
     return "";
 }
 
+const char* display_name(FocusStyle s) {
+    switch (s) {
+        case FocusStyle::Pomodoro: return "Pomodoro";
+        case FocusStyle::Flowtime: return "Flowtime";
+    }
+    return "";
+}
+
 }  // namespace pomodoro

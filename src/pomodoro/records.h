@@ -16,6 +16,9 @@ inline constexpr std::array<Activity, kActivityCount> kAllActivities = {
 enum class Phase : std::uint8_t { Work, ShortBreak, LongBreak };
 enum class PomodoroState : std::uint8_t { Idle, Running, Paused };
 enum class SceneId : std::uint8_t { Visualizer, Zen, Growth, Fire };
+// How a work phase is timed: a countdown of the configured length, or a flow that counts up until
+// the user ends it and earns a break in proportion.
+enum class FocusStyle : std::uint8_t { Pomodoro, Flowtime };
 inline constexpr std::array<SceneId, 4> kAllScenes = {SceneId::Visualizer, SceneId::Zen, SceneId::Growth,
                                                       SceneId::Fire};
 
@@ -27,6 +30,7 @@ struct Pomodoro {
     std::uint32_t remaining_secs = 1500;  // 0 while not running: the next Start loads the phase
     std::uint32_t completed = 0;          // work phases finished since the last reset
     SceneId scene = SceneId::Visualizer;
+    std::uint32_t worked_secs = 0;  // Flowtime: how long the flow has run, or ran before this break
 
     bool operator==(const Pomodoro&) const = default;
 };
@@ -56,5 +60,6 @@ std::uint32_t rounds(const PomodoroConfig& config);
 const char* display_name(Activity a);
 const char* display_name(Phase p);
 const char* display_name(SceneId s);
+const char* display_name(FocusStyle s);
 
 }  // namespace pomodoro

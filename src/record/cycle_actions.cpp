@@ -24,13 +24,15 @@ std::optional<history::PhaseEnd> phase_end(CycleAction::Kind kind) {
 
 void apply(VesperlyApp& app, const CycleAction& action) {
     switch (action.kind) {
-        case CycleAction::Kind::StartPause: pomodoro::start_pause(app.pomodoro, app.pomodoro_configs); break;
-        case CycleAction::Kind::Skip:
-            pomodoro::skip_phase(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart);
+        case CycleAction::Kind::StartPause:
+            pomodoro::start_pause(app.pomodoro, app.pomodoro_configs, app.focus_style);
             break;
-        case CycleAction::Kind::Reset: pomodoro::reset_cycle(app.pomodoro, app.pomodoro_configs); break;
+        case CycleAction::Kind::Skip:
+            pomodoro::skip_phase(app.pomodoro, app.pomodoro_configs, app.pomodoro_autostart, app.focus_style);
+            break;
+        case CycleAction::Kind::Reset: pomodoro::reset_cycle(app.pomodoro, app.pomodoro_configs, app.focus_style); break;
         case CycleAction::Kind::SelectActivity:
-            pomodoro::select_activity(app.pomodoro, app.pomodoro_configs, action.activity);
+            pomodoro::select_activity(app.pomodoro, app.pomodoro_configs, action.activity, app.focus_style);
             break;
     }
 }

@@ -9,14 +9,15 @@
 namespace record {
 
 void keep_phase(VesperlyApp& app, const pomodoro::Pomodoro& before, history::PhaseEnd how, clocks::WallTime now) {
-    std::optional<history::PhaseRow> row = app.run.phase_tracker.ended(before, app.pomodoro_configs, how, now);
+    std::optional<history::PhaseRow> row =
+        app.run.phase_tracker.ended(before, app.pomodoro_configs, how, now, app.focus_style);
     if (!row || !app.services.history) return;
     app.services.history->append(std::move(*row));
     app.history_window.stale = true;
 }
 
 void note_cycle(VesperlyApp& app, clocks::WallTime now) {
-    app.run.phase_tracker.running(app.pomodoro, app.pomodoro_configs, now);
+    app.run.phase_tracker.running(app.pomodoro, app.pomodoro_configs, now, app.focus_style);
 }
 
 void keep_history_window_current(VesperlyApp& app, clocks::WallTime now) {
@@ -39,9 +40,12 @@ void keep_history_window_current(VesperlyApp& app, clocks::WallTime now) {
 }
 
 // Results that come while the window is hidden wait for it without a wake-up.
+// An export's result is shown until the window closes; it opens with the button again.
 void history_window_hidden(VesperlyApp& app) {
-    if (app.history_window.shown && app.services.history) app.services.history->call_ready(false);
-    app.history_window.shown = false;
+    HistoryWindow& w = app.history_window;
+    if (w.shown && app.services.history) app.services.history->call_ready(false);
+    w.shown = false;
+    if (w.exported.state != history::ExportStatus::State::Writing) w.exported = {};
 }
 
 }  // namespace record

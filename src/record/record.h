@@ -50,6 +50,17 @@ struct Autosave {
     bool timers_running = false;
 };
 
+// The desktop's help with the user's focus (other players paused, other programs' notifications
+// held), as the clock step last asked for it, and what the desktop last told: whether "Quiet
+// during work" can be had here (not known until it is asked for) and whether something under way
+// wants another step soon.
+struct FocusAids {
+    bool players_paused = false;
+    bool quiet = false;
+    std::optional<bool> quiet_available;
+    bool settling = false;
+};
+
 // The state of the run that no document keeps.
 struct RunState {
     // The clocks' input: the previous frame's input time, and the time not yet taken out as
@@ -67,6 +78,7 @@ struct RunState {
     // which the shell carries out after the frame.
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
+    FocusAids focus;
 };
 
 // The one object that owns all state of the running program. Its persisted part is the settings

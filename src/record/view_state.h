@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alarms/edit.h"
+#include "audio/sound_check.h"
 #include "history/export_status.h"
 #include "history/summary.h"
 #include "lists/undo.h"
@@ -29,6 +30,7 @@ struct TimerDraft {
     std::uint32_t shown_total = 0;  // the wheels' duration as they opened (at most 23:59:59)
     bool has_run = false;           // not idle when the editor opened: "Restart" is offered
     bool restart = false;           // run again from the (new) total
+    std::string sound;              // as the timer keeps it: empty for the default
 };
 
 // The fields of the Alarms tab's editor, for a new alarm ("New alarm") and an existing one
@@ -40,6 +42,18 @@ struct AlarmDraft {
     std::uint32_t hour = alarms::kNewAlarmHour;
     std::uint32_t minute = alarms::kNewAlarmMinute;
     model::Days days{};
+    alarms::Ringing ringing;
+};
+
+// The "Sound" row of an editor between frames: the desktop's file chooser asked, or the path
+// field offered where none answered, and what is known of the chosen file.
+struct SoundPicker {
+    bool choosing = false;    // the chooser is open: its answer is awaited
+    bool path_field = false;  // no chooser answered: the path is typed
+    std::string typed_path;
+    bool path_refused = false;  // the path typed was not a full one
+    std::string file;         // the file among the choices while the editor is open
+    std::optional<audio::SoundFileCheck> check;  // of the file chosen, as the editor shows it
 };
 
 struct PomodoroTab {
@@ -58,6 +72,7 @@ struct TimersTab {
     std::optional<std::uint64_t> focus_timer;
     // The timer deleted last, for "Undo" while its bar shows.
     std::optional<lists::Deleted<model::Timer>> deleted_timer;
+    SoundPicker sound_picker;
 };
 
 struct AlarmsTab {
@@ -68,6 +83,7 @@ struct AlarmsTab {
     AlarmDraft alarm_draft;
     std::optional<std::uint64_t> focus_alarm;
     std::optional<lists::Deleted<model::Alarm>> deleted_alarm;
+    SoundPicker sound_picker;
 };
 
 // The History window between frames: what it shows, and what it takes to keep that current. The

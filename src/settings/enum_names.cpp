@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, 8> kActivityNames = {
 constexpr std::array<std::string_view, 3> kPhaseNames = {"Work", "ShortBreak", "LongBreak"};
 constexpr std::array<std::string_view, 3> kPomodoroStateNames = {"Idle", "Running", "Paused"};
 constexpr std::array<std::string_view, 4> kSceneNames = {"Visualizer", "Zen", "Growth", "Fire"};
+constexpr std::array<std::string_view, 2> kFocusStyleNames = {"Pomodoro", "Flowtime"};
 constexpr std::array<std::string_view, 4> kTimerStateNames = {"Idle", "Running", "Paused", "Finished"};
 constexpr std::array<std::string_view, 4> kTimerFilterNames = {"All", "Active", "Idle", "Finished"};
 
@@ -38,6 +39,7 @@ std::string_view enum_name(pomodoro::Activity value) { return name_in(kActivityN
 std::string_view enum_name(pomodoro::Phase value) { return name_in(kPhaseNames, value); }
 std::string_view enum_name(pomodoro::PomodoroState value) { return name_in(kPomodoroStateNames, value); }
 std::string_view enum_name(pomodoro::SceneId value) { return name_in(kSceneNames, value); }
+std::string_view enum_name(pomodoro::FocusStyle value) { return name_in(kFocusStyleNames, value); }
 std::string_view enum_name(model::TimerState value) { return name_in(kTimerStateNames, value); }
 std::string_view enum_name(model::TimerFilter value) { return name_in(kTimerFilterNames, value); }
 
@@ -56,6 +58,10 @@ std::optional<pomodoro::PomodoroState> enum_from_name(std::string_view name) {
 template <>
 std::optional<pomodoro::SceneId> enum_from_name(std::string_view name) {
     return value_in<pomodoro::SceneId>(kSceneNames, name);
+}
+template <>
+std::optional<pomodoro::FocusStyle> enum_from_name(std::string_view name) {
+    return value_in<pomodoro::FocusStyle>(kFocusStyleNames, name);
 }
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name) {

@@ -13,6 +13,7 @@ std::string_view enum_name(pomodoro::Activity value);
 std::string_view enum_name(pomodoro::Phase value);
 std::string_view enum_name(pomodoro::PomodoroState value);
 std::string_view enum_name(pomodoro::SceneId value);
+std::string_view enum_name(pomodoro::FocusStyle value);
 std::string_view enum_name(model::TimerState value);
 std::string_view enum_name(model::TimerFilter value);
 
@@ -28,6 +29,8 @@ template <>
 std::optional<pomodoro::PomodoroState> enum_from_name(std::string_view name);
 template <>
 std::optional<pomodoro::SceneId> enum_from_name(std::string_view name);
+template <>
+std::optional<pomodoro::FocusStyle> enum_from_name(std::string_view name);
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name);
 template <>

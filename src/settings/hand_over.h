@@ -30,6 +30,9 @@ struct HandedRing {
     bool snoozed = false;
     double at = 0.0;  // input time: ringing since, or ringing again at
     std::int64_t snoozed_until = 0;
+    std::string sound;
+    std::uint32_t ring_minutes = model::kDefaultAlarmMinutes;
+    std::uint32_t snooze_minutes = model::kDefaultAlarmMinutes;
 
     bool operator==(const HandedRing&) const = default;
 };
@@ -77,6 +80,15 @@ struct HandedCaller {
     bool operator==(const HandedCaller&) const = default;
 };
 
+// Another program's media player paused for the user's focus: its well-known name, and the unique
+// name of the connection it had then.
+struct HandedPlayer {
+    std::string name;
+    std::string owner;
+
+    bool operator==(const HandedPlayer&) const = default;
+};
+
 // A failure already told on standard error, and why.
 struct ToldFailure {
     std::string what;
@@ -100,6 +112,7 @@ struct HandOver {
     std::optional<clocks::WallTime> last_wall;
     std::vector<RungDay> rung;
     std::vector<HandedRing> rings;
+    std::vector<HandedRing> snoozes_to_tell;  // snoozed in the last frame, for the next to tell
     // The focus history.
     std::optional<HandedPhase> running_phase;
     std::vector<HandedRow> unwritten_phases;
@@ -110,15 +123,24 @@ struct HandOver {
     std::uint32_t new_timer_hours = 0;
     std::uint32_t new_timer_minutes = 5;
     std::uint32_t new_timer_seconds = 0;
+    std::string new_timer_sound;
     std::string new_alarm_label;
     std::uint32_t new_alarm_hour = 7;
     std::uint32_t new_alarm_minute = 30;
     model::Days new_alarm_days{};
+    std::string new_alarm_sound;
+    std::uint32_t new_alarm_snooze_minutes = model::kDefaultAlarmMinutes;
+    std::uint32_t new_alarm_ring_minutes = model::kDefaultAlarmMinutes;
+    // The desktop's help with the user's focus as the clock step last asked for it.
+    bool focus_players_paused = false;
+    bool focus_quiet = false;
+    std::optional<bool> quiet_available;
     // The process's own: the quit signals' descriptor, the door's callers, the notifications shown
-    // with buttons on the bus connection that goes, the failures told.
+    // with buttons and the players paused from the bus connection that goes, the failures told.
     std::int32_t quit_fd = -1;
     std::vector<HandedCaller> callers;
     std::vector<std::uint32_t> notifications;
+    std::vector<HandedPlayer> paused_players;
     std::vector<ToldFailure> told;
 
     bool operator==(const HandOver&) const = default;

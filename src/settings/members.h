@@ -56,32 +56,39 @@ constexpr auto of(std::type_identity<Settings>) {
     // Only `active_tab` is required; a missing member keeps its default.
     return table({"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro", "pomodoro_configs",
                   "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted", "alarm_volume",
-                  "run_in_background", "background_notice_shown"},
+                  "run_in_background", "background_notice_shown", "focus_style", "pause_players",
+                  "quiet_notifications", "restore_banners"},
                  0b1, &Settings::active_tab, &Settings::alarms, &Settings::next_alarm_id, &Settings::timers,
                  &Settings::next_timer_id, &Settings::pomodoro, &Settings::pomodoro_configs,
                  &Settings::pomodoro_autostart, &Settings::pomodoro_chain, &Settings::audio_volume,
                  &Settings::audio_muted, &Settings::alarm_volume, &Settings::run_in_background,
-                 &Settings::background_notice_shown);
+                 &Settings::background_notice_shown, &Settings::focus_style, &Settings::pause_players,
+                 &Settings::quiet_notifications, &Settings::restore_banners);
 }
 
 constexpr auto of(std::type_identity<model::Alarm>) {
     using model::Alarm;
-    return table({"id", "hour", "minute", "days", "enabled", "label", "vibrate"}, 0b1111111, &Alarm::id, &Alarm::hour,
-                 &Alarm::minute, &Alarm::days, &Alarm::enabled, &Alarm::label, &Alarm::vibrate);
+    // The sound and the two lengths may be missing.
+    return table({"id", "hour", "minute", "days", "enabled", "label", "vibrate", "sound", "snooze_minutes",
+                  "ring_minutes"},
+                 0b0001111111, &Alarm::id, &Alarm::hour, &Alarm::minute, &Alarm::days, &Alarm::enabled, &Alarm::label,
+                 &Alarm::vibrate, &Alarm::sound, &Alarm::snooze_minutes, &Alarm::ring_minutes);
 }
 
 constexpr auto of(std::type_identity<model::Timer>) {
     using model::Timer;
-    return table({"id", "label", "total_secs", "remaining_secs", "state", "created_at"}, 0b111111, &Timer::id,
-                 &Timer::label, &Timer::total_secs, &Timer::remaining_secs, &Timer::state, &Timer::created_at);
+    // The sound may be missing.
+    return table({"id", "label", "total_secs", "remaining_secs", "state", "created_at", "sound"}, 0b0111111,
+                 &Timer::id, &Timer::label, &Timer::total_secs, &Timer::remaining_secs, &Timer::state,
+                 &Timer::created_at, &Timer::sound);
 }
 
 constexpr auto of(std::type_identity<pomodoro::Pomodoro>) {
     using pomodoro::Pomodoro;
-    // `scene` may be missing.
-    return table({"activity", "phase", "state", "remaining_secs", "completed", "scene"}, 0b011111,
+    // `scene` and `worked_secs` may be missing.
+    return table({"activity", "phase", "state", "remaining_secs", "completed", "scene", "worked_secs"}, 0b0011111,
                  &Pomodoro::activity, &Pomodoro::phase, &Pomodoro::state, &Pomodoro::remaining_secs,
-                 &Pomodoro::completed, &Pomodoro::scene);
+                 &Pomodoro::completed, &Pomodoro::scene, &Pomodoro::worked_secs);
 }
 
 constexpr auto of(std::type_identity<pomodoro::PomodoroConfig>) {
@@ -102,9 +109,11 @@ constexpr auto of(std::type_identity<clocks::WallTime>) {
 }
 
 constexpr auto of(std::type_identity<HandedRing>) {
-    return table({"alarm_id", "hour", "minute", "label", "snoozed", "at", "snoozed_until"}, 0b1111111,
-                 &HandedRing::alarm_id, &HandedRing::hour, &HandedRing::minute, &HandedRing::label,
-                 &HandedRing::snoozed, &HandedRing::at, &HandedRing::snoozed_until);
+    return table({"alarm_id", "hour", "minute", "label", "snoozed", "at", "snoozed_until", "sound", "ring_minutes",
+                  "snooze_minutes"},
+                 0b1111111111, &HandedRing::alarm_id, &HandedRing::hour, &HandedRing::minute, &HandedRing::label,
+                 &HandedRing::snoozed, &HandedRing::at, &HandedRing::snoozed_until, &HandedRing::sound,
+                 &HandedRing::ring_minutes, &HandedRing::snooze_minutes);
 }
 
 constexpr auto of(std::type_identity<RungDay>) {
@@ -127,24 +136,34 @@ constexpr auto of(std::type_identity<HandedCaller>) {
                  &HandedCaller::heard, &HandedCaller::unsent, &HandedCaller::last_line, &HandedCaller::answered);
 }
 
+constexpr auto of(std::type_identity<HandedPlayer>) {
+    return table({"name", "owner"}, 0b11, &HandedPlayer::name, &HandedPlayer::owner);
+}
+
 constexpr auto of(std::type_identity<ToldFailure>) {
     return table({"what", "why"}, 0b11, &ToldFailure::what, &ToldFailure::why);
 }
 
 constexpr auto of(std::type_identity<HandOver>) {
     return table({"settings", "clock_origin", "last_frame_time", "tick_accumulator", "last_save_time",
-                  "stopwatch_running", "stopwatch_elapsed", "laps", "last_wall", "rung", "rings", "running_phase",
+                  "stopwatch_running", "stopwatch_elapsed", "laps", "last_wall", "rung", "rings", "snoozes_to_tell",
+                  "running_phase",
                   "unwritten_phases", "timer_search", "timer_filter", "new_timer_label", "new_timer_hours",
-                  "new_timer_minutes", "new_timer_seconds", "new_alarm_label", "new_alarm_hour", "new_alarm_minute",
-                  "new_alarm_days", "quit_fd", "callers", "notifications", "told"},
-                 (1ull << 27) - 1, &HandOver::settings, &HandOver::clock_origin, &HandOver::last_frame_time,
+                  "new_timer_minutes", "new_timer_seconds", "new_timer_sound", "new_alarm_label", "new_alarm_hour",
+                  "new_alarm_minute", "new_alarm_days", "new_alarm_sound", "new_alarm_snooze_minutes",
+                  "new_alarm_ring_minutes", "focus_players_paused", "focus_quiet", "quiet_available", "quit_fd",
+                  "callers", "notifications", "paused_players", "told"},
+                 (1ull << 36) - 1, &HandOver::settings, &HandOver::clock_origin, &HandOver::last_frame_time,
                  &HandOver::tick_accumulator, &HandOver::last_save_time, &HandOver::stopwatch_running,
                  &HandOver::stopwatch_elapsed, &HandOver::laps, &HandOver::last_wall, &HandOver::rung,
-                 &HandOver::rings, &HandOver::running_phase, &HandOver::unwritten_phases, &HandOver::timer_search,
+                 &HandOver::rings, &HandOver::snoozes_to_tell, &HandOver::running_phase, &HandOver::unwritten_phases, &HandOver::timer_search,
                  &HandOver::timer_filter, &HandOver::new_timer_label, &HandOver::new_timer_hours,
-                 &HandOver::new_timer_minutes, &HandOver::new_timer_seconds, &HandOver::new_alarm_label,
-                 &HandOver::new_alarm_hour, &HandOver::new_alarm_minute, &HandOver::new_alarm_days,
-                 &HandOver::quit_fd, &HandOver::callers, &HandOver::notifications, &HandOver::told);
+                 &HandOver::new_timer_minutes, &HandOver::new_timer_seconds, &HandOver::new_timer_sound,
+                 &HandOver::new_alarm_label, &HandOver::new_alarm_hour, &HandOver::new_alarm_minute,
+                 &HandOver::new_alarm_days, &HandOver::new_alarm_sound, &HandOver::new_alarm_snooze_minutes,
+                 &HandOver::new_alarm_ring_minutes, &HandOver::focus_players_paused, &HandOver::focus_quiet,
+                 &HandOver::quiet_available, &HandOver::quit_fd, &HandOver::callers, &HandOver::notifications, &HandOver::paused_players,
+                 &HandOver::told);
 }
 
 // The objects of the document: the types that have a table.

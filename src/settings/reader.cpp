@@ -280,6 +280,15 @@ bool read_value(od::value& value, std::vector<T>& out, int depth) {
     return ok;
 }
 
+// What a record read may hold is brought into range here: an alarm's lengths of minutes.
+template <typename Record>
+void settle(Record&) {}
+
+void settle(model::Alarm& alarm) {
+    alarm.snooze_minutes = model::clamp_alarm_minutes(alarm.snooze_minutes);
+    alarm.ring_minutes = model::clamp_alarm_minutes(alarm.ring_minutes);
+}
+
 // An object of the document, by its table of members; missing members that are not required keep
 // the record's defaults.
 template <typename Record>
@@ -289,8 +298,10 @@ bool read_record(od::object& object, Record& out, int depth) {
     const bool ok = read_object(object, table.names, table.required, depth, [&](std::size_t member, od::value& v) {
         return members::visit_field(table, member, [&](auto field) { return read_value(v, record.*field, depth + 1); });
     });
-    if (ok) out = std::move(record);
-    return ok;
+    if (!ok) return false;
+    settle(record);
+    out = std::move(record);
+    return true;
 }
 
 template <members::Record Record>

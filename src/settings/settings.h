@@ -25,6 +25,10 @@ struct Settings {
     float alarm_volume = 1.0f;               // alarms and finished timers, which Mute leaves alone
     bool run_in_background = true;           // closing the window keeps what is pending going
     bool background_notice_shown = false;    // the notification that says so came once
+    pomodoro::FocusStyle focus_style = pomodoro::FocusStyle::Pomodoro;
+    bool pause_players = false;        // other media players pause while a work phase runs
+    bool quiet_notifications = false;  // other programs' notifications are held while a work phase runs
+    bool restore_banners = false;      // GNOME's banners were turned off for work: turn them on again
 
     bool operator==(const Settings&) const = default;
 };

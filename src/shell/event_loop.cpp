@@ -83,12 +83,15 @@ std::optional<host::KeyPress> shortcut_key(const SDL_Event& event) {
     return host::KeyPress{*key, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
 }
 
-// Ctrl+Q quits as closing the window does, unless a text field has the keyboard.
+// Ctrl+Q quits as closing the window does, from a text field too.
 bool quit_key(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || event.key.keysym.sym != SDLK_q) return false;
     const Uint16 mod = event.key.keysym.mod;
-    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0 && !ImGui::GetIO().WantTextInput;
+    return (mod & KMOD_CTRL) != 0 && (mod & (KMOD_ALT | KMOD_SHIFT | KMOD_GUI)) == 0;
 }
+
+// Ctrl or Alt is held: what the key types is a shortcut's. SDL tells AltGr apart (KMOD_MODE).
+bool command_keys_held() { return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) != 0; }
 
 }  // namespace
 
@@ -233,7 +236,7 @@ void EventLoop::use(const SDL_Event& event, Gathered& in) {
 // Every event goes to ImGui, typed text through the bridge; shortcut keys are noted for the frame.
 bool EventLoop::handle(const SDL_Event& event) {
     if (event.type == SDL_TEXTINPUT) {
-        text_.type(ImGui::GetIO(), event.text.text);
+        text_.type(ImGui::GetIO(), event.text.text, command_keys_held());
     } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
@@ -251,15 +254,29 @@ void EventLoop::cycle(const Frame& frame) {
     last_frame_ = Clock::now();  // read with the input time: the two clocks meet here
     const bool on_tick = last_frame_ >= next_tick_;
     window_.new_frame();
+    std::optional<ui::kit::Accessibility> accessible;
+    if (reader_ != nullptr) accessible.emplace(reader_->begin_frame(window_.title(), ImGui::GetIO().DisplaySize));
     {
-        ui::kit::Ui ui(fonts_, platform_, nullptr, &text_);
+        ui::kit::Ui ui(fonts_, platform_, nullptr, &text_, accessible ? &*accessible : nullptr);
         frame(ui);
     }
+    if (accessible) tell_reader(*accessible);
     ImGui::Render();
     pointer_.show(ImGui::GetMouseCursor());
     present_or_skip();
     take_new_glyphs();
     advance_tick(on_tick);
+}
+
+// The frame's tree to the screen readers, with where the window is; the bridge's next moment, if
+// it has one, brings a frame then.
+void EventLoop::tell_reader(ui::kit::Accessibility& accessible) {
+    if (reader_ == nullptr) return;  // readers left during the frame
+    const SDL_Point at = window_.position();
+    const a11y::Placement placement{at.x, at.y, window_.window_scale()};
+    if (const std::optional<double> in = reader_->end_frame(accessible, placement, window_.focused())) {
+        platform_.request_frame_at(platform_.input_time() + *in);
+    }
 }
 
 void EventLoop::present_or_skip() {

@@ -11,6 +11,7 @@
 #include "redraw/picture_memory.h"
 #include "shell/pointer_shapes.h"
 #include "shell/sdl_platform.h"
+#include "shell/screen_reader.h"
 #include "shell/sdl_window.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/typing.h"
@@ -47,6 +48,8 @@ public:
               int wake_fd = -1);
 
     End run(const Frame& frame);
+    // While screen readers read the window (null: they do not).
+    void read_by(ScreenReader* reader) { reader_ = reader; }
     // Ends the loop after the frame under way.
     void stop(End end);
 
@@ -76,6 +79,7 @@ private:
     void use(const SDL_Event& event, Gathered& in);
     bool handle(const SDL_Event& event);
     void cycle(const Frame& frame);
+    void tell_reader(ui::kit::Accessibility& accessible);
     void present_or_skip();
     void take_new_glyphs();
     void advance_tick(bool on_tick);
@@ -86,6 +90,7 @@ private:
     int wake_fd_;  // an eventfd other threads write, waited on with it
     ui::kit::Fonts& fonts_;
     ui::kit::TextBridge& text_;
+    ScreenReader* reader_ = nullptr;
     PointerShapes pointer_;
     redraw::PictureMemory on_screen_;
     Clock::duration frame_period_;

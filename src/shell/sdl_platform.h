@@ -35,6 +35,7 @@ public:
 
     double input_time() const override { return clock_.now(); }
     clocks::WallTime wall_time() const override { return clock_.wall(); }
+    double wall_fraction() const override { return clock_.wall_fraction(); }
     void request_repaint() override { repaint_ = true; }
     void request_frame_at(double at) override {
         if (!frame_at_ || at < *frame_at_) frame_at_ = at;
@@ -42,6 +43,9 @@ public:
     void open_url(const std::string& address) override;
     void request_attention() override;
     void notify(const host::Notice& notice) override { desktop_.notify(notice); }
+    bool choose_sound_file(const std::string& title) override { return desktop_.choose_sound_file(title); }
+    std::optional<host::ChosenFile> take_chosen_file() override { return desktop_.take_chosen_file(); }
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override { return desktop_.keep_focus(wanted); }
     std::span<const host::KeyPress> key_presses() const override { return keys_; }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override;
     ImDrawCallback opaque_drawing() const override;

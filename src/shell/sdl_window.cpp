@@ -4,6 +4,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -142,6 +143,35 @@ void to_points(ImGuiIO& io, float scale) {
     if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);
 }
 
+// Room the window manager's frame takes around a window (its title bar, mostly), in points.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
+// The window's first size and its least size, in pixels.
+struct PixelSizes {
+    int width, height, min_width, min_height;
+};
+
+// The sizes the options ask for at `scale`, within the usable part of the display (without its
+// panels, with room for the window's frame): a large scale on a small screen would otherwise open
+// the window taller than the screen, its title bar out of reach. A portrait window stays portrait
+// (at most as wide as tall) where the screen lets it; the least size is never more than the first.
+PixelSizes fitted_sizes(const WindowOptions& options, float scale) {
+    PixelSizes s{to_pixels(options.width, scale), to_pixels(options.height, scale), to_pixels(options.min_width, scale),
+                 to_pixels(options.min_height, scale)};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return s;
+    const int room_w = std::max(usable.w - to_pixels(kFrameAllowanceWidth, scale), 1);
+    const int room_h = std::max(usable.h - to_pixels(kFrameAllowanceHeight, scale), 1);
+    const bool portrait = s.width <= s.height;
+    s.width = std::min(s.width, room_w);
+    s.height = std::min(s.height, room_h);
+    if (portrait) s.width = std::min(s.width, s.height);
+    s.min_width = std::min(s.min_width, s.width);
+    s.min_height = std::min(s.min_height, s.height);
+    return s;
+}
+
 }  // namespace
 
 // In the order they are made, and undone in reverse.
@@ -198,12 +228,12 @@ std::optional<std::string> SdlWindow::Parts::create_window(const WindowOptions& 
     // points into them; on Wayland they are points already.
     const char* driver = SDL_GetCurrentVideoDriver();
     window_scale = driver != nullptr && std::string_view(driver) == "x11" ? x11_desktop_scale() : 1.0f;
+    const PixelSizes sizes = fitted_sizes(options, window_scale);
     window.reset(SDL_CreateWindow(options.app_name.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  to_pixels(options.width, window_scale), to_pixels(options.height, window_scale),
+                                  sizes.width, sizes.height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) return std::string(SDL_GetError());
-    SDL_SetWindowMinimumSize(window.get(), to_pixels(options.min_width, window_scale),
-                             to_pixels(options.min_height, window_scale));
+    SDL_SetWindowMinimumSize(window.get(), sizes.min_width, sizes.min_height);
     return std::nullopt;
 }
 
@@ -292,6 +322,18 @@ void SdlWindow::raise() {
     SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
 }
+
+std::string SdlWindow::title() const { return SDL_GetWindowTitle(sdl()); }
+
+SDL_Point SdlWindow::position() const {
+    SDL_Point p{0, 0};
+    SDL_GetWindowPosition(sdl(), &p.x, &p.y);
+    return p;
+}
+
+float SdlWindow::window_scale() const { return parts_->window_scale; }
+
+bool SdlWindow::focused() const { return (SDL_GetWindowFlags(sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 bool SdlWindow::hidden() const {
     return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;

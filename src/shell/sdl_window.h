@@ -38,6 +38,13 @@ public:
     void raise();
     // Minimised or hidden: nothing drawn there is seen.
     bool hidden() const;
+    // The window's title, its content's top-left corner on screen (0, 0 where the window system
+    // does not tell, as on Wayland) and whether it has the keyboard's focus: for screen readers.
+    std::string title() const;
+    SDL_Point position() const;
+    bool focused() const;
+    // Window (and screen) coordinates per point.
+    float window_scale() const;
     // Draws what `damage` covers of the frame's picture and puts it on screen (see Presenter).
     void present(ImDrawData& draw, const redraw::Damage& damage);
     // Uploads the glyphs the fonts added to the atlas, the changed area or the whole texture.

@@ -23,6 +23,7 @@
 #include "app/clock_step.h"
 #include "app/creator.h"
 #include "app/desktop_side.h"
+#include "app/focus.h"
 #include "app/frame.h"
 #include "app/alerts.h"
 #include "app/hand_over.h"
@@ -44,6 +45,7 @@
 #include "settings/hand_over.h"
 #include "shell/display_loss.h"
 #include "shell/event_loop.h"
+#include "shell/screen_reader.h"
 #include "shell/sdl_platform.h"
 #include "shell/sdl_window.h"
 #include "shell/window_memory.h"
@@ -115,11 +117,15 @@ struct WindowSession {
     std::optional<ui::kit::Fonts> fonts;
     std::optional<ui::kit::TextBridge> text;
     std::optional<EventLoop> loop;
+    std::unique_ptr<ScreenReader> reader;  // while a screen reader is connected
 
     WindowSession() = default;
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
+    // Screen readers read the window from the next frame on, or no longer.
+    void read_by(std::unique_ptr<ScreenReader> r);
     ~WindowSession() {
+        read_by(nullptr);
         loop.reset();
         text.reset();
         fonts.reset();
@@ -128,14 +134,9 @@ struct WindowSession {
     }
 };
 
-// What the notification says the first time the window closes and the program goes on.
-std::string keeps_running_body(const record::VesperlyApp& app) {
-    const bool timer_runs = std::any_of(app.timers.begin(), app.timers.end(),
-                                        [](const model::Timer& t) { return t.state == model::TimerState::Running; });
-    const char* reason = timer_runs ? "Your timer keeps counting"
-                         : app.pomodoro.state == pomodoro::PomodoroState::Running ? "Your pomodoro keeps going"
-                                                                                  : "Your alarms ring as set";
-    return std::string(reason) + " with the window closed. Open Vesperly to show it again; Ctrl+Q quits.";
+void WindowSession::read_by(std::unique_ptr<ScreenReader> r) {
+    if (loop) loop->read_by(r.get());
+    reader = std::move(r);
 }
 
 // The hand-over an earlier run of the program in this process left, when it can be gone on from;
@@ -169,12 +170,14 @@ private:
     void run_windowless();
     void wait_for_next_change();
     void take_outside();
+    void follow_screen_reader();
     void keep_running_after_close();
     void tell_keeps_running();
     bool stays_without_window() const;
     bool hand_over_due() const;
     void hand_over();
     void window_lost();
+    void finish();
     std::string execute_anew(const settings::HandOver& handed);
     void go_on_from(const settings::HandOver& handed);
     std::vector<desktop::InstanceDoor::Handed> handed_callers();
@@ -203,6 +206,7 @@ private:
     bool window_failed_ = false;  // a window could not be opened again: not tried until asked
     bool window_was_open_ = false;   // in this run: its libraries keep memory for the rest of it
     bool hand_over_failed_ = false;  // the program could not be executed anew: not tried again
+    bool reader_failed_ = false;  // the accessibility bus did not answer: not tried until asked again
     std::optional<desktop::Command> first_command_;  // what the start is for, once its window is there
     std::optional<launch::Status> last_status_;       // as the door last got it
 };
@@ -225,7 +229,9 @@ Program::Program(const WindowOptions& options, const Start& start)
     if (handed_) go_on_from(*handed_);
     desktop_.emplace(std::move(bus), failures_, clock_);
     if (handed_) {
-        desktop_->take_over(handed_->notifications);
+        std::vector<std::pair<std::string, std::string>> players;
+        for (const settings::HandedPlayer& p : handed_->paused_players) players.emplace_back(p.name, p.owner);
+        desktop_->take_over(handed_->notifications, players, app_->restore_banners);
         program::ring_again(app_->run.alarm_watch, *app_->services.audio, {app_->sound_level(), app_->alarm_level()},
                             *desktop_);
     }
@@ -294,8 +300,15 @@ std::optional<std::string> Program::run(bool background) {
         }
     }
     close_window();
-    app_->on_exit();
+    finish();
     return std::nullopt;
+}
+
+// The end of the run: other players paused for work play again, the quiet is lifted, and the
+// document says so.
+void Program::finish() {
+    program::take_focus_kept(*app_, {}, desktop_->end_focus(app_->restore_banners));
+    app_->on_exit();
 }
 
 std::optional<std::string> Program::open_window() {
@@ -340,12 +353,37 @@ EventLoop::End Program::run_window() {
     WindowSession& session = *window_;
     return session.loop->run([&](ui::kit::Ui& ui) {
         take_outside();
+        follow_screen_reader();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
         program::frame(*app_, ui);
         change_start_at_login();
         give_status();
     });
+}
+
+// While the desktop says a screen reader runs, the open window is on the accessibility bus; when
+// it says none does, the window leaves it. A bus that could not be reached is tried again only
+// after the desktop said so once more.
+void Program::follow_screen_reader() {
+    WindowSession& session = *window_;
+    const bool wanted = desktop_->screen_reader();
+    if (!wanted) reader_failed_ = false;
+    if (wanted == (session.reader != nullptr) || (wanted && reader_failed_)) return;
+    if (!wanted) {
+        session.read_by(nullptr);
+        return;
+    }
+    const std::string what = "screen readers cannot read the window";
+    std::unique_ptr<ScreenReader> reader = ScreenReader::start([this] { waker_.wake(); });
+    reader_failed_ = reader == nullptr;
+    if (reader_failed_) {
+        failures_.failed(what, "the accessibility bus did not answer");
+        return;
+    }
+    failures_.succeeded(what);
+    session.read_by(std::move(reader));
+    session.platform->request_repaint();  // the first tree comes with the next frame
 }
 
 // The settings window's "Start at login": the entry is written (starting this very program, in the
@@ -376,7 +414,8 @@ void Program::keep_running_after_close() {
 
 void Program::tell_keeps_running() {
     if (!app_->background_notice_shown && desktop_->connected()) {
-        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running", keeps_running_body(*app_), 0});
+        desktop_->notify({host::Notice::Kind::KeepsRunning, "Vesperly keeps running",
+                          program::keeps_running_body(*app_, desktop_->tray_shown()), 0});
         app_->background_notice_shown = true;
     }
 }
@@ -386,7 +425,7 @@ void Program::tell_keeps_running() {
 // what the user did is saved and the run goes on without a window in a process of its own.
 void Program::window_lost() {
     if (program::on_close(*app_) == program::OnClose::Quit) {
-        app_->on_exit();
+        finish();
         watch_.reset();
         door_.reset();
         desktop_.reset();
@@ -435,7 +474,7 @@ bool Program::stays_without_window() const {
 // (they answer to the connection to the session bus that goes).
 bool Program::hand_over_due() const {
     return window_was_open_ && !hand_over_failed_ && !alarms::any_ringing(app_->run.alarm_watch) &&
-           !app_->services.audio->has_output() && !desktop_->awaits_answer();
+           !app_->services.audio->has_output() && !desktop_->awaits_answer() && !desktop_->focus_busy();
 }
 
 // The run hands over to a new run of the program in this process: what the user did is saved, the
@@ -450,6 +489,7 @@ void Program::hand_over() {
     handed.clock_origin = clock_.origin();
     handed.quit_fd = signals_.fd();
     handed.notifications = desktop_->shown_with_buttons();
+    for (auto& [name, owner] : desktop_->paused_players()) handed.paused_players.push_back({name, owner});
     for (const auto& [what, why] : failures_.told()) handed.told.push_back({what, why});
     watch_.reset();
     std::vector<desktop::InstanceDoor::Handed> callers = door_->hand_over();
@@ -492,7 +532,7 @@ std::string Program::execute_anew(const settings::HandOver& handed) {
 // the program, the desktop). A sound still sounding is looked at again a second later, so that the
 // output closes once it is silent.
 void Program::wait_for_next_change() {
-    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall());
+    std::optional<double> seconds = program::next_change(*app_, clock_.now(), clock_.wall(), clock_.wall_fraction());
     if (app_->services.audio->has_output()) seconds = std::min(seconds.value_or(1.0), 1.0);
     // Just after the moment, not just before it: a step a hair early would change nothing.
     const int timeout = seconds ? static_cast<int>(std::ceil(*seconds * 1000.0)) + 2 : -1;

@@ -5,6 +5,14 @@
                                   action of a notification shown
   fake_desktop.py watcher         a StatusNotifierWatcher with a tray host that reads the item it is
                                   given (title, tooltip, menu) and can click it
+  fake_desktop.py portal          the desktop portal's file chooser: records each OpenFile, answers
+                                  with its request object and, when told, the Response of a choice
+  fake_desktop.py silent-portal   a portal that takes the name and the calls and never answers
+  fake_desktop.py focus:WAY        two MPRIS players, "alpha" playing and "beta" paused, each on a
+                                  connection of its own, and a notification service of the kind WAY
+                                  ("inhibitions": Plasma's, "gnome": GNOME Shell's, "plain", "none");
+                                  every call they get goes into one log, in order. Its control
+                                  object is on the name test.vesperly.Focus
   fake_desktop.py ask METHOD ARG...   calls a control method of the services above and prints the
                                   answer (JSON)
   fake_desktop.py spoof ID KEY    says, as a client that is no notification service, that action KEY
@@ -14,9 +22,12 @@ A service prints "ready" on its own line once its name is taken, and runs until 
 control methods are on the interface test.vesperly.Fake of the object /test/vesperly/Fake.
 """
 import json
+import os
+import subprocess
 import sys
 
 import dbus
+import dbus.bus
 import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
@@ -26,6 +37,10 @@ CONTROL_INTERFACE = "test.vesperly.Fake"
 CONTROL_PATH = "/test/vesperly/Fake"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
+PORTAL = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+FILE_CHOOSER = "org.freedesktop.portal.FileChooser"
+REQUEST = "org.freedesktop.portal.Request"
 
 
 def plain(value):
@@ -213,8 +228,235 @@ class WatcherControl(dbus.service.Object):
         return "true"
 
 
+class PortalRequest(dbus.service.Object):
+    def __init__(self, bus, path, portal):
+        super().__init__(bus, path)
+        self.path = path
+        self.portal = portal
+
+    @dbus.service.signal(REQUEST, signature="ua{sv}")
+    def Response(self, response, results):
+        pass
+
+    @dbus.service.method(REQUEST, in_signature="", out_signature="")
+    def Close(self):
+        self.portal.closed.append(self.path)
+        self.remove_from_connection()
+
+
+class FileChooserPortal(dbus.service.Object):
+    """The file chooser of the desktop portal. Its request path follows the caller's handle token,
+    as the portal's does."""
+
+    def __init__(self, bus, silent):
+        super().__init__(bus, PORTAL_PATH)
+        self.bus = bus
+        self.silent = silent
+        self.calls = []
+        self.closed = []
+        self.requests = []
+
+    @dbus.service.method(FILE_CHOOSER, in_signature="ssa{sv}", out_signature="o", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
+    def OpenFile(self, parent_window, title, options, sender=None, reply=None, error=None):
+        token = str(options.get("handle_token", "t"))
+        path = "%s/request/%s/%s" % (PORTAL_PATH, str(sender)[1:].replace(".", "_"), token)
+        self.calls.append({"parent_window": str(parent_window), "title": str(title), "options": plain(options),
+                           "sender": str(sender), "path": path})
+        if self.silent:
+            return
+        self.requests.append(PortalRequest(self.bus, path, self))
+        reply(dbus.ObjectPath(path))
+
+
+class PortalControl(dbus.service.Object):
+    def __init__(self, bus, portal):
+        super().__init__(bus, CONTROL_PATH)
+        self.portal = portal
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Calls(self):
+        return json.dumps(self.portal.calls)
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def ClosedRequests(self):
+        return json.dumps(self.portal.closed)
+
+    # The user's answer to the last dialog: 0 with a URI (none when empty), 1 cancelled.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="us", out_signature="s")
+    def Answer(self, response, uri):
+        if not self.portal.requests:
+            return "false"
+        results = {"uris": dbus.Array([uri], signature="s")} if uri else {}
+        self.portal.requests[-1].Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+        return "true"
+
+    # Another client of the bus sends a Response of its own on the last dialog's path.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="s", out_signature="s")
+    def Impostor(self, uri):
+        if not self.portal.calls:
+            return "false"
+        other = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        signal = dbus.lowlevel.SignalMessage(self.portal.calls[-1]["path"], REQUEST, "Response")
+        signal.append(dbus.UInt32(0), dbus.Dictionary({"uris": dbus.Array([uri], signature="s")}, signature="sv"),
+                      signature="ua{sv}")
+        other.send_message(signal)
+        other.flush()
+        other.close()
+        return "true"
+
+MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
+
+
+class Player(dbus.service.Object):
+    """The parts of an MPRIS 2 player that pausing and playing use; every call goes into the log."""
+
+    def __init__(self, connection, label, status, log):
+        super().__init__(connection, "/org/mpris/MediaPlayer2")
+        self.own_connection = connection
+        self.label = label
+        self.status = status
+        self.log = log
+        self.name = dbus.service.BusName("org.mpris.MediaPlayer2." + label, connection)
+
+    def note(self, method, sender):
+        self.log.append({"to": self.label, "method": method, "sender": str(sender), "status": self.status})
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v", sender_keyword="sender")
+    def Get(self, interface, name, sender=None):
+        self.note("Get " + str(name), sender)
+        if str(name) != "PlaybackStatus":
+            raise dbus.exceptions.DBusException("no such property", name="org.freedesktop.DBus.Error.InvalidArgs")
+        return dbus.String(self.status)
+
+    @dbus.service.method(MPRIS_PLAYER, in_signature="", out_signature="", sender_keyword="sender")
+    def Pause(self, sender=None):
+        self.note("Pause", sender)
+        if self.status == "Playing":
+            self.status = "Paused"
+
+    @dbus.service.method(MPRIS_PLAYER, in_signature="", out_signature="", sender_keyword="sender")
+    def Play(self, sender=None):
+        self.note("Play", sender)
+        self.status = "Playing"
+
+
+class FocusNotifications(Notifications):
+    """A notification service as Plasma's (with inhibitions), GNOME Shell's or a plain one."""
+
+    def __init__(self, connection, way, log):
+        super().__init__(connection)
+        self.way = way
+        self.log = log
+        self.next_cookie = 7
+
+    def note(self, method, sender, *arguments):
+        self.log.append({"to": "notifications", "method": method, "sender": str(sender),
+                         "arguments": [plain(a) for a in arguments]})
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="as", sender_keyword="sender")
+    def GetCapabilities(self, sender=None):
+        self.note("GetCapabilities", sender)
+        return ["actions", "body", "inhibitions"] if self.way == "inhibitions" else ["actions", "body"]
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="", out_signature="ssss", sender_keyword="sender")
+    def GetServerInformation(self, sender=None):
+        self.note("GetServerInformation", sender)
+        if self.way == "gnome":
+            return ("gnome-shell", "GNOME", "43.9", "1.2")
+        return ("plasmashell" if self.way == "inhibitions" else "fake", "tests", "1", "1.2")
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="ssa{sv}", out_signature="u", sender_keyword="sender")
+    def Inhibit(self, desktop_entry, reason, hints, sender=None):
+        self.note("Inhibit", sender, desktop_entry, reason)
+        if self.way != "inhibitions":
+            raise dbus.exceptions.DBusException("no", name="org.freedesktop.DBus.Error.UnknownMethod")
+        self.next_cookie += 1
+        return self.next_cookie
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="u", out_signature="", sender_keyword="sender")
+    def UnInhibit(self, cookie, sender=None):
+        self.note("UnInhibit", sender, cookie)
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u", sender_keyword="sender")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, sender=None):
+        self.note("Notify", sender, summary)
+        if self.way == "gnome":  # whether GNOME would show it as a banner, as GNOME Shell reads it
+            shown = subprocess.run(["gsettings", "get", "org.gnome.desktop.notifications", "show-banners"],
+                                   capture_output=True, text=True, check=False).stdout.strip()
+            self.log[-1]["banners"] = shown
+        return Notifications.Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints,
+                                    expire_timeout)
+
+
+class FocusControl(dbus.service.Object):
+    def __init__(self, connection, address, players, log):
+        super().__init__(connection, CONTROL_PATH)
+        self.address = address
+        self.players = players
+        self.log = log
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Log(self):
+        return json.dumps(self.log)
+
+    # The user plays or pauses a player by hand.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="ss", out_signature="s")
+    def SetStatus(self, label, status):
+        self.players[str(label)].status = str(status)
+        return "true"
+
+    # A player that starts later, on a connection of its own.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="ss", out_signature="s")
+    def AddPlayer(self, label, status):
+        self.players[str(label)] = Player(connection_to(self.address), str(label), str(status), self.log)
+        return "true"
+
+    # The player quits and starts again: the same name on a new connection, paused.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="s", out_signature="s")
+    def Restart(self, label):
+        old = self.players.pop(str(label))
+        old.remove_from_connection()
+        del old.name
+        old.own_connection.close()
+        self.players[str(label)] = Player(connection_to(self.address), str(label), "Paused", self.log)
+        return "true"
+
+    # The unique names the players' connections have now.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Owners(self):
+        return json.dumps({label: p.own_connection.get_unique_name() for label, p in self.players.items()})
+
+
+def connection_to(address):
+    return dbus.bus.BusConnection(address)
+
+
+def serve_focus(way):
+    address = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+    log = []
+    players = {
+        "alpha": Player(connection_to(address), "alpha", "Playing", log),
+        "beta": Player(connection_to(address), "beta", "Paused", log),
+    }
+    services = []
+    if way != "none":
+        connection = connection_to(address)
+        services.append(FocusNotifications(connection, way, log))
+        services.append(dbus.service.BusName(NOTIFICATIONS, connection))
+    control_connection = connection_to(address)
+    control = FocusControl(control_connection, address, players, log)
+    name = dbus.service.BusName("test.vesperly.Focus", control_connection)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+    del services, control, name
+
+
 def serve(kind):
     DBusGMainLoop(set_as_default=True)
+    if kind.startswith("focus:"):
+        serve_focus(kind.split(":", 1)[1])
+        return
     bus = dbus.SessionBus()
     if kind == "notifications":
         service = Notifications(bus)
@@ -224,6 +466,10 @@ def serve(kind):
         service = Watcher(bus)
         control = WatcherControl(bus, service)
         name = dbus.service.BusName(WATCHER, bus)
+    elif kind in ("portal", "silent-portal"):
+        service = FileChooserPortal(bus, kind == "silent-portal")
+        control = PortalControl(bus, service)
+        name = dbus.service.BusName(PORTAL, bus)
     else:
         sys.exit("unknown service: " + kind)
     print("ready", flush=True)
@@ -234,7 +480,8 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS}
+                "InvokeOther": NOTIFICATIONS, "Answer": PORTAL, "Impostor": PORTAL, "ClosedRequests": PORTAL}
+    services.update({m: "test.vesperly.Focus" for m in ("Log", "SetStatus", "AddPlayer", "Restart", "Owners")})
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
     typed = [int(a) if a.isdigit() else a for a in arguments]
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))

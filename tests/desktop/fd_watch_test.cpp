@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "desktop/fd_watch.h"
 #include "io/file_handle.h"
@@ -40,6 +41,24 @@ TEST(FdWatch, WakesOnceForWhatCameAndAgainOnlyAfterRearm) {
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(wakes, 1);
     ASSERT_EQ(::write(a.get(), &one, sizeof one), 8);
+    EXPECT_TRUE(becomes(wakes, 2));
+}
+
+TEST(FdWatch, WatchesTheDescriptorsAndEventsItIsGivenLast) {
+    const io::FileHandle a(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const io::FileHandle b(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    std::atomic<int> wakes = 0;
+    desktop::FdWatch watch(std::vector<pollfd>{{a.get(), POLLIN, 0}}, [&] { ++wakes; });
+    watch.watch({{b.get(), POLLIN, 0}});
+    const std::uint64_t one = 1;
+    ASSERT_EQ(::write(a.get(), &one, sizeof one), 8);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(wakes, 0) << "a is no longer watched";
+    ASSERT_EQ(::write(b.get(), &one, sizeof one), 8);
+    ASSERT_TRUE(becomes(wakes, 1));
+
+    // A descriptor that can be written to wakes the loop when writing is what it waits for.
+    watch.watch({{a.get(), POLLOUT, 0}});
     EXPECT_TRUE(becomes(wakes, 2));
 }
 

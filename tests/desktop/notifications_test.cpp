@@ -44,14 +44,7 @@ class NotificationsTest : public testing_support::OnPrivateBus {
 protected:
     json calls() { return json::parse(asker_.ask(kService, "Calls")); }
     // Pumps until the fake has recorded `n` calls.
-    json calls_when(std::size_t n) {
-        json seen;
-        pump_until(bus(), [&] {
-            seen = calls();
-            return seen.size() >= n;
-        });
-        return seen;
-    }
+    json calls_when(std::size_t n) { return OnPrivateBus::calls_when(kService, n); }
 };
 
 Notification alarm() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
@@ -104,6 +105,16 @@ protected:
         ASSERT_TRUE(opened_.bus.has_value());
     }
     desktop::Bus& bus() { return *opened_.bus; }
+    // What the fake that owns `service` recorded of the calls it took (its "Calls", as JSON), once
+    // it has `n` of them or 5 s have passed.
+    nlohmann::json calls_when(const char* service, std::size_t n) {
+        nlohmann::json seen;
+        pump_until(bus(), [&] {
+            seen = nlohmann::json::parse(asker_.ask(service, "Calls"));
+            return seen.size() >= n;
+        });
+        return seen;
+    }
 
     PrivateBus bus_;
     desktop::Bus::Opened opened_;

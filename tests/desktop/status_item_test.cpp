@@ -74,6 +74,21 @@ TEST_F(StatusItemTest, RegistersAndTheTrayShowsItsIconTooltipAndMenu) {
     EXPECT_EQ(seen(item)["properties"]["ToolTip"][3], "Tea 04:59");
 }
 
+// The icon's pictures reach the tray as ARGB32, each size with its width and height, beside the
+// theme's icon name (the application id).
+TEST_F(StatusItemTest, TheTrayReadsTheIconsPicturesBesideItsName) {
+    FakeService watcher("watcher");
+    ASSERT_TRUE(watcher.ready());
+    std::vector<desktop::IconPixmap> icon = {{2, 1, {255, 10, 20, 30, 0, 0, 0, 0}},
+                                             {1, 2, {128, 1, 2, 3, 255, 4, 5, 6}}};
+    StatusItem item(bus(), failures_, icon);
+    const json shown = seen(item);
+    ASSERT_FALSE(shown.contains("error")) << shown.dump();
+    EXPECT_EQ(shown["properties"]["IconName"], "app.vesperly.Vesperly");
+    EXPECT_EQ(shown["properties"]["IconPixmap"], json::parse("[[2, 1, [255, 10, 20, 30, 0, 0, 0, 0]],"
+                                                             " [1, 2, [128, 1, 2, 3, 255, 4, 5, 6]]]"));
+}
+
 TEST_F(StatusItemTest, TheIconShowsTheWindowAndTheMenuQuits) {
     FakeService watcher("watcher");
     ASSERT_TRUE(watcher.ready());

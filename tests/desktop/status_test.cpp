@@ -31,10 +31,11 @@ Status busy() {
 
 TEST(Status, TheJsonHasItsFixedKeysOnOneLine) {
     EXPECT_EQ(launch::status_json(Status{}),
-              R"({"pomodoro":{"activity":"work","phase":"work","state":"idle","remaining_secs":0},)"
+              R"({"pomodoro":{"activity":"work","phase":"work","state":"idle","remaining_secs":0,"worked_secs":null},)"
               R"("timers":[],"next_alarm":null})");
     EXPECT_EQ(launch::status_json(busy()),
-              R"({"pomodoro":{"activity":"reading","phase":"work","state":"running","remaining_secs":1453},)"
+              R"({"pomodoro":{"activity":"reading","phase":"work","state":"running","remaining_secs":1453,)"
+              R"("worked_secs":null},)"
               R"("timers":[{"label":"Tea","state":"running","remaining_secs":299},)"
               R"({"label":"Pasta","state":"paused","remaining_secs":600}],"next_alarm":"2025-01-03T07:30"})");
 
@@ -52,6 +53,9 @@ TEST(Status, TheJsonHasItsFixedKeysOnOneLine) {
     EXPECT_EQ(json["pomodoro"]["state"], "paused");
     EXPECT_EQ(json["timers"][0]["label"], "say \"hi\"\nthen\tgo \xef\xbf\xbd\\") << "a bad byte is replaced";
     EXPECT_EQ(json["next_alarm"], "9999-12-31T23:59");
+
+    s.worked_secs = 2712;  // a flow
+    EXPECT_EQ(nlohmann::json::parse(launch::status_json(s))["pomodoro"]["worked_secs"], 2712);
 }
 
 TEST(Status, TheLineNamesTheCycleTheCountdownsAndTheNextAlarm) {
@@ -67,10 +71,16 @@ TEST(Status, TheLineNamesTheCycleTheCountdownsAndTheNextAlarm) {
     breaks.next_alarm.reset();
     Status idle;
     idle.remaining_secs = 1500;
+    Status flow = busy();  // Flowtime: work counts up
+    flow.remaining_secs = 0;
+    flow.worked_secs = 45 * 60 + 12;
+    flow.timers.clear();
+    flow.next_alarm.reset();
     const Case cases[] = {
         {busy(), "Reading 24:13 · Tea 4:59 · Pasta 10:00 paused · next alarm Fri 07:30"},
         {breaks, "Short break 3:00:05 paused · Timer 0:59 · two lines 1:00:00"},
         {idle, "Work 25:00 idle"},
+        {flow, "Reading 45:12 so far"},
     };
     for (const Case& c : cases) EXPECT_EQ(launch::status_line(c.status), c.line);
 }

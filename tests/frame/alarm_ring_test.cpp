@@ -101,8 +101,40 @@ TEST(AlarmRing, SnoozeRingsAgainTenMinutesLater) {
     h.frame(2.0);
     EXPECT_TRUE(h.has("Stop"));
     EXPECT_TRUE(h.app().services.audio->alert_on());
-    EXPECT_EQ(h.platform().notifications.size(), 4u);
+    // Each alarm's ring, what each snooze says, and each ring again.
+    ASSERT_EQ(h.platform().notifications.size(), 6u);
+    EXPECT_EQ(h.platform().notices[2].kind, host::Notice::Kind::Snoozed);
+    EXPECT_EQ(h.platform().notifications[2], (std::pair<std::string, std::string>("Snoozed until 07:40", "Wake up")));
+    EXPECT_EQ(h.platform().notifications[3].first, "Snoozed until 07:40");
     EXPECT_EQ(h.platform().attention_requests, 2);
+}
+
+// An alarm of five minutes' snooze and one minute's ring: the card, the notification and the
+// second ring keep to them, and the ring stops by itself after its minute.
+TEST(AlarmRing, EachAlarmKeepsItsOwnSnoozeAndRingLengths) {
+    settings::Settings s = two_alarms();
+    s.alarms.pop_back();
+    s.alarms[0].snooze_minutes = 5;
+    s.alarms[0].ring_minutes = 1;
+    s.active_tab = 2;
+    Harness h(s);
+    ring(h);
+    h.click("Snooze");
+    h.frame();
+    ASSERT_GE(h.platform().notifications.size(), 2u);
+    EXPECT_EQ(h.platform().notifications[1].first, "Snoozed until 07:35");
+    EXPECT_TRUE(h.has("Cancel snooze"));
+    EXPECT_TRUE(h.items().find_text("Snoozed until 07:35")) << "the card says so too";
+    h.frame(298.0);
+    EXPECT_FALSE(h.has("Stop"));
+    h.frame(2.0);
+    ASSERT_TRUE(h.has("Stop")) << "rings again after five minutes";
+    h.frame(59.0);
+    EXPECT_TRUE(h.app().services.audio->alert_on());
+    h.frame(1.0);
+    EXPECT_FALSE(h.app().services.audio->alert_on()) << "a one-minute ring stops by itself";
+    h.frame();
+    EXPECT_FALSE(h.has("Stop"));
 }
 
 TEST(AlarmRing, StopsByItselfAfterTenMinutes) {
@@ -135,7 +167,7 @@ TEST(AlarmRing, ShowsOverAnOpenDialogWhichStaysOpenUnderneath) {
     ASSERT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     ring(h);
     EXPECT_TRUE(h.has("Add")) << "the New alarm window stays";
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
     // The buttons sit like those of the other dialogs: Snooze at the left, Stop at the right.
     const auto* snooze = h.item("Snooze");
     const auto* stop = h.item("Stop");

@@ -41,7 +41,7 @@ TEST(AlarmsView, EmptyTabHasNoCardsAndAddButtonOpensTheEditor) {
     EXPECT_TRUE(h.has("alarm_h"));
     EXPECT_TRUE(h.has("alarm_m"));
     EXPECT_FALSE(h.has("alarm_s"));
-    EXPECT_FALSE(h.has("+")) << "the add button hides while the editor is open";
+    EXPECT_FALSE(h.has_add_button()) << "the add button hides while the editor is open";
 }
 
 TEST(AlarmsView, EditorLaysOutDaysAndButtonsAsDrawn) {
@@ -64,7 +64,9 @@ TEST(AlarmsView, EditorLaysOutDaysAndButtonsAsDrawn) {
     EXPECT_FLOAT_EQ(cancel->max.y - cancel->min.y, 44.0f);
     EXPECT_FLOAT_EQ(add->max.x - add->min.x, 130.0f);
     EXPECT_FLOAT_EQ(add->max.y - add->min.y, 44.0f);
-    EXPECT_FLOAT_EQ(cancel->min.x, h.item("alarm_h")->min.x) << "Cancel at the left edge";
+    EXPECT_FLOAT_EQ(cancel->min.x, h.item("Mon")->min.x) << "Cancel at the left edge";
+    EXPECT_NEAR((h.item("alarm_h")->min.x + h.item("alarm_m")->max.x) * 0.5f, (cancel->min.x + add->max.x) * 0.5f, 0.5f)
+        << "the wheels in the middle of the dialog";
     EXPECT_GE(add->max.x - cancel->min.x, 300.0f) << "the content is at least 300 wide";
     EXPECT_GE(add->max.x + 0.01f, h.item("Sun")->max.x) << "Add at the right edge of the content";
 }
@@ -265,7 +267,7 @@ TEST(AlarmsView, UndoBringsADeletedAlarmBackAndSavesAgain) {
     h.click("X", 1);
     ASSERT_EQ(h.app().alarms.size(), 2u);
     h.frame();
-    ASSERT_NE(h.items().find_text("Alarm deleted"), nullptr);
+    ASSERT_NE(h.items().find_text("Alarm 07:15 deleted"), nullptr) << "the bar names what Undo brings back";
     // The delete is saved as before, with the paced save.
     h.frame(5.5);
     h.frame();

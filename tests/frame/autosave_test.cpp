@@ -19,14 +19,14 @@ settings::Settings stored() {
     settings::Settings s;
     // At 03:15, far from the harness's wall clock (12:00): it never rings in these tests.
     s.alarms.push_back(
-        model::Alarm{.id = 1, .hour = 3, .minute = 15, .days = {}, .enabled = false, .label = "Early", .vibrate = false});
+        model::Alarm{.id = 1, .hour = 3, .minute = 15, .days = {}, .enabled = false, .label = "Early", .vibrate = false, .sound = "", .snooze_minutes = 10, .ring_minutes = 10});
     s.next_alarm_id = 2;
     s.timers.push_back(model::Timer{.id = 1,
                                     .label = "Tea",
                                     .total_secs = 300,
                                     .remaining_secs = 200,
                                     .state = model::TimerState::Paused,
-                                    .created_at = 1736164800});
+                                    .created_at = 1736164800, .sound = ""});
     s.next_timer_id = 2;
     return s;
 }

@@ -2,6 +2,7 @@
 // does, how long it may sleep, and what the window shows of it (the switches, a snoozed alarm).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/desktop_side.h"
 #include "app/next_change.h"
 #include "app/pending.h"
+#include "app/tray_icon.h"
 #include "harness.h"
 #include "model/alarm.h"
 #include "pomodoro/records.h"
@@ -71,9 +73,9 @@ TEST(Background, WhatIsPendingKeepsTheProgramGoingWhenTheWindowCloses) {
     };
     settings::Settings nothing;
     settings::Settings timer_paused = nothing;
-    timer_paused.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
+    timer_paused.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0, ""});
     settings::Settings timer_finished = nothing;
-    timer_finished.timers.push_back({1, "Tea", 300, 0, model::TimerState::Finished, 0});
+    timer_finished.timers.push_back({1, "Tea", 300, 0, model::TimerState::Finished, 0, ""});
     settings::Settings pomodoro_paused = nothing;
     pomodoro_paused.pomodoro.state = pomodoro::PomodoroState::Paused;
     settings::Settings pomodoro_running = nothing;
@@ -97,7 +99,7 @@ TEST(Background, WhatIsPendingKeepsTheProgramGoingWhenTheWindowCloses) {
 
 TEST(Background, ARunningTimerIsPendingAndTheSwitchOffMakesACloseQuit) {
     settings::Settings s;
-    s.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "Tea", 300, 120, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     EXPECT_FALSE(program::pending(h.app())) << "loaded timers come back paused";
@@ -131,7 +133,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     ASSERT_TRUE(next().has_value());
     EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
 
-    h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0});
+    h.app().timers.push_back({1, "Tea", 300, 120, model::TimerState::Running, 0, ""});
     h.app().autosave.save_now = true;  // as every timer action of a view does
     h.frame(0.25);
     ASSERT_TRUE(next().has_value());
@@ -141,7 +143,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     h.app().alarms.clear();
     h.frame(0.0);
 
-    h.app().run.alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0});
+    h.app().run.alarm_watch.rings.push_back({7, 7, 30, "", true, h.platform().now + 300.0, 0, "", 10, 10});
     ASSERT_TRUE(next().has_value());
     EXPECT_NEAR(*next(), 300.0, 1e-9) << "a snooze ends";
 }
@@ -163,19 +165,40 @@ TEST(Background, TheClockJumpingOverAnAlarmSaysItWasMissedAndDoesNotRingIt) {
     EXPECT_EQ(h.platform().notices.size(), 1u) << "said once";
 }
 
+// A phase that runs out says what was done and what comes; with auto-start off the notice is about
+// the phase that waits for Start (its button starts it).
 TEST(Background, APhaseThatEndsNotifies) {
-    for (const auto& [phase, summary] : {std::pair{pomodoro::Phase::Work, "Break time"},
-                                         std::pair{pomodoro::Phase::ShortBreak, "Back to Work"}}) {
+    struct Case {
+        pomodoro::Phase phase;
+        std::uint32_t completed;
+        bool autostart;
+        const char* summary;
+        const char* body;
+        std::uint64_t subject;
+    };
+    const Case cases[] = {
+        {pomodoro::Phase::Work, 0, false, "Break time", "25 minutes of Work done \u2014 5-minute break",
+         1 + static_cast<std::uint64_t>(pomodoro::Phase::ShortBreak)},
+        {pomodoro::Phase::Work, 3, true, "Break time", "25 minutes of Work done \u2014 15-minute long break", 0},
+        {pomodoro::Phase::ShortBreak, 1, false, "Back to Work", "Break over",
+         1 + static_cast<std::uint64_t>(pomodoro::Phase::Work)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
         settings::Settings s;
         s.audio_muted = true;
-        s.pomodoro.phase = phase;
+        s.pomodoro_autostart = c.autostart;
+        s.pomodoro.phase = c.phase;
+        s.pomodoro.completed = c.completed;
         s.pomodoro.state = pomodoro::PomodoroState::Running;
         s.pomodoro.remaining_secs = 1;
         Harness h(s);
         for (int i = 0; i < 3; ++i) h.frame(1.0);
-        ASSERT_EQ(h.platform().notices.size(), 1u) << summary;
+        ASSERT_EQ(h.platform().notices.size(), 1u);
         EXPECT_EQ(h.platform().notices[0].kind, host::Notice::Kind::PhaseEnded);
-        EXPECT_EQ(h.platform().notices[0].summary, summary);
+        EXPECT_EQ(h.platform().notices[0].summary, c.summary);
+        EXPECT_EQ(h.platform().notices[0].body, c.body);
+        EXPECT_EQ(h.platform().notices[0].subject, c.subject);
     }
 }
 
@@ -229,11 +252,60 @@ TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
     EXPECT_EQ(tooltip(), "Next alarm 06:45") << "tomorrow";
     h.app().alarms[0].days = {false, false, false, false, false, true, true};
     EXPECT_EQ(tooltip(), "Next alarm 06:45") << "on Saturday";
-    h.app().timers.push_back({1, "Tea", 300, 241, model::TimerState::Running, 0});
-    EXPECT_EQ(tooltip(), "Tea, 5 min left");
+    h.app().timers.push_back({1, "Tea", 300, 241, model::TimerState::Running, 0, ""});
+    EXPECT_EQ(tooltip(), "Tea, 5 min left\nNext alarm 06:45") << "everything pending, a line each";
+    h.app().pomodoro.state = pomodoro::PomodoroState::Running;
+    h.app().pomodoro.remaining_secs = 700;
+    for (std::uint64_t id = 2; id <= 5; ++id) {
+        h.app().timers.push_back({id, "Egg " + std::to_string(id), 900, static_cast<std::uint32_t>(60 * id), model::TimerState::Running, 0, ""});
+    }
+    EXPECT_EQ(tooltip(), "Egg 2, 2 min left\nEgg 3, 3 min left\nEgg 4, 4 min left\n2 more timers running\n"
+                         "Work, 12 min left\nNext alarm 06:45")
+        << "the countdowns that end first";
+    h.app().pomodoro.state = pomodoro::PomodoroState::Idle;
     h.app().timers.clear();
     h.app().alarms.clear();
     EXPECT_EQ(tooltip(), "");
+}
+
+// The tray gets the program's icon at its three sizes, transparent around the round mark and
+// opaque in its middle.
+TEST(Background, TheTrayIconComesAtTwentyTwoThirtyTwoAndFortyEightPixels) {
+    const std::vector<desktop::IconPixmap> icon = program::tray_icon();
+    ASSERT_EQ(icon.size(), 3u);
+    for (std::size_t i = 0; i < icon.size(); ++i) {
+        const desktop::IconPixmap& p = icon[i];
+        const int side = std::array{22, 32, 48}[i];
+        SCOPED_TRACE(side);
+        EXPECT_EQ(p.width, side);
+        EXPECT_EQ(p.height, side);
+        ASSERT_EQ(p.argb.size(), static_cast<std::size_t>(side * side * 4));
+        EXPECT_EQ(p.argb[0], 0) << "the corner is transparent (alpha first)";
+        const std::size_t middle = (static_cast<std::size_t>(side / 2) * side + side / 2) * 4;
+        EXPECT_EQ(p.argb[middle], 255) << "the middle is opaque";
+    }
+    EXPECT_FALSE(program::icon_pixmap(std::vector<unsigned char>{1, 2, 3}).has_value());
+}
+
+// The first close with something pending says what keeps the program going and how to quit it
+// with no window.
+TEST(Background, TheKeepsRunningNoticeNamesWhatIsPendingAndHowToQuit) {
+    settings::Settings s;
+    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    s.timers = {{1, "Tea", 300, 241, model::TimerState::Paused, 0, ""}};
+    Harness h(s);
+    h.app().timers[0].state = model::TimerState::Running;
+    h.app().pomodoro.state = pomodoro::PomodoroState::Running;
+    EXPECT_EQ(program::keeps_running_body(h.app(), true),
+              "Vesperly keeps running with its window closed, for 1 timer, the pomodoro and 2 alarms. "
+              "To quit, choose Quit in its tray menu or run \u201Cvesperly quit\u201D.");
+    h.app().pomodoro.state = pomodoro::PomodoroState::Idle;
+    h.app().timers[0].state = model::TimerState::Paused;
+    h.app().alarms.pop_back();
+    h.app().alarms.pop_back();
+    EXPECT_EQ(program::keeps_running_body(h.app(), false),
+              "Vesperly keeps running with its window closed, for 1 alarm. "
+              "To quit, run \u201Cvesperly quit\u201D.");
 }
 
 }  // namespace

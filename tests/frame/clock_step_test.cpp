@@ -28,7 +28,7 @@ public:
 TEST(ClockStep, RunsTheClocksAlertsAndAutosaveWithoutAnyGuiContext) {
     ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
     settings::Settings s;
-    s.timers.push_back({1, "Tea", 10, 3, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "Tea", 10, 3, model::TimerState::Paused, 0, ""});
     s.pomodoro.state = pomodoro::PomodoroState::Running;
     s.pomodoro.remaining_secs = 100;
     std::vector<settings::Settings> writes;

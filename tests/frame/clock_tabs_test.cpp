@@ -85,10 +85,10 @@ TEST(AddButton, EachTabsButtonOpensItsEditorWhateverTheOtherTabHasOpen) {
     h.click("+");
     ASSERT_EQ(h.app().timers_tab.timer_editor, record::Editor::New);
     settle(h);
-    EXPECT_FALSE(h.has("+")) << "not while the tab's own editor is open";
+    EXPECT_FALSE(h.has_add_button()) << "not while the tab's own editor is open";
     h.click("Alarms");
     settle(h);
-    ASSERT_TRUE(h.has("+")) << "the Alarms tab has no editor of its own open";
+    ASSERT_TRUE(h.has_add_button()) << "the Alarms tab has no editor of its own open";
     h.click("+");
     EXPECT_EQ(h.app().alarms_tab.alarm_editor, record::Editor::New);
     settle(h);
@@ -97,19 +97,19 @@ TEST(AddButton, EachTabsButtonOpensItsEditorWhateverTheOtherTabHasOpen) {
     settle(h);
     EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::New) << "the Timers tab kept its editor";
     EXPECT_TRUE(h.has("timer_h"));
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
     // Not on the other tabs, and not under the Credits window.
     h.click("Cancel");
     settle(h);
-    EXPECT_TRUE(h.has("+"));
+    EXPECT_TRUE(h.has_add_button());
     h.click("Credits");
     settle(h);
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
     h.press(Key::Escape);
     for (const Key tab : {Key::Digit1, Key::Digit4}) {
         h.press(tab, {.alt = true});
         settle(h);
-        EXPECT_FALSE(h.has("+"));
+        EXPECT_FALSE(h.has_add_button());
     }
 }
 

@@ -41,7 +41,7 @@ TEST(FrameCycle, AChangeWaitsForTheSpacing) {
 
 TEST(FrameCycle, ATimerThatFinishesIsWrittenInThatSameFrame) {
     settings::Settings s;
-    s.timers.push_back({1, "tea", 60, 2, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "tea", 60, 2, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     h.app().timers[0].state = model::TimerState::Running;
@@ -83,24 +83,24 @@ TEST(FrameCycle, CreditsOpensFromTheTopBarAndClosesWithItsCloseButton) {
     h.click("Credits");
     EXPECT_EQ(h.app().open_dialog, record::kCreditsDialog);
     h.frame();
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
 }
 
 TEST(FrameCycle, AddButtonOnTimersAndAlarmsWhileTheirEditorIsClosed) {
     Harness h;
     h.frame();
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
     h.click("Timers");
     h.frame();
-    EXPECT_TRUE(h.has("+"));
+    EXPECT_TRUE(h.has_add_button());
     h.click("+");
     EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::New);
     h.frame();
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
     h.app().timers_tab.timer_editor = record::Editor::None;
     h.click("Stopwatch");
     h.frame();
-    EXPECT_FALSE(h.has("+"));
+    EXPECT_FALSE(h.has_add_button());
 }
 
 }  // namespace

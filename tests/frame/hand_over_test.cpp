@@ -59,9 +59,9 @@ struct ProgramRun {
 
 settings::Settings document() {
     settings::Settings s;
-    s.timers.push_back({1, "Tea", 900, 900, model::TimerState::Paused, 0});
-    s.timers.push_back({2, "Eggs", 200, 200, model::TimerState::Paused, 0});
-    s.alarms.push_back({7, kAlarmHour, kAlarmMinute, {true, true, true, true, true, true, true}, true, "Up", false});
+    s.timers.push_back({1, "Tea", 900, 900, model::TimerState::Paused, 0, ""});
+    s.timers.push_back({2, "Eggs", 200, 200, model::TimerState::Paused, 0, ""});
+    s.alarms.push_back({7, kAlarmHour, kAlarmMinute, {true, true, true, true, true, true, true}, true, "Up", false, "", 10, 10});
     s.next_alarm_id = 8;
     s.next_timer_id = 3;
     s.pomodoro.state = pomodoro::PomodoroState::Running;
@@ -182,11 +182,14 @@ TEST(HandOver, OnlyAPlausibleHandOverIsGoneOn) {
         {"a negative stopwatch", changed([](auto& h) { h.stopwatch_elapsed = -0.5; })},
         {"a lap beyond any run", changed([](auto& h) { h.laps = {{1e300, 1.0}}; })},
         {"an alarm ringing twice", changed([](auto& h) {
-             h.rings = {{7, 7, 30, "", false, 50.0, 0}, {7, 7, 30, "", true, 200.0, 0}};
+             h.rings = {{7, 7, 30, "", false, 50.0, 0, "", 10, 10}, {7, 7, 30, "", true, 200.0, 0, "", 10, 10}};
          })},
-        {"a ring since the future", changed([](auto& h) { h.rings = {{7, 7, 30, "", false, 200.0, 0}}; })},
-        {"a snooze beyond its length", changed([](auto& h) { h.rings = {{7, 7, 30, "", true, 800.0, 0}}; })},
-        {"a ring at no time of day", changed([](auto& h) { h.rings = {{7, 24, 0, "", false, 50.0, 0}}; })},
+        {"a ring since the future", changed([](auto& h) { h.rings = {{7, 7, 30, "", false, 200.0, 0, "", 10, 10}}; })},
+        {"a snooze beyond its length", changed([](auto& h) { h.rings = {{7, 7, 30, "", true, 800.0, 0, "", 10, 10}}; })},
+        {"a ring at no time of day", changed([](auto& h) { h.rings = {{7, 24, 0, "", false, 50.0, 0, "", 10, 10}}; })},
+        {"a snooze to tell beyond its length", changed([](auto& h) {
+             h.snoozes_to_tell = {{7, 7, 30, "", true, 500.0, 0, "", 10, 5}};
+         })},
         {"a day rung twice", changed([](auto& h) { h.rung = {{7, 1}, {7, 2}}; })},
         {"a phase on no date", changed([](auto& h) {
              h.unwritten_phases = {{pomodoro::Activity::Work, pomodoro::Phase::Work, 1, 2, "2025-02-30", 1, 1, false}};

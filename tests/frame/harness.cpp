@@ -18,7 +18,7 @@ constexpr std::pair<ImGuiKey, int> kKeyMap[] = {
     {ImGuiKey_DownArrow, 40}, {ImGuiKey_Home, 36},      {ImGuiKey_End, 35},        {ImGuiKey_Delete, 127},
     {ImGuiKey_Backspace, 8},  {ImGuiKey_Space, 32},     {ImGuiKey_Enter, kEnterKey}, {ImGuiKey_Escape, 27},
     {ImGuiKey_KeyPadEnter, 271}, {ImGuiKey_A, 65},     {ImGuiKey_C, 67},          {ImGuiKey_V, 86},
-    {ImGuiKey_X, 88},         {ImGuiKey_Y, 89},         {ImGuiKey_Z, 90},
+    {ImGuiKey_X, 88},         {ImGuiKey_PageUp, 33},    {ImGuiKey_PageDown, 34},         {ImGuiKey_Y, 89},         {ImGuiKey_Z, 90},
 };
 
 // One atlas for the whole test program: baking the fonts is the slow part of start-up.
@@ -76,10 +76,13 @@ void Harness::frame(double dt) {
     io.DeltaTime = dt > 0.0 ? static_cast<float>(dt) : 1.0f / 60.0f;
     recorder_.clear();
     ImGui::NewFrame();
+    std::optional<ui::kit::Accessibility> accessible;
+    if (reader_) accessible.emplace("VESPERLY", size_, std::exchange(asked_, {}));
     {
-        ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_);
+        ui::kit::Ui ui(fonts_->fonts, platform_, &recorder_, &text_, accessible ? &*accessible : nullptr);
         program::frame(*app_, ui);
     }
+    if (accessible) tree_ = accessible->take_tree();
     ImGui::Render();
     if (after_frame) after_frame();
     // Between frames, as the shell does: glyphs for characters first drawn in this frame.
@@ -90,6 +93,13 @@ void Harness::frame(double dt) {
     for (bool& key : io.KeysDown) key = false;
     io.KeyCtrl = io.KeyAlt = io.KeyShift = false;
     platform_.keys.clear();
+}
+
+const a11y::Node* Harness::node(a11y::Role role, std::string_view name) const {
+    for (const a11y::Node& n : tree_.nodes) {
+        if (n.role == role && (name.empty() || n.name == name)) return &n;
+    }
+    return nullptr;
 }
 
 void Harness::click_at(ImVec2 pos) {
@@ -161,9 +171,32 @@ void Harness::press(host::Key key, Mods mods) {
     frame();
 }
 
+void Harness::press_typing(host::Key key, Mods mods, std::string_view text) {
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    if (key == host::Key::Escape) io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    io.KeyCtrl = mods.ctrl;
+    io.KeyAlt = mods.alt;
+    io.KeyShift = mods.shift;
+    platform_.keys.push_back({key, mods.ctrl, mods.alt, mods.shift});
+    text_.type(io, text, mods.ctrl || mods.alt);
+    frame();
+    frame();
+}
+
 void Harness::press_enter() {
     ImGui::GetIO().KeysDown[kEnterKey] = true;
     frame();
+}
+
+void tap(Harness& h, std::string_view caption, std::size_t nth) {
+    h.click(caption, nth);
+    h.frame();
+}
+
+void run_for(Harness& h, int seconds) {
+    h.frame(1.0 - h.app().run.tick_accumulator + 1e-6);
+    for (int i = 1; i < seconds; ++i) h.frame(1.0);
 }
 
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
@@ -174,10 +207,10 @@ settings::Settings one_timer_and_alarm_on(std::uint64_t tab) {
                                     .total_secs = 300,
                                     .remaining_secs = 300,
                                     .state = model::TimerState::Idle,
-                                    .created_at = 1736164800});
+                                    .created_at = 1736164800, .sound = ""});
     s.next_timer_id = 2;
     s.alarms.push_back(
-        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false});
+        model::Alarm{.id = 1, .hour = 7, .minute = 30, .days = {}, .enabled = false, .label = "", .vibrate = false, .sound = "", .snooze_minutes = 10, .ring_minutes = 10});
     s.next_alarm_id = 2;
     return s;
 }

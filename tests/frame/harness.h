@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "a11y/tree.h"
 #include "host/platform.h"
 #include "record/record.h"
 #include "recording_outputs.h"
@@ -43,6 +44,7 @@ public:
     clocks::WallTime wall_time() const override {
         return clocks::local_wall_time(wall_epoch + static_cast<std::int64_t>(std::floor(now)));
     }
+    double wall_fraction() const override { return now - std::floor(now); }
     void request_repaint() override { ++repaints; }
     // The earliest input time a frame was asked for in the last frame (the harness forgets it as
     // the next frame begins).
@@ -57,6 +59,21 @@ public:
         notices.push_back(notice);
     }
     std::span<const host::KeyPress> key_presses() const override { return keys; }
+    // The desktop's file chooser, when a test gives one (none by default: no chooser answers).
+    host::Desktop* files = nullptr;
+    std::vector<std::string> chooser_titles;
+    bool choose_sound_file(const std::string& title) override {
+        chooser_titles.push_back(title);
+        return files != nullptr && files->choose_sound_file(title);
+    }
+    std::optional<host::ChosenFile> take_chosen_file() override {
+        return files != nullptr ? files->take_chosen_file() : std::nullopt;
+    }
+    // What the desktop's help with focus says of "Quiet during work" (by default nothing yet).
+    std::optional<bool> quiet_available;
+    host::FocusKept keep_focus(const host::FocusWanted& wanted) override {
+        return {wanted.banners_held, quiet_available, false};
+    }
     ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
         last_texture.assign(rgba.begin(), rgba.end());
         // Apart from the font atlas (1).
@@ -115,12 +132,30 @@ public:
     // shortcut keys to the platform, and Space and Escape to ImGui as well, as the shell does.
     void press(ImGuiKey key, Mods mods = {});
     void press(host::Key key, Mods mods = {});
+    // A shortcut key that types `text` as well, as the shell hands both on: Alt+3 is the key and
+    // the "3" it types, which the text fields never get while Ctrl or Alt is held.
+    void press_typing(host::Key key, Mods mods, std::string_view text);
     // What the system clipboard holds; ImGui copies and pastes through the shell's bridge.
     std::string clipboard;
     bool has(std::string_view caption) const { return recorder_.find(caption) != nullptr; }
+    // The top bar's "+" shows (an editor's steppers have "+" buttons of their own).
+    bool has_add_button() const {
+        for (std::size_t n = 0; const auto* item = recorder_.find("+", n); ++n) {
+            if (item->max.y <= 64.0f) return true;
+        }
+        return false;
+    }
     const ui::kit::Recorder::Item* item(std::string_view caption, std::size_t nth = 0) const {
         return recorder_.find(caption, nth);
     }
+
+    // From now on a screen reader reads the frames: each builds the accessible tree, and what the
+    // reader asked (ask) is done in the next frame.
+    void read_by_screen_reader() { reader_ = true; }
+    const a11y::Tree& tree() const { return tree_; }
+    void ask(a11y::Request request) { asked_.push_back(std::move(request)); }
+    // The first node of this role (and name, unless it is empty) in the last frame's tree, or null.
+    const a11y::Node* node(a11y::Role role, std::string_view name = {}) const;
 
     // Where the application's sound goes: no device, nothing heard.
     RecordingOutputs& sound() { return *sound_; }
@@ -133,12 +168,23 @@ private:
     ImGuiContext* context_ = nullptr;
     HeadlessPlatform platform_;
     ui::kit::Recorder recorder_;
+    bool reader_ = false;
+    a11y::Tree tree_;
+    std::vector<a11y::Request> asked_;
     ImVec2 size_;
     std::vector<settings::Settings> writes_;
     RecordingOutputs* sound_ = nullptr;  // owned by the application's Audio
     std::unique_ptr<record::VesperlyApp> app_;
     ui::kit::TextBridge text_;
 };
+
+// Clicks the caption's item, and draws one more frame: the click's frame drew the items before it
+// as they were.
+void tap(Harness& h, std::string_view caption, std::size_t nth = 0);
+
+// Exactly `seconds` whole seconds of the clocks, one frame each; the first one takes up what the
+// short frames of the clicks before it left over.
+void run_for(Harness& h, int seconds);
 
 // A document with one idle timer ("Tea", 5 minutes) and one alarm that is off, opening on `tab`.
 settings::Settings one_timer_and_alarm_on(std::uint64_t tab);

@@ -201,26 +201,48 @@ TEST(HistoryView, KeyboardReachesTheCalendarItsDaysAndTheExportInTheSmallestWind
     EXPECT_EQ(w.focused(), "Close");
 }
 
-TEST(HistoryView, ExportAsksOnceThenShowsThePathWithALinkToItsFolder) {
-    HistoryWindow w;
+// The export's line takes the button's place under the part that scrolls, in view in the
+// smallest window; a long path is cut in its middle, the file's name whole.
+TEST(HistoryView, ExportShowsWhereItWentInPlaceOfTheButton) {
+    HistoryWindow w(ImVec2(360.0f, 600.0f));
     w.summary = sample_summary();
     w.settle();
+    const kit::Recorder::Item* button = w.items.find("Export CSV");
+    ASSERT_NE(button, nullptr);
+    const float place = button->min.y;
+    EXPECT_LE(button->max.y, 600.0f) << "in view without scrolling";
     EXPECT_TRUE(w.click("Export CSV").export_csv);
     w.frame();
     EXPECT_FALSE(w.actions.export_csv) << "one request per click";
 
     w.exported.state = history::ExportStatus::State::Writing;
     w.frame();
-    EXPECT_FALSE(w.items.find("Export CSV")->enabled) << "one export at a time";
+    EXPECT_FALSE(w.items.find("Export CSV")) << "one export at a time";
+    EXPECT_TRUE(w.shows("Writing the file\u2026"));
 
-    w.exported = {history::ExportStatus::State::Written, "/home/ana/Documents/vesperly-history-2025-01-08.csv",
-                  "file:///home/ana/Documents"};
+    const std::string path = "/home/ana/Documents/Exports/Vesperly/focus history/vesperly-history-2025-01-08.csv";
+    w.exported = {history::ExportStatus::State::Written, path, "file:///home/ana/Documents/Exports/Vesperly/focus%20history"};
     w.settle();
-    EXPECT_TRUE(w.items.find("Export CSV")->enabled);
-    EXPECT_TRUE(w.shows("Saved to"));
+    EXPECT_FALSE(w.items.find("Export CSV"));
+    const auto* saved = w.items.find_text("Saved to");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NEAR(saved->min.y, place, 16.0f) << "where the button was";
+    const kit::Recorder::Text* line = nullptr;
+    for (const auto& t : w.items.texts()) {
+        if (t.text.ends_with("/vesperly-history-2025-01-08.csv")) line = &t;
+    }
+    ASSERT_NE(line, nullptr) << "the file's name whole";
+    EXPECT_TRUE(line->text.starts_with("/home/")) << line->text;
+    EXPECT_NE(line->text.find("\u2026"), std::string::npos) << "cut in the middle: " << line->text;
+    EXPECT_LE(line->max.y, 600.0f);
     w.click("Open folder");
     ASSERT_EQ(w.platform.opened.size(), 1u);
-    EXPECT_EQ(w.platform.opened[0], "file:///home/ana/Documents");
+    EXPECT_EQ(w.platform.opened[0], "file:///home/ana/Documents/Exports/Vesperly/focus%20history");
+
+    w.exported = {history::ExportStatus::State::Failed, "The documents folder is full.", ""};
+    w.settle();
+    EXPECT_TRUE(w.shows("The documents folder is full."));
+    EXPECT_TRUE(w.items.find("Export CSV")->enabled) << "a failed export can be tried again";
 }
 
 TEST(HistoryView, HistoryOffSaysSoAndOffersNoExport) {

@@ -27,6 +27,8 @@ using pomodoro::Activity;
 using pomodoro::Phase;
 using pomodoro::PomodoroState;
 using testing_support::Harness;
+using testing_support::run_for;
+using testing_support::tap;
 
 // A scratch folder with the history file of one test, and a count of the history's "ready" calls
 // (each one a wake-up of the program's loop).
@@ -73,20 +75,6 @@ settings::Settings running(Activity activity, std::uint32_t left) {
     s.pomodoro.state = PomodoroState::Running;
     s.pomodoro.remaining_secs = left;
     return s;
-}
-
-// Clicks the caption's item, and draws one more frame: the click's frame drew the items before it
-// as they were.
-void tap(Harness& h, std::string_view caption, std::size_t nth = 0) {
-    h.click(caption, nth);
-    h.frame();
-}
-
-// Exactly `seconds` whole seconds of the clocks, one frame each; the first one takes up what the
-// short frames of the clicks before it left over.
-void run_for(Harness& h, int seconds) {
-    h.frame(1.0 - h.app().run.tick_accumulator + 1e-6);
-    for (int i = 1; i < seconds; ++i) h.frame(1.0);
 }
 
 // Runs frames until `done`, giving the history's thread time between them.
@@ -156,7 +144,7 @@ TEST(HistoryWindow, SkipResetAndAChangeOfActivityKeepThePhaseTheyEnd) {
     tap(h, "\u203A");  // Reading instead of Work, in the short break: 70 s
     tap(h, "Start");
     run_for(h, 65);
-    h.resize(ImVec2(420.0f, 1700.0f));  // the settings window's chain without scrolling
+    h.resize(ImVec2(420.0f, 1900.0f));  // the settings window's chain without scrolling
     tap(h, "Settings");
     for (int i = 0; i < 4; ++i) h.frame();  // the window finds its place
     tap(h, "X", 1);  // Reading leaves the chain: Work again, Reading's phase (65 s) ends

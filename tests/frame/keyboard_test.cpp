@@ -142,11 +142,11 @@ TEST(Shortcuts, EachKeyDoesWhatItsButtonDoesOnItsTab) {
         {"Escape leaves a History window that another tab hides", 3,
          [](Harness& h) { h.app().open_dialog = record::kHistoryDialog; }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.open_dialog, record::kHistoryDialog); }},
-        // The editor opens with the keyboard in its label field, where the first Escape ends the editing.
-        {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); }, Key::Escape, {},
+        // The editor opens with the keyboard in its label field: one Escape closes it.
+        {"Escape closes New alarm", 2, [](Harness& h) { h.click("+"); h.frame(); }, Key::Escape, {},
          [](const record::VesperlyApp& a) { EXPECT_EQ(a.alarms_tab.alarm_editor, record::Editor::None); }},
         {"Escape closes Credits before the editor under it", 1,
-         [](Harness& h) { h.click("+"); h.frame(); h.press(Key::Escape); h.click("Credits"); }, Key::Escape, {},
+         [](Harness& h) { h.click("+"); h.frame(); h.click("Credits"); }, Key::Escape, {},
          [](const record::VesperlyApp& a) {
              EXPECT_EQ(a.open_dialog, record::kNoDialog);
              EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::New);
@@ -185,37 +185,64 @@ TEST(Shortcuts, SpaceChangesTheDocumentLikeTheStartButton) {
     EXPECT_EQ(h.writes().back().pomodoro.state, State::Running);
 }
 
-TEST(Shortcuts, NoneActsWhileATextFieldHasTheKeyboard) {
-    Harness h(on_tab(1));
-    h.app().timers = {timer(1, "Tea")};
-    settle(h);
-    h.click("Search timers");
-    // What the shell sends for "l": the key, then the text it types.
-    h.press(Key::L);
-    h.type("l");
-    EXPECT_EQ(h.app().timers_tab.timer_search, "l");
-    EXPECT_TRUE(h.app().run.stopwatch.laps.empty());
-    h.press(Key::N, {.ctrl = true});
-    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
-    h.press(Key::Digit4, {.alt = true});
-    EXPECT_EQ(h.app().active_tab, record::kTimersTab);
-    h.press(Key::Space);
-    h.type(" ");
-    EXPECT_EQ(h.app().timers_tab.timer_search, "l ");
-}
-
-TEST(Shortcuts, EscapeInATextFieldEndsTheEditingThenClosesTheDialog) {
-    Harness h(on_tab(1));
-    settle(h);
-    h.click("+");
-    settle(h);
-    h.click("Label (optional)");
-    h.type("Tea");
-    h.press(Key::Escape);
-    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::New) << "the first Escape belongs to the field";
-    h.frame();
-    h.press(Key::Escape);
-    EXPECT_EQ(h.app().timers_tab.timer_editor, record::Editor::None);
+// In a text field the plain keys type; Alt+digit, Ctrl+N and Escape act at once, and a key with
+// Ctrl or Alt types nothing.
+TEST(Shortcuts, AFieldTakesThePlainKeysAndTheOthersActFromIt) {
+    struct Case {
+        const char* name;
+        std::uint64_t tab;
+        const char* field;  // clicked before the key
+        Key key;
+        Mods mods;
+        const char* typed;  // what the key types, as the shell hands it on
+        std::function<void(const record::VesperlyApp&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"L types into the search", 1, "Search timers", Key::L, {}, "l",
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.timers_tab.timer_search, "l");
+             EXPECT_TRUE(a.run.stopwatch.laps.empty());
+         }},
+        {"Space types into the search", 1, "Search timers", Key::Space, {}, " ",
+         [](const record::VesperlyApp& a) { EXPECT_EQ(a.timers_tab.timer_search, " "); }},
+        {"Alt+3 shows Alarms from the search, typing nothing", 1, "Search timers", Key::Digit3, {.alt = true}, "3",
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.active_tab, record::kAlarmsTab);
+             EXPECT_EQ(a.timers_tab.timer_search, "");
+         }},
+        {"Ctrl+N opens New timer from the search", 1, "Search timers", Key::N, {.ctrl = true}, "n",
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.timers_tab.timer_editor, record::Editor::New);
+             EXPECT_EQ(a.timers_tab.timer_search, "");
+         }},
+        {"Alt+1 leaves New alarm's label for Pomodoro, typing nothing", 2, "Label (optional)", Key::Digit1,
+         {.alt = true}, "1",
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.active_tab, record::kPomodoroTab);
+             EXPECT_EQ(a.alarms_tab.new_alarm.label, "Tea");
+         }},
+        {"One Escape closes New alarm from its label", 2, "Label (optional)", Key::Escape, {}, "",
+         [](const record::VesperlyApp& a) {
+             EXPECT_EQ(a.alarms_tab.alarm_editor, record::Editor::None);
+             EXPECT_EQ(a.alarms_tab.new_alarm.label, "Tea") << "closing keeps what was typed, as Cancel does";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(on_tab(c.tab));
+        h.app().timers = {timer(1, "Tea")};
+        settle(h);
+        if (std::string_view(c.field) == "Label (optional)") {
+            h.press(Key::N, {.ctrl = true});
+            settle(h);
+            h.type("Tea");
+        } else {
+            h.click(c.field);
+        }
+        ASSERT_TRUE(h.items().focused() == nullptr || h.items().focused()->caption == c.field);
+        h.press_typing(c.key, c.mods, c.typed);
+        c.expect(h.app());
+    }
 }
 
 // ---- keyboard focus -----------------------------------------------------------------------------
@@ -291,7 +318,7 @@ TEST(KeyboardFocus, TabVisitsEveryControlOfEveryTabAndDialog) {
         {"Alarms", alarms, nothing, {"X", "alarm_on", "+", "Alarms"}, {}},
         {"Credits", stopwatch, [](Harness& h) { h.click("Credits"); }, {"Close"}, {"Start", "Stopwatch"}},
         {"Settings", [] { return on_tab(0); }, [](Harness& h) { h.click("Settings"); },
-         {"Close", "Volume", "Auto-start next phase", "Mute", "\u2212", "+"}, {"Start", "Pomodoro"}},
+         {"Close", "Volume", "Auto-start next phase", "Mute", "\u2212", "+"}, {"Start", "Timers"}},
         {"History", [] { return on_tab(0); }, [](Harness& h) { h.click("History"); }, {"Close"}, {"Start", "Pomodoro"}},
         {"New timer", timers, [](Harness& h) { h.click("+"); },
          {"Close", "Label (optional)", "timer_h", "timer_m", "timer_s", "Cancel", "Add"}, {"Tea", "Search timers"}},
@@ -402,6 +429,41 @@ TEST(KeyboardFocus, UpAndDownStepAFocusedWheel) {
     h.press(ImGuiKey_UpArrow);
     EXPECT_EQ(h.app().timers_tab.new_timer.minutes, 6u);
     EXPECT_EQ(h.app().timers_tab.new_timer.hours, 1u);
+}
+
+// A wheel with the keyboard on it takes typed numbers and the Page keys; its unit shows under it.
+TEST(KeyboardFocus, AFocusedWheelTakesTypedNumbersAndPageKeys) {
+    Harness h(on_tab(1));
+    settle(h);
+    h.press(Key::N, {.ctrl = true});
+    settle(h);
+    for (const char* unit : {"h", "min", "s"}) EXPECT_NE(h.items().find_text(unit), nullptr) << unit;
+    record::TimerDraft& d = h.app().timers_tab.new_timer;
+    ASSERT_TRUE(tab_to(h, "timer_m"));
+    h.type("1");
+    h.type("5");
+    EXPECT_EQ(d.minutes, 15u);
+    EXPECT_EQ(d.label, "") << "the digits went to the wheel, not to the label";
+    h.frame(1.5);
+    h.type("7");
+    EXPECT_EQ(d.minutes, 7u) << "after a pause a digit starts a new number";
+    h.press(ImGuiKey_PageUp);
+    EXPECT_EQ(d.minutes, 17u);
+    h.press(ImGuiKey_PageDown);
+    h.press(ImGuiKey_PageDown);
+    EXPECT_EQ(d.minutes, 57u) << "ten back, wrapping";
+    h.frame();
+    EXPECT_EQ(focused(h), "timer_m") << "the Page keys turned the wheel instead of moving the focus";
+    h.press(ImGuiKey_LeftArrow);
+    h.type("4");
+    h.type("5");
+    EXPECT_EQ(d.hours, 5u) << "45 is no hour: the 5 starts a new one";
+    EXPECT_EQ(d.minutes, 57u);
+    // A clicked wheel takes digits too, without the focus outline.
+    const ImVec2 seconds = h.item("timer_s")->centre();
+    h.click_at(seconds);
+    h.type("30");
+    EXPECT_EQ(d.seconds, 30u);
 }
 
 TEST(KeyboardFocus, RightAndLeftStepAFocusedSlider) {

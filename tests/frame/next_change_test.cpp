@@ -23,7 +23,8 @@ constexpr double kNow = 100.0;
 constexpr clocks::WallTime kWall{1736148590, 1736148590};
 
 model::Alarm alarm_at(std::uint32_t hour, std::uint32_t minute, bool enabled) {
-    return model::Alarm{.id = 1, .hour = hour, .minute = minute, .days = {}, .enabled = enabled, .label = "", .vibrate = false};
+    return model::Alarm{.id = 1, .hour = hour, .minute = minute, .days = {}, .enabled = enabled, .label = "", .vibrate = false, .sound = "", .snooze_minutes = 10,
+                        .ring_minutes = 10};
 }
 
 // No sound device at all.
@@ -79,16 +80,19 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
              a.alarms.push_back(alarm_at(7, 60, true));
          }, std::nullopt},
         {"a ring ends by itself after ten minutes",
-         [](App& a) { a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0}); },
-         kNow - 30.0 + alarms::kRingSecs},
+         [](App& a) { a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0, "", 10, 10}); },
+         kNow - 30.0 + 600.0},
+        {"or after its own ring length", [](App& a) {
+             a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0, "", 1, 10});
+         }, kNow + 30.0},
         {"a snooze ends", [](App& a) {
-             a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0});
-             a.run.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0});
+             a.run.alarm_watch.rings.push_back({1, 7, 30, "", false, kNow - 30.0, 0, "", 10, 10});
+             a.run.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 120.0, 0, "", 10, 10});
          }, kNow + 120.0},
         {"a look for changes is due when the autosave's spacing ends",
          [](App& a) { a.autosave.autosave_due = true; }, kNow + 3.0},
         {"the earliest of a snooze, the autosave and a running timer", [](App& a) {
-             a.run.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0});
+             a.run.alarm_watch.rings.push_back({2, 7, 0, "", true, kNow + 0.5, 0, "", 10, 10});
              a.autosave.autosave_due = true;
              a.autosave.timers_running = true;
          }, kNow + 0.5},
@@ -125,6 +129,16 @@ TEST(NextChange, IsTheEarliestMomentAnythingCanChange) {
             EXPECT_NEAR(kNow + *next, *c.expected, 1e-5);
         }
     }
+}
+
+// The wall clock read 0.4 s into its second: the minute turns 9.6 s later, and the alarm is met
+// as it turns rather than up to a second after.
+TEST(NextChange, MeetsTheMinuteAsItTurns) {
+    Clocks clocks(true);
+    clocks.app.alarms.push_back(alarm_at(7, 30, true));
+    const std::optional<double> next = program::next_change(clocks.app, kNow, kWall, 0.4);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_NEAR(kNow + *next, kNow + 9.6, 1e-9);
 }
 
 }  // namespace

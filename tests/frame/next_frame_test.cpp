@@ -162,18 +162,18 @@ TEST(NextFrame, TheUndoBarAsksForTheFrameInWhichItGoes) {
     const double until = h.app().timers_tab.deleted_timer->until;
     Asked asked = frames.run();
     for (int i = 0; i < 3; ++i) asked = frames.run();  // the layout settles
-    ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);
+    ASSERT_NE(h.items().find_text("\u201CTea\u201D deleted"), nullptr);
     while (h.platform().now + 0.5 < until) {
         EXPECT_EQ(asked.animation_frames, 0);
         ASSERT_TRUE(asked.at.has_value());
         EXPECT_LE(*asked.at, until + 1e-9);
         asked = frames.run(0.5);
-        EXPECT_NE(h.items().find_text("Timer deleted"), nullptr);
+        EXPECT_NE(h.items().find_text("\u201CTea\u201D deleted"), nullptr);
     }
     ASSERT_TRUE(asked.at.has_value());
     EXPECT_DOUBLE_EQ(*asked.at, until);
     frames.run(until - h.platform().now);
-    EXPECT_EQ(h.items().find_text("Timer deleted"), nullptr) << "gone in the frame asked for";
+    EXPECT_EQ(h.items().find_text("\u201CTea\u201D deleted"), nullptr) << "gone in the frame asked for";
     EXPECT_TRUE(frames.changed());
     frames.rest();
     EXPECT_FALSE(frames.run().at.has_value());

@@ -18,7 +18,7 @@ constexpr const char* kMinus = "\u2212";
 constexpr const char* kUp = "\u2191";
 constexpr const char* kDown = "\u2193";
 // Tall enough for the whole window content, chain included, without scrolling.
-const ImVec2 kTall{420.0f, 2300.0f};
+const ImVec2 kTall{420.0f, 2600.0f};
 
 enum Stepper : std::size_t { kWork = 0, kBreak = 1, kLong = 2, kRounds = 3 };
 
@@ -77,6 +77,34 @@ TEST(PomodoroSettings, ScrollAreaAndWidthFollowTheWindow) {
     EXPECT_GE(window->ContentSize.x, 300.0f);
     EXPECT_LE(window->ContentSize.y, 0.6f * 820.0f + 1.0f) << "the content scrolls beyond 60 % of the window";
     EXPECT_GT(window->ContentSize.y, 200.0f);
+}
+
+// The window names the activity whose durations it shows, its sliders span the row, and it opens
+// at its top however far it was scrolled before.
+TEST(PomodoroSettings, NamesItsActivityFillsTheRowAndOpensAtItsTop) {
+    settings::Settings s = quiet();
+    s.pomodoro.activity = pomodoro::Activity::Reading;
+    Harness h(s);
+    open_settings(h);
+    const auto* caption = h.items().find_text("Durations for Reading");
+    ASSERT_NE(caption, nullptr);
+    const float top = caption->min.y;
+    const auto* volume = h.item("Volume");
+    const auto* mute = h.item("Mute");
+    ASSERT_TRUE(volume && mute);
+    EXPECT_NEAR(volume->min.x, mute->min.x, 0.5f);
+    EXPECT_NEAR(volume->max.x, mute->max.x, 0.5f) << "the slider as wide as the switch's row";
+
+    const ImVec2 over((caption->min.x + caption->max.x) * 0.5f, caption->max.y + 40.0f);
+    for (int i = 0; i < 6; ++i) h.scroll_at(over, -5.0f);
+    h.frame();
+    const auto* scrolled = h.items().find_text("Durations for Reading");
+    ASSERT_TRUE(scrolled == nullptr || scrolled->min.y < top - 50.0f) << "the window scrolled";
+    h.press(host::Key::Escape);
+    h.frame();
+    open_settings(h);
+    ASSERT_NE(h.items().find_text("Durations for Reading"), nullptr);
+    EXPECT_FLOAT_EQ(h.items().find_text("Durations for Reading")->min.y, top);
 }
 
 TEST(PomodoroSettings, StepperClicksWriteDurationsAndReloadAnIdlePhase) {
@@ -154,7 +182,7 @@ TEST(PomodoroSettings, PartMinutesAreRoundedDownOnFirstShow) {
 }
 
 TEST(PomodoroSettings, TogglesAndVolumeReachTheRecord) {
-    Harness h;
+    Harness h(settings::Settings{}, kTall);
     open_settings(h);
     h.click("Auto-start next phase");
     EXPECT_TRUE(h.app().pomodoro_autostart);

@@ -78,18 +78,19 @@ TEST(PomodoroView, LandscapeLeftColumnHasItsOwnControls) {
     h.frame();
     ASSERT_EQ(h.items().count("Start"), 2u) << "left column and under the scene";
     ASSERT_EQ(h.items().count("Skip"), 2u);
-    // Region 1200 - 32 = 1168 wide: 0.26 x 1168 is raised to 320; the column reaches 16 + 320 + 18.
+    // Region 1200 - 32 = 1168 wide: 0.26 x 1168 is raised to 320; the column is 320 wide, and 18
+    // apart from the scene.
     const auto* start = h.item("Start", 0);
     EXPECT_FLOAT_EQ(start->min.x, 16.0f);
-    EXPECT_FLOAT_EQ(width(start), 338.0f);
+    EXPECT_FLOAT_EQ(width(start), 320.0f);
     EXPECT_FLOAT_EQ(height(start), 52.0f);
     const auto* skip = h.item("Skip", 0);
     const auto* reset = h.item("Reset", 0);
-    EXPECT_FLOAT_EQ(width(skip), 163.0f);
+    EXPECT_FLOAT_EQ(width(skip), 154.0f);
     EXPECT_FLOAT_EQ(height(skip), 44.0f);
     EXPECT_FLOAT_EQ(reset->min.x - skip->max.x, 12.0f);
-    // The scene column starts at the split.
-    EXPECT_GE(h.item("Start", 1)->min.x, 354.0f);
+    // The scene column starts at the split, a gap after the column.
+    EXPECT_GE(h.item("Start", 1)->min.x, start->max.x + 18.0f);
 
     h.click("Start", 0);
     EXPECT_EQ(h.app().pomodoro.state, PomodoroState::Running);

@@ -30,10 +30,10 @@ TEST(RemoteControl, TheStatusNamesTheCycleTheCountdownsUnderWayAndTheNextAlarm) 
     settings::Settings s;
     s.pomodoro.activity = pomodoro::Activity::Reading;
     s.pomodoro.remaining_secs = 0;  // idle: the next start loads the phase
-    s.timers = {{1, "idle", 60, 60, TimerState::Idle, 0},     {2, "later", 600, 500, TimerState::Running, 0},
-                {3, "paused", 60, 30, TimerState::Paused, 0}, {4, "done", 60, 0, TimerState::Finished, 0},
-                {5, "soon", 600, 20, TimerState::Running, 0}};
-    s.alarms = {{1, 7, 30, {}, true, "", false}, {2, 13, 15, {}, false, "", false}};
+    s.timers = {{1, "idle", 60, 60, TimerState::Idle, 0, ""},     {2, "later", 600, 500, TimerState::Running, 0, ""},
+                {3, "paused", 60, 30, TimerState::Paused, 0, ""}, {4, "done", 60, 0, TimerState::Finished, 0, ""},
+                {5, "soon", 600, 20, TimerState::Running, 0, ""}};
+    s.alarms = {{1, 7, 30, {}, true, "", false, "", 10, 10}, {2, 13, 15, {}, false, "", false, "", 10, 10}};
     auto app = record_of(s);
     // The loaded record pauses every timer: these run from now on.
     app->timers[1].state = TimerState::Running;
@@ -52,13 +52,26 @@ TEST(RemoteControl, TheStatusNamesTheCycleTheCountdownsUnderWayAndTheNextAlarm) 
 
     // However many run, a status names kMaxTimers of them, the soonest.
     settings::Settings many;
-    for (std::uint32_t i = 0; i < 300; ++i) many.timers.push_back({i + 1, "t", 1000, 1000 - i, TimerState::Paused, 0});
+    for (std::uint32_t i = 0; i < 300; ++i) many.timers.push_back({i + 1, "t", 1000, 1000 - i, TimerState::Paused, 0, ""});
     auto crowded = record_of(many);
     for (model::Timer& t : crowded->timers) t.state = TimerState::Running;
     const launch::Status busy = program::status_of(*crowded, wall);
     ASSERT_EQ(busy.timers.size(), launch::kMaxTimers);
     EXPECT_EQ(busy.timers.front().remaining_secs, 701u);
     EXPECT_EQ(busy.timers.back().remaining_secs, 701u + launch::kMaxTimers - 1);
+
+    // A flow has no time left, only its time worked, idle or running.
+    settings::Settings flow;
+    flow.focus_style = pomodoro::FocusStyle::Flowtime;
+    flow.pomodoro.remaining_secs = 0;
+    for (const auto& [state, worked] : {std::pair{PomodoroState::Idle, 0u}, std::pair{PomodoroState::Running, 2712u}}) {
+        flow.pomodoro.state = state;
+        flow.pomodoro.worked_secs = worked;
+        const launch::Status flowing = program::status_of(*record_of(flow), wall);
+        EXPECT_EQ(flowing.remaining_secs, 0u);
+        EXPECT_EQ(flowing.worked_secs, worked);
+    }
+    EXPECT_EQ(status.worked_secs, std::nullopt) << "a countdown has no time worked";
 }
 
 TEST(RemoteControl, RequestsActAsTheButtonsDo) {

@@ -67,6 +67,12 @@ settings::Settings at_volume(bool muted = false) {
 
 using Names = std::vector<std::string>;
 
+float sound_checks_peak(const std::vector<float>& s) {
+    float p = 0.0f;
+    for (float v : s) p = std::max(p, std::abs(v));
+    return p;
+}
+
 TEST(Sounds, APhaseThatEndsPlaysItsChime) {
     struct Case {
         const char* name;
@@ -95,7 +101,7 @@ TEST(Sounds, APhaseThatEndsPlaysItsChime) {
 
 TEST(Sounds, TimersThatFinishTogetherPlayOneChime) {
     settings::Settings s = at_volume();
-    for (std::uint64_t id : {1u, 2u}) s.timers.push_back({id, "Tea", 10, 2, model::TimerState::Paused, 0});
+    for (std::uint64_t id : {1u, 2u}) s.timers.push_back({id, "Tea", 10, 2, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     for (model::Timer& t : h.app().timers) t.state = model::TimerState::Running;
@@ -110,6 +116,25 @@ TEST(Sounds, TimersThatFinishTogetherPlayOneChime) {
     EXPECT_EQ(h.platform().notices[1].subject, 2u);
 }
 
+// A finished timer plays the sound of its choice; of several that finish together, the first one's.
+TEST(Sounds, ATimerFinishesWithItsOwnSound) {
+    settings::Settings s = at_volume();
+    s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0, "harp"});
+    s.timers.push_back({2, "Eggs", 10, 1, model::TimerState::Paused, 0, ""});
+    Harness h(s);
+    h.frame();
+    for (model::Timer& t : h.app().timers) t.state = model::TimerState::Running;
+    h.frame(1.0);
+    h.frame(1.0);
+    ASSERT_EQ(h.app().timers[0].state, model::TimerState::Finished);
+    EXPECT_EQ(started(h), (Names{"another sound"})) << "the Harp, not the Glass";
+    h.app().timers[1].remaining_secs = 1;
+    h.app().timers[1].state = model::TimerState::Running;
+    h.frame(1.0);
+    h.frame(1.0);
+    EXPECT_EQ(started(h), (Names{"timer end"})) << "none chosen: the Glass";
+}
+
 // A Unix time from a local date and time in the process's zone.
 std::int64_t local(const char* text) {
     std::tm t{};
@@ -121,7 +146,7 @@ std::int64_t local(const char* text) {
 TEST(Sounds, ARingingAlarmPlaysItsSoundUntilStoppedAndSnoozeSilencesIt) {
     settings::Settings s = at_volume();
     s.active_tab = 3;
-    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "Wake up", true});
+    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "Wake up", true, "", 10, 10});
     Harness h(s);
     // 07:29:59 at the next frame, 07:30:00 at the one after.
     h.platform().wall_epoch =
@@ -145,13 +170,29 @@ TEST(Sounds, ARingingAlarmPlaysItsSoundUntilStoppedAndSnoozeSilencesIt) {
     EXPECT_FALSE(h.app().services.audio->alert_playing());
 }
 
+TEST(Sounds, AnAlarmRingsWithItsChosenSound) {
+    settings::Settings s = at_volume();
+    s.active_tab = 3;
+    s.alarms.push_back({1, 7, 30, {true, true, true, true, true, true, true}, true, "", true, "marimba", 10, 10});
+    Harness h(s);
+    h.platform().wall_epoch =
+        local("2025-01-06 07:29:59") - static_cast<std::int64_t>(std::floor(h.platform().now + 1.0));
+    h.frame(1.0);
+    h.frame(1.0);
+    ASSERT_TRUE(h.has("Stop"));
+    const std::vector<std::vector<float>> sounds = h.sound().new_sounds(48000);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(name_of(std::vector<float>(sounds[0].begin(), sounds[0].begin() + kLength)), "another sound");
+    EXPECT_GT(sound_checks_peak(sounds[0]), 0.0f) << "the Marimba sounds, rising";
+}
+
 // Mute is for the pomodoro: its chime and music stay silent; a timer that finishes is heard at the
 // alarm volume.
 TEST(Sounds, MutedThePomodoroIsSilentAndAFinishedTimerIsHeard) {
     settings::Settings s = at_volume(true);
     s.pomodoro.state = pomodoro::PomodoroState::Running;
     s.pomodoro.remaining_secs = 1;
-    s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0});
+    s.timers.push_back({1, "Tea", 10, 1, model::TimerState::Paused, 0, ""});
     Harness h(s);
     h.frame();
     EXPECT_EQ(h.sound().opened(), 0u) << "no music while muted";

@@ -22,7 +22,7 @@ TEST(StopwatchView, StartsStoppedWithLapDisabledAndButtonsFillingTheRow) {
     ASSERT_TRUE(start && lap && reset);
     EXPECT_FALSE(lap->enabled);
     EXPECT_TRUE(reset->enabled);
-    EXPECT_FALSE(h.has("+")) << "no add button on the Stopwatch tab";
+    EXPECT_FALSE(h.has_add_button()) << "no add button on the Stopwatch tab";
     // Content 420 - 2 x 16 wide: three equal buttons and two 10-point gaps.
     const float w = (420.0f - 32.0f - 20.0f) / 3.0f;
     for (const auto* b : {start, lap, reset}) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <limits>
 #include <string>
 
 #include "harness.h"
+#include "lists/undo.h"
 #include "model/timer.h"
 #include "ui/kit/recorder.h"
 #include "ui/timers/timer_editor.h"
@@ -42,6 +45,13 @@ void run(Harness& h, std::size_t index) { h.app().timers[index].state = TimerSta
 void settle(Harness& h) {
     h.frame();
     h.frame();
+}
+
+void click_card_of(Harness& h, std::string_view label) {
+    const auto* text = h.items().find_text(label);
+    ASSERT_NE(text, nullptr) << label;
+    h.click_at(ImVec2((text->min.x + text->max.x) * 0.5f, (text->min.y + text->max.y) * 0.5f));
+    for (int i = 0; i < 3; ++i) h.frame();
 }
 
 void open_editor(Harness& h) {
@@ -95,6 +105,35 @@ TEST(TimersView, CreateWithWheelsAndAddWritesAtOnceAndResetsTheEditor) {
     EXPECT_EQ(h.app().timers_tab.new_timer.hours, 0u);
     EXPECT_EQ(h.app().timers_tab.new_timer.minutes, 5u);
     EXPECT_EQ(h.app().timers_tab.new_timer.seconds, 0u);
+}
+
+// The presets set the wheels; the one the wheels show is selected; an edited timer has none.
+TEST(TimersView, PresetsSetTheWheelsOfANewTimer) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle)}));
+    open_editor(h);
+    h.frame();
+    for (const char* p : {"1 min", "3 min", "5 min", "10 min", "15 min", "30 min", "1 h"}) ASSERT_TRUE(h.has(p)) << p;
+    EXPECT_TRUE(h.item("5 min")->selected) << "the new timer's 5 minutes";
+    const ImVec2 seconds = h.item("timer_s")->centre();
+    h.click_at(ImVec2(seconds.x, seconds.y + 34.0f));  // 0:05:01
+    h.frame();
+    EXPECT_FALSE(h.item("5 min")->selected);
+    h.click("1 h");
+    const record::TimerDraft& d = h.app().timers_tab.new_timer;
+    EXPECT_EQ(std::tuple(d.hours, d.minutes, d.seconds), std::tuple(1u, 0u, 0u));
+    h.click("15 min");
+    h.frame();
+    EXPECT_TRUE(h.item("15 min")->selected);
+    EXPECT_FALSE(h.item("1 h")->selected);
+    h.click("Add");
+    ASSERT_EQ(h.app().timers.size(), 2u);
+    EXPECT_EQ(h.app().timers.back().total_secs, 900u);
+    EXPECT_EQ(h.app().timers.back().label, "15 min");
+
+    h.frame();
+    click_card_of(h, "Tea");
+    ASSERT_EQ(h.app().timers_tab.timer_editor, record::Editor::Edit);
+    EXPECT_FALSE(h.has("15 min")) << "no presets when editing";
 }
 
 TEST(TimersView, EnterInTheLabelFieldAddsAndCloses) {
@@ -314,13 +353,6 @@ TEST(TimersView, OddStoredTimersAreShownWithoutHarm) {
 namespace {
 
 // The card whose label reads `label` (its texts are one control, "edit").
-void click_card_of(Harness& h, std::string_view label) {
-    const auto* text = h.items().find_text(label);
-    ASSERT_NE(text, nullptr) << label;
-    h.click_at(ImVec2((text->min.x + text->max.x) * 0.5f, (text->min.y + text->max.y) * 0.5f));
-    for (int i = 0; i < 3; ++i) h.frame();
-}
-
 TEST(TimerEdit, ClickingACardOpensItsEditorAndSaveKeepsIdPlaceAndState) {
     Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle, 300, 300),
                           make_timer(2, "Eggs", TimerState::Paused, 600, 420),
@@ -393,7 +425,7 @@ TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
     const std::size_t writes = h.writes().size();
     EXPECT_GE(writes, 1u) << "a delete is saved at once";
     h.frame();
-    ASSERT_NE(h.items().find_text("Timer deleted"), nullptr);
+    ASSERT_NE(h.items().find_text("\u201CEggs\u201D deleted"), nullptr) << "the bar names what Undo brings back";
     h.frame(3.0);
     h.click("Undo");
     ASSERT_EQ(h.app().timers.size(), 3u);
@@ -417,6 +449,41 @@ TEST(TimerUndo, ADeleteShowsABarWhoseUndoBringsTheTimerBackAsItWas) {
     h.frame();
     EXPECT_FALSE(h.has("Undo"));
     EXPECT_EQ(h.app().timers.size(), 2u);
+}
+
+// A bar under the pointer stays past its six seconds: pressed just before they are up and let go
+// just after, Undo still brings the timer back. Away from the pointer it goes soon after.
+TEST(TimerUndo, TheBarWaitsWhileThePointerIsOnIt) {
+    Harness h(timers_tab({make_timer(1, "Tea", TimerState::Idle), make_timer(2, "Eggs", TimerState::Idle)}));
+    settle(h);
+    h.click("X", 0);
+    h.frame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = h.item("Undo")->centre();
+    h.frame();
+    const double until = h.app().timers_tab.deleted_timer->until;
+    h.frame(until - h.platform().now - 0.01);
+    io.MouseDown[0] = true;
+    h.frame();
+    h.frame(0.2);  // let go after the six seconds
+    io.MouseDown[0] = false;
+    h.frame();
+    EXPECT_EQ(h.app().timers.size(), 2u) << "the press on Undo counted";
+
+    h.click("X", 0);
+    h.frame();
+    io.MousePos = h.item("Undo")->centre();
+    for (int i = 0; i < 10; ++i) {
+        h.frame(1.0);
+        ASSERT_TRUE(h.platform().frame_at.has_value()) << "a frame comes when its time would be up";
+    }
+    EXPECT_TRUE(h.has("Undo")) << "still under the pointer";
+    io.MousePos = ImVec2(10.0f, 10.0f);
+    h.frame();
+    h.frame(lists::kUndoInUseSecs + 0.01);
+    h.frame();
+    EXPECT_FALSE(h.has("Undo"));
+    EXPECT_EQ(h.app().timers.size(), 1u);
 }
 
 TEST(TimersView, TheSearchStaysAndTheListAloneScrolls) {

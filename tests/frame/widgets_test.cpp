@@ -94,6 +94,33 @@ TEST(WheelArithmetic, WholeRowsOfOffsetTurnTheValueBackwards) {
     EXPECT_FLOAT_EQ(m.offset, 17.0f);
 }
 
+TEST(WheelArithmetic, TypedDigitsMakeANumberUntilAPauseOrOneTheWheelLacks) {
+    struct Step {
+        std::uint32_t digit;
+        double at;
+        std::uint32_t shows;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t count;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"1 then 5 is 15", 60, {{1, 0.0, 1}, {5, 0.4, 15}}},
+        {"a pause starts afresh", 60, {{1, 0.0, 1}, {5, 1.2, 5}}},
+        {"a third digit starts afresh", 60, {{1, 0.0, 1}, {5, 0.3, 15}, {3, 0.6, 3}}},
+        {"45 is no hour: the 5 starts afresh", 24, {{4, 0.0, 4}, {5, 0.2, 5}}},
+        {"23 is an hour", 24, {{2, 0.0, 2}, {3, 0.2, 23}}},
+        {"0 then 7 is 7", 60, {{0, 0.0, 0}, {7, 0.2, 7}}},
+        {"a clock that went back starts afresh", 60, {{1, 5.0, 1}, {2, 4.0, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        widgets::TypedNumber typed;
+        for (const Step& step : c.steps) EXPECT_EQ(widgets::type_digit(typed, step.digit, step.at, c.count), step.shows);
+    }
+}
+
 TEST(WheelArithmetic, RowsFadeWithDistanceDownToFifteenPercent) {
     EXPECT_EQ(widgets::wheel_row_colour(0xF5F5FA, 0.0f), (widgets::RowColour{0xF5, 0xF5, 0xFA, 255}));
     // One row away: fade 0.6, premultiplied.

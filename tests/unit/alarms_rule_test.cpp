@@ -306,7 +306,7 @@ TEST_F(Bell, AOneTimeAlarmTurnsItselfOffAsItRings) {
     EXPECT_TRUE(events.switched_off);
     EXPECT_TRUE(alarms_[0].enabled);
     EXPECT_FALSE(alarms_[1].enabled);
-    EXPECT_EQ(events.started[0], (alarms::Ring{1, 7, 30, "", false, now_, 0}));
+    EXPECT_EQ(events.started[0], (alarms::Ring{1, 7, 30, "", false, now_, 0, "", 10, 10}));
     EXPECT_EQ(alarms::ringing(watch_).size(), 2u);
     EXPECT_FALSE(frame().switched_off);
 }
@@ -336,6 +336,53 @@ TEST_F(Bell, RingingStopsByItselfAfterTenMinutes) {
     frame(1.0);
     EXPECT_TRUE(alarms::ringing(watch_).empty());
     EXPECT_TRUE(watch_.rings.empty());
+}
+
+// Each alarm rings and snoozes for its own lengths: 5 minutes of snooze and 1 of ringing here,
+// and the default 10 for the other alarm beside it; what is said of the snooze follows it.
+TEST_F(Bell, EachAlarmRingsAndSnoozesForItsOwnLengths) {
+    alarms_[0].snooze_minutes = 5;
+    alarms_[0].ring_minutes = 1;
+    alarms_[0].sound = "harp";
+    ring_both();
+    EXPECT_EQ(watch_.rings[0].sound, "harp");
+    EXPECT_EQ(alarms::next_ring_change(watch_), now_ + 60.0);
+    frame(59.0);
+    EXPECT_EQ(alarms::ringing(watch_).size(), 2u);
+    frame(1.0);
+    ASSERT_EQ(alarms::ringing(watch_).size(), 1u) << "the 1-minute ring stopped by itself";
+    EXPECT_EQ(alarms::ringing(watch_)[0]->alarm_id, 2u);
+
+    alarms_ = {alarm(1, 7, 30, kWeekdays), alarm(2, 7, 30, kOnce)};
+    alarms_[0].snooze_minutes = 5;
+    watch_ = {};
+    wall_ = local("2025-01-06 07:29:58");
+    ring_both();
+    const std::int64_t local_now = local("2025-01-06 07:30:00");
+    alarms::snooze_ringing(watch_, now_, local_now);
+    EXPECT_EQ(alarms::snooze_of(watch_, 1)->snoozed_until, local("2025-01-06 07:35:00"));
+    EXPECT_EQ(alarms::snooze_of(watch_, 2)->snoozed_until, local("2025-01-06 07:40:00"));
+    // The next frame tells the snoozes, once, with when each rings again.
+    const alarms::AlarmEvents told = frame(0.0);
+    ASSERT_EQ(told.snoozed.size(), 2u);
+    EXPECT_EQ(told.snoozed[0].snoozed_until, local("2025-01-06 07:35:00"));
+    EXPECT_TRUE(frame(0.0).snoozed.empty());
+    const alarms::AlarmEvents five = frame(300.0);
+    ASSERT_EQ(five.started.size(), 1u);
+    EXPECT_EQ(five.started[0].alarm_id, 1u);
+    EXPECT_EQ(frame(300.0).started.size(), 1u);
+}
+
+// Lengths outside 1..60 minutes that reached the record some other way count as the nearest.
+TEST_F(Bell, LengthsOutOfRangeCountAsTheNearest) {
+    alarms_[0].ring_minutes = 0;
+    alarms_[1].ring_minutes = 1000;
+    ring_both();
+    frame(60.0);
+    ASSERT_EQ(alarms::ringing(watch_).size(), 1u);
+    EXPECT_EQ(alarms::ringing(watch_)[0]->alarm_id, 2u);
+    frame(3540.0);
+    EXPECT_TRUE(alarms::ringing(watch_).empty());
 }
 
 TEST_F(Bell, ASnoozeThatEndedLongAgoWhileAsleepIsDropped) {

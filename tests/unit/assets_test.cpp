@@ -221,12 +221,34 @@ TEST(ClickSound, MeditationHasNoClipBecauseItsBowlIsSynthesised) {
     EXPECT_TRUE(assets::click_sound(Activity::Meditation).empty());
 }
 
+// The recorded alarm sounds repeat while an alarm rings: each a cycle of a few seconds that starts
+// and ends in silence (so that its repeats join without a click), as loud as the synthesised Bell
+// (-17 dBFS RMS) and with its peaks under the output limiter's ceiling.
+TEST(AlarmSound, EachIsAQuietEndedCycleAsLoudAsTheBell) {
+    for (const char* name : {"marimba", "music_box", "harp", "sunrise"}) {
+        const auto pcm = decode_ogg(assets::alarm_sound(name));
+        ASSERT_TRUE(pcm.has_value()) << name;
+        EXPECT_EQ(pcm->channels, 1) << name;
+        EXPECT_EQ(pcm->rate, 48000) << name;
+        EXPECT_GT(pcm->seconds(), 2.5) << name;
+        EXPECT_LT(pcm->seconds(), 8.0) << name;
+        const std::vector<float>& s = pcm->samples;
+        EXPECT_LT(peak_db(s, 0, s.size()), -1.0f) << name;
+        EXPECT_NEAR(rms_db(s), -17.0f, 1.5f) << name;
+        EXPECT_LT(peak_db(s, s.size() - 480, 480), -50.0f) << name << ": the end of the cycle";
+        EXPECT_LT(std::abs(s.front()), 0.01f) << name << ": the start of the cycle";
+    }
+    EXPECT_TRUE(assets::alarm_sound("bell").empty()) << "synthesised";
+    EXPECT_TRUE(assets::alarm_sound("glass").empty()) << "synthesised";
+}
+
 // The whole set stays small enough to carry in the executable.
 TEST(EmbeddedAssets, TogetherWithTheFontsStayUnder20Megabytes) {
     std::size_t total = assets::font_inter_regular().size() + assets::font_inter_medium().size() +
                         assets::font_inter_semibold().size();
     for (SceneId s : pomodoro::kAllScenes) total += assets::scene_picture(s).size();
     for (Activity a : pomodoro::kAllActivities) total += assets::music_track(a).size() + assets::click_sound(a).size();
+    for (const char* name : {"marimba", "music_box", "harp", "sunrise"}) total += assets::alarm_sound(name).size();
     EXPECT_LT(total, 20u * 1000u * 1000u);
 }
 

@@ -18,8 +18,9 @@ using settings::write_hand_over;
 HandOver full() {
     HandOver h;
     h.settings.active_tab = 3;
-    h.settings.alarms.push_back({4, 7, 30, {true, false, true, false, true, false, false}, true, "Wake \"up\"", false});
-    h.settings.timers.push_back({9, "Tea ☕", 600, 412, model::TimerState::Running, 1736337600});
+    h.settings.alarms.push_back(
+        {4, 7, 30, {true, false, true, false, true, false, false}, true, "Wake \"up\"", false, "/home/u/bell.ogg", 5, 20});
+    h.settings.timers.push_back({9, "Tea ☕", 600, 412, model::TimerState::Running, 1736337600, "Chime"});
     h.settings.pomodoro.state = pomodoro::PomodoroState::Running;
     h.settings.pomodoro.remaining_secs = 1234;
     h.settings.audio_muted = true;
@@ -32,7 +33,9 @@ HandOver full() {
     h.laps = {{41.1, 41.1}, {0.1, 41.2}};
     h.last_wall = clocks::WallTime{1736337600, 1736341200};
     h.rung = {{4, 20096}, {5, -1}};
-    h.rings = {{4, 7, 30, "Wake", true, 4200.25, 1736342400}, {5, 23, 59, "", false, 3590.0, 0}};
+    h.rings = {{4, 7, 30, "Wake", true, 4200.25, 1736342400, "/home/u/bell.ogg", 20, 5},
+               {5, 23, 59, "", false, 3590.0, 0, "", 10, 10}};
+    h.snoozes_to_tell = {h.rings.front()};
     h.running_phase = settings::HandedPhase{pomodoro::Activity::DeepWork, pomodoro::Phase::LongBreak, 1800,
                                             {1736336000, 1736339600}};
     h.unwritten_phases = {{pomodoro::Activity::Study, pomodoro::Phase::Work, 1736330000, 1736331500, "2025-01-08",
@@ -48,9 +51,17 @@ HandOver full() {
     h.new_alarm_hour = 6;
     h.new_alarm_minute = 45;
     h.new_alarm_days = {false, false, false, false, false, true, true};
+    h.new_timer_sound = "Chime";
+    h.new_alarm_sound = "/home/u/bell.ogg";
+    h.new_alarm_snooze_minutes = 3;
+    h.new_alarm_ring_minutes = 60;
+    h.focus_players_paused = true;
+    h.focus_quiet = true;
+    h.quiet_available = false;
     h.quit_fd = 7;
     h.callers = {{12, "follow json\n", "", "{\"a\":1}", false}, {13, "pom", "ok\n", "", true}};
     h.notifications = {17, 4294967295u};
+    h.paused_players = {{"org.mpris.MediaPlayer2.spotify", ":1.42"}};
     h.told = {{"settings not saved to /x/settings.json", "No space left on device"}};
     return h;
 }

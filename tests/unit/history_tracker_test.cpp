@@ -30,13 +30,14 @@ public:
     pomodoro::Pomodoro p;
     pomodoro::Configs configs = pomodoro::default_configs();
     bool autostart = false;
+    pomodoro::FocusStyle style = pomodoro::FocusStyle::Pomodoro;
     std::int64_t unix_now = kMonday9;
     std::vector<PhaseRow> rows;
 
     clocks::WallTime now() const { return {unix_now, unix_now + kOffset}; }
 
     void start_pause() {
-        pomodoro::start_pause(p, configs);
+        pomodoro::start_pause(p, configs, style);
         after();
     }
     // n whole seconds of running (the wall clock moves with them).
@@ -44,28 +45,30 @@ public:
         for (std::uint32_t i = 0; i < n; ++i) {
             ++unix_now;
             const pomodoro::Pomodoro before = p;
-            if (pomodoro::advance(p, configs, autostart, 1)) keep(tracker_.ended(before, configs, PhaseEnd::RanOut, now()));
+            if (pomodoro::advance(p, configs, autostart, 1, style)) {
+                keep(tracker_.ended(before, configs, PhaseEnd::RanOut, now(), style));
+            }
             after();
         }
     }
     // Time passes with the cycle paused or idle.
     void wait(std::int64_t secs) { unix_now += secs; }
     void skip() {
-        keep(tracker_.ended(p, configs, PhaseEnd::Skipped, now()));
-        pomodoro::skip_phase(p, configs, autostart);
+        keep(tracker_.ended(p, configs, PhaseEnd::Skipped, now(), style));
+        pomodoro::skip_phase(p, configs, autostart, style);
         after();
     }
     void reset() {
-        keep(tracker_.ended(p, configs, PhaseEnd::Reset, now()));
-        pomodoro::reset_cycle(p, configs);
+        keep(tracker_.ended(p, configs, PhaseEnd::Reset, now(), style));
+        pomodoro::reset_cycle(p, configs, style);
     }
     void select(Activity a) {
-        keep(tracker_.ended(p, configs, PhaseEnd::ActivityChanged, now()));
-        pomodoro::select_activity(p, configs, a);
+        keep(tracker_.ended(p, configs, PhaseEnd::ActivityChanged, now(), style));
+        pomodoro::select_activity(p, configs, a, style);
     }
 
 private:
-    void after() { tracker_.running(p, configs, now()); }
+    void after() { tracker_.running(p, configs, now(), style); }
     void keep(const std::optional<PhaseRow>& row) {
         if (row) rows.push_back(*row);
     }
@@ -207,6 +210,65 @@ TEST(PhaseTracker, PhaseUnderWayAtStartUpCountsWhatItRanBefore) {
     idle.p.remaining_secs = 0;
     idle.skip();
     EXPECT_TRUE(idle.rows.empty());
+}
+
+// Flowtime: a flow is kept with the time worked, pauses left out, and its break with what it earned.
+TEST(PhaseTracker, AFlowIsKeptWithItsRealLength) {
+    Cycle c;
+    c.style = pomodoro::FocusStyle::Flowtime;
+    c.autostart = true;
+    pomodoro::reset_cycle(c.p, c.configs, c.style);
+    c.start_pause();
+    c.run(1800);
+    c.start_pause();
+    c.wait(600);
+    c.start_pause();
+    c.run(1200);
+    c.skip();  // the flow ends: 50 minutes worked earn a 10-minute break
+    c.run(600);
+    ASSERT_EQ(c.rows.size(), 2u);
+    EXPECT_EQ(c.rows[0], row(Activity::Work, Phase::Work, kMonday9, kMonday9 + 3600, "2025-01-06", 3000, 3000,
+                             Outcome::RanOut));
+    EXPECT_EQ(c.rows[1], row(Activity::Work, Phase::ShortBreak, kMonday9 + 3600, kMonday9 + 4200, "2025-01-06", 600,
+                             600, Outcome::RanOut));
+
+    // A flow cut short by Reset is kept as skipped, a short one not at all.
+    c.run(90);  // the next flow started by itself
+    c.reset();
+    c.start_pause();
+    c.run(30);
+    c.reset();
+    ASSERT_EQ(c.rows.size(), 3u);
+    EXPECT_EQ(c.rows[2].ran_secs, 90u);
+    EXPECT_EQ(c.rows[2].outcome, Outcome::Skipped);
+}
+
+TEST(PhaseTracker, AFlowUnderWayAtStartUpStartedWhenItsTimeWorkedBegan) {
+    Cycle c;
+    c.style = pomodoro::FocusStyle::Flowtime;
+    c.p.state = PomodoroState::Running;
+    c.p.remaining_secs = 0;
+    c.p.worked_secs = 2400;
+    c.run(600);
+    c.skip();
+    ASSERT_EQ(c.rows.size(), 1u);
+    EXPECT_EQ(c.rows[0].started, kMonday9 - 2400);
+    EXPECT_EQ(c.rows[0].ran_secs, 3000u);
+}
+
+TEST(PhaseTracker, AWorkPhaseThatChangesStyleKeepsItsStartAndTimeWorked) {
+    Cycle c;
+    c.start_pause();
+    c.run(600);
+    pomodoro::change_style(c.p, c.configs, c.style, pomodoro::FocusStyle::Flowtime);
+    c.style = pomodoro::FocusStyle::Flowtime;
+    c.run(600);
+    pomodoro::change_style(c.p, c.configs, c.style, pomodoro::FocusStyle::Pomodoro);
+    c.style = pomodoro::FocusStyle::Pomodoro;
+    c.run(300);  // 1500 s in all: the work phase runs out
+    ASSERT_EQ(c.rows.size(), 1u);
+    EXPECT_EQ(c.rows[0], row(Activity::Work, Phase::Work, kMonday9, kMonday9 + 1500, "2025-01-06", 1500, 1500,
+                             Outcome::RanOut));
 }
 
 }  // namespace

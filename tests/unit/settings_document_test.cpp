@@ -30,7 +30,8 @@ constexpr std::string_view kDefaultDocument = R"({
     "state": "Idle",
     "remaining_secs": 1500,
     "completed": 0,
-    "scene": "Visualizer"
+    "scene": "Visualizer",
+    "worked_secs": 0
   },
   "pomodoro_configs": [
     {
@@ -97,7 +98,11 @@ constexpr std::string_view kDefaultDocument = R"({
   "audio_muted": false,
   "alarm_volume": 1.0,
   "run_in_background": true,
-  "background_notice_shown": false
+  "background_notice_shown": false,
+  "focus_style": "Pomodoro",
+  "pause_players": false,
+  "quiet_notifications": false,
+  "restore_banners": false
 })";
 
 model::Alarm weekday_alarm() {
@@ -149,12 +154,16 @@ Settings busy_settings() {
     s.timers.push_back(earliest);
     s.next_timer_id = 8;
     s.pomodoro = {pomodoro::Activity::DeepWork, pomodoro::Phase::LongBreak, pomodoro::PomodoroState::Paused,
-                  42, 9, pomodoro::SceneId::Fire};
+                  42, 9, pomodoro::SceneId::Fire, 3000};
     s.pomodoro_configs[5] = {1, 2, 3, 0};
     s.pomodoro_autostart = true;
     s.pomodoro_chain = {pomodoro::Activity::Rest, pomodoro::Activity::Rest, pomodoro::Activity::Meditation};
     s.audio_volume = 0.35f;
     s.audio_muted = true;
+    s.focus_style = pomodoro::FocusStyle::Flowtime;
+    s.pause_players = true;
+    s.quiet_notifications = true;
+    s.restore_banners = true;
     return s;
 }
 
@@ -194,7 +203,10 @@ TEST(SettingsWriter, ListElementsStartOnTheirOwnLinesAtTheirDepth) {
       ],
       "enabled": true,
       "label": "",
-      "vibrate": false
+      "vibrate": false,
+      "sound": "",
+      "snooze_minutes": 10,
+      "ring_minutes": 10
     }
   ],
   "next_alarm_id": 1,)"),
@@ -207,7 +219,8 @@ TEST(SettingsWriter, ListElementsStartOnTheirOwnLinesAtTheirDepth) {
       "total_secs": 300,
       "remaining_secs": 120,
       "state": "Paused",
-      "created_at": 1767225600
+      "created_at": 1767225600,
+      "sound": ""
     }
   ],
   "next_timer_id": 1,)"),
@@ -351,7 +364,7 @@ TEST(SettingsReader, AcceptsValidDocuments) {
                       R"("total_secs": 5, "remaining_secs": 99, "state": "Idle", "created_at": -1}])"),
          [](Settings& s) {
              s.pomodoro_chain.clear();
-             s.timers.push_back({1, "", 5, 99, model::TimerState::Idle, -1});
+             s.timers.push_back({1, "", 5, 99, model::TimerState::Idle, -1, ""});
          }},
         {"largest integers of each width",
          with_members(R"("next_alarm_id": 18446744073709551615, "timers": [{"id": 18446744073709551615,)"
@@ -361,9 +374,9 @@ TEST(SettingsReader, AcceptsValidDocuments) {
          [](Settings& s) {
              s.next_alarm_id = std::numeric_limits<std::uint64_t>::max();
              s.timers.push_back({std::numeric_limits<std::uint64_t>::max(), "", 4294967295u, 0,
-                                 model::TimerState::Finished, std::numeric_limits<std::int64_t>::min()});
+                                 model::TimerState::Finished, std::numeric_limits<std::int64_t>::min(), ""});
              s.timers.push_back(
-                 {0, "", 0, 0, model::TimerState::Idle, std::numeric_limits<std::int64_t>::max()});
+                 {0, "", 0, 0, model::TimerState::Idle, std::numeric_limits<std::int64_t>::max(), ""});
          }},
         {"hour 25 is stored as it is",
          with_members(R"("alarms": [{"id": 1, "hour": 25, "minute": 0, "days": [false, false, false, false,)"
@@ -376,10 +389,19 @@ TEST(SettingsReader, AcceptsValidDocuments) {
              a.vibrate = true;
              s.alarms.push_back(a);
          }},
-        {"pomodoro without scene takes Visualizer", with_members("\"pomodoro\": {" + std::string(kPomodoro) + "}"),
+        {"pomodoro without scene takes Visualizer and nothing worked",
+         with_members("\"pomodoro\": {" + std::string(kPomodoro) + "}"),
          [](Settings& s) {
              s.pomodoro = {pomodoro::Activity::Reading, pomodoro::Phase::ShortBreak, pomodoro::PomodoroState::Paused,
                            10, 2, pomodoro::SceneId::Visualizer};
+         }},
+        {"a flow under way",
+         with_members(R"("focus_style": "Flowtime", "pomodoro": {"activity": "Work", "phase": "Work", )"
+                      R"("state": "Running", "remaining_secs": 0, "completed": 1, "worked_secs": 2712})"),
+         [](Settings& s) {
+             s.focus_style = pomodoro::FocusStyle::Flowtime;
+             s.pomodoro = {pomodoro::Activity::Work, pomodoro::Phase::Work, pomodoro::PomodoroState::Running,
+                           0, 1, pomodoro::SceneId::Visualizer, 2712};
          }},
         {"eight configs", with_members(configs(8)),
          [](Settings& s) { s.pomodoro_configs.fill({1, 2, 3, 4}); }},
@@ -394,14 +416,14 @@ TEST(SettingsReader, AcceptsValidDocuments) {
         {"unknown members at every level",
          with_members(R"("x": null, "timers": [{)" + std::string(kTimer) +
                       R"(, "colour": [null, {"a": {}}]}], "pomodoro_configs_v2": 3)"),
-         [](Settings& s) { s.timers.push_back({1, "t", 60, 30, model::TimerState::Running, 0}); }},
+         [](Settings& s) { s.timers.push_back({1, "t", 60, 30, model::TimerState::Running, 0, ""}); }},
         {"escaped member names and labels",
          R"({"\u0061ctive_tab": 3, "timers": [{"id": 1, "label": "caf\u00e9 \ud83d\ude00 \"\\/", "total_secs": 60,)"
          R"( "remaining_secs": 30, "state": "Running", "created_at": 0}]})",
          [](Settings& s) {
              s.active_tab = 3;
              s.timers.push_back(
-                 {1, "caf\xC3\xA9 \xF0\x9F\x98\x80 \"\\/", 60, 30, model::TimerState::Running, 0});
+                 {1, "caf\xC3\xA9 \xF0\x9F\x98\x80 \"\\/", 60, 30, model::TimerState::Running, 0, ""});
          }},
         {"raw non-ASCII text", with_members(alarm_with("\"label\": \"\"", "\"label\": \"\xE6\x97\xA5\"")),
          [](Settings& s) {
@@ -511,6 +533,8 @@ TEST(SettingsReader, RejectsTheWholeDocumentOnAnyFault) {
         {"unknown scene", with_members("\"pomodoro\": {" + std::string(kPomodoro) + ", \"scene\": \"Forest\"}")},
         {"scene with spaces", with_members("\"pomodoro\": {" + std::string(kPomodoro) + ", \"scene\": \"Zen \"}")},
         {"display name instead of name", with_members(R"("pomodoro_chain": ["Deep work"])")},
+        {"focus style in lower case", with_members(R"("focus_style": "flowtime")")},
+        {"negative time worked", with_members("\"pomodoro\": {" + std::string(kPomodoro) + ", \"worked_secs\": -1}")},
         {"null in the chain", with_members(R"("pomodoro_chain": ["Work", null])")},
         {"name as an object", with_members(R"("pomodoro_chain": [{"Work": null}])")},
         {"phase name of another enumeration",
@@ -520,6 +544,49 @@ TEST(SettingsReader, RejectsTheWholeDocumentOnAnyFault) {
     for (const auto& c : cases) {
         EXPECT_FALSE(read_document(c.text).has_value()) << c.what << "\n" << c.text;
     }
+}
+
+// Alarms and timers carry their sound; alarms their snooze and ring lengths, brought into 1..60 as
+// they are read. A document written before these members existed reads as it always did.
+TEST(SettingsReader, SoundsAndLengthsOfMinutes) {
+    const auto alarm_of = [](const std::string& members) {
+        const auto read = read_document(with_members(R"("alarms": [{)" + std::string(kAlarm) + members + "}]"));
+        return read ? std::optional<model::Alarm>(read->alarms.at(0)) : std::nullopt;
+    };
+    const auto older = alarm_of("");
+    ASSERT_TRUE(older.has_value());
+    EXPECT_EQ(older->sound, "");
+    EXPECT_EQ(older->snooze_minutes, 10u);
+    EXPECT_EQ(older->ring_minutes, 10u);
+
+    const struct {
+        const char* given;
+        std::uint32_t read;
+    } lengths[] = {{"0", 1}, {"1", 1}, {"5", 5}, {"60", 60}, {"61", 60}, {"4294967295", 60}};
+    for (const auto& c : lengths) {
+        const auto alarm = alarm_of(std::string(R"(, "snooze_minutes": )") + c.given + R"(, "ring_minutes": )" + c.given);
+        ASSERT_TRUE(alarm.has_value()) << c.given;
+        EXPECT_EQ(alarm->snooze_minutes, c.read) << c.given;
+        EXPECT_EQ(alarm->ring_minutes, c.read) << c.given;
+    }
+    // Outside the integer form of a count the document is rejected, as for every count.
+    for (const char* bad : {"-1", "5.5", "\"5\"", "null"}) {
+        EXPECT_FALSE(alarm_of(std::string(R"(, "snooze_minutes": )") + bad).has_value()) << bad;
+    }
+
+    Settings s;
+    model::Alarm alarm = weekday_alarm();
+    alarm.sound = "/home/ana/Music/morning \"birds\".flac";
+    alarm.snooze_minutes = 5;
+    alarm.ring_minutes = 60;
+    s.alarms.push_back(alarm);
+    model::Timer timer = paused_timer();
+    timer.sound = "marimba";
+    s.timers.push_back(timer);
+    EXPECT_EQ(read_document(write_document(s)), s);
+    const auto timer_read = read_document(with_members(timer_with("\"created_at\": 0", "\"created_at\": 0, \"sound\": \"harp\"")));
+    ASSERT_TRUE(timer_read.has_value());
+    EXPECT_EQ(timer_read->timers.at(0).sound, "harp");
 }
 
 // Numbers of any size are valid JSON: the volume saturates, unknown members skip them, integer

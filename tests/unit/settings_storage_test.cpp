@@ -179,7 +179,7 @@ Settings changed_settings() {
 // A valid document longer than the one of changed_settings().
 std::string long_document() {
     Settings s;
-    for (int i = 0; i < 20; ++i) s.alarms.push_back({static_cast<std::uint64_t>(i), 7, 30, {}, true, "wake", false});
+    for (int i = 0; i < 20; ++i) s.alarms.push_back({static_cast<std::uint64_t>(i), 7, 30, {}, true, "wake", false, "", 10, 10});
     return settings::write_document(s);
 }
 

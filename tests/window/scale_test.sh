@@ -2,7 +2,8 @@
 # The window on a high-density X11 desktop. With "Xft.dpi: 192" in the X resource database it opens
 # at 840 x 1640 pixels (at least 720 x 1200), looks like the window at scale 1 drawn twice as large,
 # and takes a click where it shows a tab. Fractional scales round the window's size, GDK_SCALE
-# comes before Xft.dpi, and scales below 1 count as 1.
+# comes before Xft.dpi, and scales below 1 count as 1. On a screen too small for it, the window
+# opens within the screen's usable area.
 set -euo pipefail
 
 exe="$1"
@@ -75,4 +76,32 @@ Xft.dpi: 120|none|525x1025
 Xft.dpi: 48|-|420x820
 Xft.antialias: 1|-|420x820
 EOF
+# 200 % on a 1600 x 1200 screen: 840 x 1640 does not fit. The window opens within the usable area
+# (the screen less its panels, as _NET_WORKAREA tells: 40 pixels at the top, 60 at the bottom),
+# less room for a title bar, still portrait, its minimum no larger than itself, and it shows the
+# top bar and the tabs: a click on a tab lands.
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+start_xvfb 1600x1200x24
+echo "Xft.dpi: 192" | xrdb -nocpp -load
+xprop -root -format _NET_WORKAREA 32c -set _NET_WORKAREA "0, 40, 1600, 1100"
+open_window
+width="${geometry%x*}"
+height="${geometry#*x}"
+[ "$height" -le 1004 ] || fail "1600x1200 at 200 %: the window is $geometry, taller than the usable 1100 less a title bar"
+[ "$width" -le "$height" ] || fail "1600x1200 at 200 %: the window is $geometry, no longer portrait"
+[ "$width" -eq 840 ] || fail "1600x1200 at 200 %: the window is $geometry, not 840 wide"
+hints="$(xprop -id "$window" WM_NORMAL_HINTS)"
+min="$(echo "$hints" | sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')"
+[ -n "$min" ] || fail "1600x1200 at 200 %: no minimum size in $hints"
+read -r min_w min_h <<<"$min"
+[ "$min_w" -le "$width" ] && [ "$min_h" -le "$height" ] || fail "1600x1200 at 200 %: minimum $min_w x $min_h beyond $geometry"
+sleep 1
+if [ -n "${VESPERLY_SCREENSHOT_DIR:-}" ]; then import -window "$window" "$VESPERLY_SCREENSHOT_DIR/scale2_1600x1200.png"; fi
+# The Alarms tab sits a quarter of the way from the right, in the navigation bar at the bottom.
+click_at $(( width * 5 / 8 )) $(( height - 30 ))
+stop_app
+[ "$status" -eq 0 ] || fail "1600x1200 at 200 %: exit status $status"
+grep -q '"active_tab": 2,' "$work/settings.json" || fail "1600x1200 at 200 %: the click on the Alarms tab missed"
+
 echo "scale test passed"

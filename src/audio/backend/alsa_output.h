@@ -40,6 +40,7 @@ public:
 
     Mixer& mixer() override { return *mixer_; }
     const Mixer& mixer() const override { return *mixer_; }
+    std::uint32_t rate() const override { return config_.rate; }
     std::optional<std::string> unplayable() const override;
     // The stream has taken a write.
     bool wrote() const { return wrote_.load(std::memory_order_acquire); }

@@ -14,6 +14,8 @@ void open_new_alarm(record::VesperlyApp& app);
 // Opens the Alarms tab's editor on an existing alarm ("Edit alarm"), filled with its values.
 void open_alarm_edit(record::VesperlyApp& app, const model::Alarm& alarm);
 
+// Closes the editor (its Cancel, Escape); a sound it was playing stops.
+void close_alarm_editor(record::VesperlyApp& app);
 // The New alarm or Edit alarm window, while the Alarms tab's editor is open.
 void show_alarm_editor(record::VesperlyApp& app, kit::Ui& ui);
 

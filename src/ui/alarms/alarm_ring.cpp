@@ -58,6 +58,11 @@ void show_alarm_ring(record::VesperlyApp& app, kit::Ui& ui) {
     const std::vector<const alarms::Ring*> shown = alarms::ringing(app.run.alarm_watch);
     widgets::ButtonPair pressed;
     {
+        // To a screen reader an alert, named for the alarm that rings (its label, else its time).
+        if (ui.accessible()) {
+            const alarms::Ring& first = *shown.front();
+            ui.describe_next(kit::as(a11y::Role::Alert, first.label.empty() ? "Alarm " + time_text(first) : first.label));
+        }
         auto window = ui.dialog("Alarm", nullptr);
         ui.min_content_width(kMinWidth);
         {

@@ -45,12 +45,10 @@ std::string summary_line(const model::Alarm& alarm) {
 void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& alarm) {
     const alarms::Ring* snooze = alarms::snooze_of(watch, alarm.id);
     if (snooze == nullptr) return;
-    const std::int64_t time_of_day = ((snooze->snoozed_until % clocks::kSecsPerDay) + clocks::kSecsPerDay) % clocks::kSecsPerDay;
     bool cancel = false;
     {
         auto row = ui.row();
-        ui.label(fmt::format("Snoozed until {:02}:{:02}", time_of_day / 3600, time_of_day % 3600 / 60),
-                 {kSummarySize, kit::rgb(kit::palette::kAccent)});
+        ui.label(alarms::snoozed_until_text(*snooze), {kSummarySize, kit::rgb(kit::palette::kAccent)});
         auto right = ui.right_to_left();
         kit::ButtonStyle style;
         style.text_size = kSummarySize;
@@ -64,6 +62,9 @@ void snooze_line(kit::Ui& ui, alarms::AlarmWatch& watch, const model::Alarm& ala
 // same height, so that two columns stay level.
 AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& alarm, float width, bool focus) {
     AlarmOutcome out;
+    const std::string time = fmt::format("{:02}:{:02}", alarm.hour, alarm.minute);
+    // To a screen reader the card is a list item named by its time and days (and label).
+    auto group = ui.group(a11y::Role::ListItem, ui.accessible() ? time + ", " + summary_line(alarm) : std::string());
     auto card = ui.frame(widgets::card_frame(), width);
     {
         auto row = ui.row();
@@ -72,15 +73,18 @@ AlarmOutcome alarm_card(kit::Ui& ui, alarms::AlarmWatch& watch, model::Alarm& al
         {
             auto column = ui.column();
             const std::uint32_t colour = alarm.enabled ? kit::palette::kText : kit::palette::kMuted;
-            ui.label(fmt::format("{:02}:{:02}", alarm.hour, alarm.minute), {kTimeSize, kit::rgb(colour)});
+            ui.label(time, {kTimeSize, kit::rgb(colour)});
             ui.label_fit(summary_line(alarm), {kSummarySize, kit::rgb(kit::palette::kSecondary)}, text_width);
         }
         if (focus) ui.focus_next();
+        ui.describe_next(kit::named("Edit"));
         out.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
         kit::ButtonStyle close;
         close.size = kDeleteButton;
+        ui.describe_next(kit::named("Delete"));
         out.removed = ui.button("X", close);
+        ui.describe_next(kit::named("On"));
         ui.toggle("alarm_on", alarm.enabled);
     }
     snooze_line(ui, watch, alarm);
@@ -114,6 +118,7 @@ ListOutcome alarm_grid(record::VesperlyApp& app, kit::Ui& ui, float height) {
     style.reveal = row_to_reveal(app, per_row);
     float tallest = 0.0f;
     auto list = ui.scroll_area("##alarm_list", height);
+    auto group = ui.group(a11y::Role::List);
     ui.virtual_rows(rows, app.alarms_tab.alarm_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
@@ -140,9 +145,9 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    ui.redraw_at(app.alarms_tab.deleted_alarm->until);
-    if (!widgets::undo_bar(ui, "Alarm deleted")) return;
-    lists::undo_delete(app.alarms, *app.alarms_tab.deleted_alarm);
+    lists::Deleted<model::Alarm>& deleted = *app.alarms_tab.deleted_alarm;
+    const std::string what = fmt::format("Alarm {:02}:{:02} deleted", deleted.item.hour, deleted.item.minute);
+    if (!widgets::offer_undo(ui, deleted, app.alarms, what)) return;
     app.alarms_tab.focus_alarm = app.alarms_tab.deleted_alarm->item.id;
     app.alarms_tab.deleted_alarm.reset();
     app.autosave.save_now = true;

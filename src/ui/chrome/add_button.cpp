@@ -32,6 +32,7 @@ void show_add_button(record::VesperlyApp& app, kit::Ui& ui) {
     round.text_size = 24.0f;
     round.padding = ImVec2(0.0f, 0.0f);
     round.radius = kAddButtonSize * 0.5f;
+    ui.describe_next(kit::named(app.active_tab == record::kAlarmsTab ? "New alarm" : "New timer"));
     if (ui.button("+", round)) open_add_dialog(app);
 }
 

@@ -183,32 +183,40 @@ void calendar(kit::Ui& ui, const history::Summary& summary, HistoryView& view) {
     ui.label(line, {kDetailSize, kit::rgb(kit::palette::kSecondary)});
 }
 
+// Where the button was, below the scrolling part: the button, or what became of the export. The
+// file's path is cut in its middle where it is too long, its name kept whole.
 void export_part(kit::Ui& ui, const history::Summary& summary, const history::ExportStatus& exported,
                  HistoryActions& actions) {
     using State = history::ExportStatus::State;
-    kit::ButtonStyle style;
-    style.enabled = summary.state != history::Summary::State::Off && exported.state != State::Writing;
-    if (ui.button("Export CSV", style)) actions.export_csv = true;
+    const auto button = [&] {
+        kit::ButtonStyle style;
+        style.enabled = summary.state != history::Summary::State::Off;
+        if (ui.button("Export CSV", style)) actions.export_csv = true;
+    };
     switch (exported.state) {
-        case State::None: break;
+        case State::None: button(); break;
         case State::Writing: caption(ui, "Writing the file\u2026"); break;
-        case State::Written:
-            caption(ui, "Saved to");
-            ui.label_wrapped(exported.text, {kDetailSize, kit::rgb(kit::palette::kText)});
-            ui.hyperlink("Open folder", exported.folder_address, kDetailSize);
+        case State::Written: {
+            {
+                auto row = ui.row();
+                caption(ui, "Saved to");
+                auto right = ui.right_to_left();
+                ui.hyperlink("Open folder", exported.folder_address, kDetailSize);
+            }
+            const std::size_t slash = exported.text.find_last_of('/');
+            const std::size_t name = slash == std::string::npos ? exported.text.size() : exported.text.size() - slash;
+            ui.label_fit_middle(exported.text, name, {kDetailSize, kit::rgb(kit::palette::kText)});
             break;
-        case State::Failed: ui.label_wrapped(exported.text, {kDetailSize, kit::rgb(kit::palette::kSecondary)}); break;
+        }
+        case State::Failed:
+            ui.label_wrapped(exported.text, {kDetailSize, kit::rgb(kit::palette::kSecondary)});
+            button();
+            break;
     }
 }
 
-}  // namespace
-
-HistoryActions show_history(kit::Ui& ui, const history::Summary& summary, const history::ExportStatus& exported,
-                            HistoryView& view) {
-    HistoryActions actions;
-    const float max_height = std::max(0.6f * ui.screen_size().y, kMinScrollHeight);
-    auto scroll = ui.scroll_area("##history", max_height);
-    ui.min_content_width(kMinWidth);
+// The sums: today, this week, the calendar and the streak.
+void sections(kit::Ui& ui, const history::Summary& summary, HistoryView& view) {
     switch (summary.state) {
         case history::Summary::State::Off: caption(ui, "History is off for this run."); break;
         case history::Summary::State::Reading: caption(ui, "Reading the history\u2026"); break;
@@ -225,6 +233,20 @@ HistoryActions show_history(kit::Ui& ui, const history::Summary& summary, const 
             break;
         }
     }
+}
+
+}  // namespace
+
+HistoryActions show_history(kit::Ui& ui, const history::Summary& summary, const history::ExportStatus& exported,
+                            HistoryView& view) {
+    HistoryActions actions;
+    const float max_height = std::max(0.6f * ui.screen_size().y, kMinScrollHeight);
+    {
+        auto scroll = ui.scroll_area("##history", max_height);
+        ui.min_content_width(kMinWidth);
+        sections(ui, summary, view);
+    }
+    // The export stays in view, under the part that scrolls.
     ui.space(kSectionGap);
     export_part(ui, summary, exported, actions);
     return actions;

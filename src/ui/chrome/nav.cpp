@@ -20,6 +20,7 @@ void show_nav(record::VesperlyApp& app, kit::Ui& ui) {
     frame.outline_width = 1.0f;
     frame.outline = kit::rgb(kit::palette::kBorder);
     // Tab reaches the bar after the content above it.
+    ui.describe_next(kit::as(a11y::Role::PageTabList));
     auto panel = ui.panel("##nav", ImRect(0.0f, screen.y - kNavHeight, screen.x, screen.y), frame, 1);
 
     const float tab_width = 0.25f * ui.available().x;
@@ -28,6 +29,10 @@ void show_nav(record::VesperlyApp& app, kit::Ui& ui) {
         const char* caption = tab.caption;
         const ImRect rect = ui.allocate(ImVec2(tab_width, 48.0f));
         const bool selected = tab.value == app.active_tab;
+        kit::Describe page;
+        page.role = a11y::Role::PageTab;
+        page.selected = selected;
+        ui.describe_next(page);
         const kit::Response response = ui.interact(rect, caption);
         ImDrawList& painter = ui.painter();
         painter.PushClipRect(rect.Min, rect.Max, true);

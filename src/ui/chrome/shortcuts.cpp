@@ -41,7 +41,8 @@ void show_tab_of(record::VesperlyApp& app, host::Key key) {
 }  // namespace
 
 void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
-    if (ui.typing()) return;
+    // A text field takes the plain keys; those with Ctrl or Alt, and Escape, act from it too.
+    const bool typing = ui.typing();
     const bool ringing = alarms::any_ringing(app.run.alarm_watch);
     for (const host::KeyPress& press : ui.platform().key_presses()) {
         const bool plain = !press.ctrl && !press.alt && !press.shift;
@@ -50,11 +51,11 @@ void apply_shortcuts(record::VesperlyApp& app, kit::Ui& ui) {
         switch (press.key) {
             case host::Key::Space:
                 // Space activates the item with the keyboard focus instead, when there is one.
-                if (plain && !ringing && !ui.activating()) apply_tab_key(app, ui, press.key);
+                if (plain && !typing && !ringing && !ui.activating()) apply_tab_key(app, ui, press.key);
                 break;
             case host::Key::L:
             case host::Key::R:
-                if (plain) apply_tab_key(app, ui, press.key);
+                if (plain && !typing) apply_tab_key(app, ui, press.key);
                 break;
             case host::Key::N:
                 if (ctrl && add_button_shown(app)) open_add_dialog(app);

@@ -18,13 +18,13 @@ namespace {
 constexpr TabEditor kTimerEditor{
     open_new_timer,
     [](const record::VesperlyApp& app) { return app.timers_tab.timer_editor != record::Editor::None; },
-    [](record::VesperlyApp& app) { app.timers_tab.timer_editor = record::Editor::None; },
+    close_timer_editor,
 };
 
 constexpr TabEditor kAlarmEditor{
     open_new_alarm,
     [](const record::VesperlyApp& app) { return app.alarms_tab.alarm_editor != record::Editor::None; },
-    [](record::VesperlyApp& app) { app.alarms_tab.alarm_editor = record::Editor::None; },
+    close_alarm_editor,
 };
 
 constexpr TabDialog kPomodoroDialogs[] = {

@@ -56,15 +56,19 @@ Response Ui::sense(const ImRect& rect, ImGuiID gid, std::string_view caption, bo
     Response r;
     r.rect = rect;
     r.focused = focusable(gid, rect);
+    r.keyboard = gid == GImGui->NavId;
+    r.id = gid;
     if (!ImGui::ItemAdd(rect, gid)) return r;
     record(caption, rect, true, false, r.focused);
+    tell({gid, ItemKind::Area, caption, rect});
     bool hovered = false;
     bool held = false;
     const bool pressed = ImGui::ButtonBehavior(rect, gid, &hovered, &held);
     r.hovered = hovered;
     const ImGuiIO& io = ImGui::GetIO();
     // Space (ImGui's activation of the focused item) or Enter: the item as a whole, no position.
-    const bool by_key = (pressed && GImGui->NavActivateId == gid) || entered(gid);
+    const bool by_key = (pressed && GImGui->NavActivateId == gid) || entered(gid) ||
+                        requested(gid, a11y::Request::Kind::Activate);
     if (by_key) {
         r.clicked = true;
     } else if (pressed) {
@@ -88,7 +92,8 @@ Ui::Press Ui::press(const ImRect& rect, ImGuiID id, bool enabled) {
     // A disabled item takes no focus, and ImGui's navigation passes over it.
     p.focused = enabled && focusable(id, rect);
     if (ImGui::ItemAdd(rect, id, nullptr, enabled ? 0 : ImGuiItemFlags_Disabled) && enabled) {
-        p.clicked = ImGui::ButtonBehavior(rect, id, &p.hovered, &p.held) || entered(id);
+        p.clicked = ImGui::ButtonBehavior(rect, id, &p.hovered, &p.held) || entered(id) ||
+                    requested(id, a11y::Request::Kind::Activate);
     }
     return p;
 }
@@ -115,6 +120,9 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
         p.AddRectFilled(rect.Min, rect.Max, faded(fill, alpha), style.radius);
         p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
                   faded(state_border(hovered, held), alpha), style.radius, 0, 1.0f);
+    } else if (style.outlined) {
+        p.AddRect(ImVec2(rect.Min.x + 0.5f, rect.Min.y + 0.5f), ImVec2(rect.Max.x - 0.5f, rect.Max.y - 0.5f),
+                  faded(rgb(palette::kMuted), alpha), style.radius, 0, 1.0f);
     }
     const Color color = faded(style.text_color.value_or(rgb(caption_colour(style))), alpha);
     p.PushClipRect(rect.Min, rect.Max, true);
@@ -123,6 +131,7 @@ bool Ui::button(std::string_view caption, const ButtonStyle& style) {
     p.PopClipRect();
     if (focused) focus_outline(rect, style.radius);
     record(visible, rect, style.enabled, style.selected, focused);
+    tell({id, style.selectable ? ItemKind::Choice : ItemKind::Button, visible, rect, style.enabled, style.selected});
     return clicked;
 }
 
@@ -131,7 +140,8 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
     const std::string_view shown = caption.empty() ? std::string_view() : drawn(f, caption);
     const float text_width = caption.empty() ? 0.0f : kCheckboxGap + measure(f, shown).x;
     const ImRect rect = next(ImVec2(std::max(kInteractiveWidth, kCheckboxSize + text_width), kInteractiveHeight));
-    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    const auto [hovered, held, clicked, focused] = press(rect, gid);
     if (clicked) value = !value;
     const ImVec2 box_min(rect.Min.x, rect.GetCenter().y - kCheckboxSize * 0.5f);
     const ImVec2 box_max(box_min.x + kCheckboxSize, box_min.y + kCheckboxSize);
@@ -151,13 +161,15 @@ bool Ui::checkbox(std::string_view id, bool& value, std::string_view caption) {
     }
     if (focused) focus_outline(caption.empty() ? ImRect(box_min, box_max) : rect);
     record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    tell({gid, ItemKind::CheckBox, caption.empty() ? display_part(id) : caption, rect, true, value});
     return clicked;
 }
 
 bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     const float width = caption.empty() ? kSwitchWidth : std::max(available().x, kSwitchWidth);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
-    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(id.data(), id.data() + id.size()));
+    const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
+    const auto [hovered, held, clicked, focused] = press(rect, gid);
     if (clicked) value = !value;
     ImDrawList& p = painter();
     if (!caption.empty()) {
@@ -182,11 +194,13 @@ bool Ui::toggle(std::string_view id, bool& value, std::string_view caption) {
     p.AddCircleFilled(centre, knob, value ? rgb(palette::kText) : state_stroke(hovered, held), 24);
     if (focused) focus_outline(caption.empty() ? ImRect(track_min, track_max) : rect, caption.empty() ? half : kCornerRadius);
     record(caption.empty() ? display_part(id) : caption, rect, true, value, focused);
+    tell({gid, ItemKind::CheckBox, caption.empty() ? display_part(id) : caption, rect, true, value});
     return clicked;
 }
 
 bool Ui::slider(std::string_view id, float& value, float min, float max) {
-    const float width = std::max(kSliderWidth, 0.0f);
+    // As wide as the row, and never narrower than a knob's travel can be aimed in.
+    const float width = std::max(available().x, kSliderWidth);
     const ImRect rect = next(ImVec2(width, kInteractiveHeight));
     const ImGuiID gid = ImGui::GetID(id.data(), id.data() + id.size());
     bool hovered = false;
@@ -219,6 +233,14 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
             changed = true;
         }
     }
+    // A value a reader asked for.
+    if (const std::optional<double> asked = requested_number(gid); asked && span > 0.0f) {
+        const float v = std::clamp(static_cast<float>(*asked), min, max);
+        if (v != value) {
+            value = v;
+            changed = true;
+        }
+    }
     const float t = span > 0.0f ? std::clamp((value - min) / span, 0.0f, 1.0f) : 0.0f;
     const float cx = x0 + t * (x1 - x0);
     const float cy = rect.GetCenter().y;
@@ -232,6 +254,8 @@ bool Ui::slider(std::string_view id, float& value, float min, float max) {
     p.AddCircle(ImVec2(cx, cy), radius, state_stroke(hovered, held), 32, 1.0f);
     if (keys.focused) focus_outline(rect);
     record(display_part(id), rect, true, false, keys.focused);
+    tell({gid, ItemKind::Slider, display_part(id), rect, true, false,
+          a11y::Range{value, min, max, static_cast<double>(span) / 20.0}});
     return changed;
 }
 
@@ -244,7 +268,8 @@ void Ui::hyperlink(std::string_view caption, const std::string& address, float s
     const float room = std::max(available().x, 1.0f);
     const float wrap = measure(f, shown).x > room ? room : 0.0f;
     const ImRect rect = next(measure(f, shown, wrap));
-    const auto [hovered, held, clicked, focused] = press(rect, ImGui::GetID(address.c_str()));
+    const ImGuiID id = ImGui::GetID(address.c_str());
+    const auto [hovered, held, clicked, focused] = press(rect, id);
     if (focused) focus_outline(rect, 0.0f);
     painter().AddText(f.font, f.size, rect.Min, rgb(palette::kAccent), shown.data(), shown.data() + shown.size(), wrap);
     if (hovered) {
@@ -253,6 +278,8 @@ void Ui::hyperlink(std::string_view caption, const std::string& address, float s
     }
     if (clicked) platform_.open_url(address);
     record(caption, rect, true, false, focused);
+    if (caption != address) describe_next(described_as(address));
+    tell({id, ItemKind::Link, caption, rect});
 }
 
 }  // namespace ui::kit

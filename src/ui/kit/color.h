@@ -54,6 +54,7 @@ inline constexpr std::uint32_t kText = 0xF5F5FA;
 inline constexpr std::uint32_t kMuted = 0x78788C;
 inline constexpr std::uint32_t kSecondary = 0x9A9AB0;
 inline constexpr std::uint32_t kWhite = 0xFFFFFF;
+inline constexpr std::uint32_t kWarning = 0xF0A35C;  // what needs the user's eye: a sound file gone
 }  // namespace palette
 
 }  // namespace ui::kit

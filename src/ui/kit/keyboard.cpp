@@ -43,6 +43,9 @@ bool Ui::focusable(ImGuiID id, const ImRect& rect, FocusKind kind) {
         focus_next_ = false;
         focus_request_ = focusables_.size() - 1;
     }
+    // A screen reader's request: the items' order may change before the frame ends, their
+    // identity does not.
+    if (requested(id, a11y::Request::Kind::Focus)) focus_asked_ = id;
     if (id != GImGui->NavId) return false;
     focus_seen_ = true;
     return focus_shown();
@@ -89,6 +92,28 @@ int Ui::arrow_step(const Response& item, bool vertical) {
     return step;
 }
 
+int Ui::page_step(const Response& item) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!item.keyboard || io.KeyCtrl || io.KeyAlt) return 0;
+    int step = 0;
+    if (key_pressed(ImGuiKey_PageUp, true)) ++step;
+    if (key_pressed(ImGuiKey_PageDown, true)) --step;
+    // ImGui would scroll the window by a page as well.
+    if (step != 0) ImGui::NavMoveRequestCancel();
+    return step;
+}
+
+std::string Ui::typed_digits(const Response& item) {
+    std::string digits;
+    ImGuiIO& io = ImGui::GetIO();
+    if (!item.keyboard || typing()) return digits;
+    for (const ImWchar c : io.InputQueueCharacters) {
+        if (c >= '0' && c <= '9') digits += static_cast<char>(c);
+    }
+    io.InputQueueCharacters.resize(0);
+    return digits;
+}
+
 void Ui::dialog_close_button(bool* open) {
     if (open == nullptr) return;
     // The close button ImGui drew in the title bar: its identity and rectangle are ImGui's.
@@ -101,6 +126,10 @@ void Ui::dialog_close_button(bool* open) {
     const ImRect rect(min, ImVec2(min.x + size + style.FramePadding.x * 2.0f, min.y + size + style.FramePadding.y * 2.0f));
     const bool focused = focusable(id, rect, FocusKind::CloseButton);
     record("Close", rect, true, false, focused);
+    ItemNote note{id, ItemKind::Button, "Close", rect};
+    note.outside_content = true;
+    tell(note);
+    if (requested(id, a11y::Request::Kind::Activate)) *open = false;
     if (!focused) return;
     focus_outline(rect);
     if (entered(id)) *open = false;
@@ -108,6 +137,14 @@ void Ui::dialog_close_button(bool* open) {
 
 void Ui::finish_keyboard() {
     ImGuiContext& g = *GImGui;
+    if (focus_asked_) {
+        const auto asked = std::find_if(focusables_.begin(), focusables_.end(),
+                                        [&](const Focusable& f) { return f.id == *focus_asked_; });
+        if (asked != focusables_.end()) {
+            move_focus(*asked);
+            focus_seen_ = true;
+        }
+    }
     if (focus_request_ && *focus_request_ < focusables_.size()) {
         // Asked for by the view: the outline shows, unless the pointer clicked a moment ago (what
         // a click asked for is seen where it is).

@@ -146,6 +146,7 @@ Scope Ui::push_id(int id) {
     ImGui::PushID(id);
     Layout l = top();
     l.closing = Closing::Id;
+    l.closes_group = false;
     stack_.push_back(l);
     return Scope(this);
 }
@@ -154,6 +155,7 @@ Scope Ui::push_id(const char* id) {
     ImGui::PushID(id);
     Layout l = top();
     l.closing = Closing::Id;
+    l.closes_group = false;
     stack_.push_back(l);
     return Scope(this);
 }
@@ -202,6 +204,7 @@ Scope Ui::panel(const char* id, const ImRect& rect, const FrameStyle& style, int
     l.right = rect.Max.x - style.inner_margin.right;
     l.bottom = rect.Max.y - style.inner_margin.bottom;
     rank_ = tab_rank;
+    open_group(a11y::Role::Panel, {}, ImGui::GetID(id));
     return Scope(this);
 }
 
@@ -214,6 +217,13 @@ Scope Ui::dialog(const char* title, bool* open) {
     base_for_window(Closing::Window);
     layer_ = ++layers_;
     rank_ = 0;
+    if (a11y_ != nullptr) {
+        // A window that keeps the keyboard to itself, whatever else the view said of it.
+        Describe d = a11y_->take_description().value_or(Describe{});
+        d.modal = true;
+        a11y_->describe_next(std::move(d));
+    }
+    open_group(a11y::Role::Dialog, display_part(title), ImGui::GetID("##dialog"));
     dialog_close_button(open);
     return Scope(this);
 }
@@ -317,8 +327,9 @@ void Ui::end_scope() {
             rank_ = l.outer_rank;
             break;
         }
-        case Closing::Id: {
-            ImGui::PopID();
+        case Closing::Id:
+        case Closing::Group: {
+            if (l.closing == Closing::Id) ImGui::PopID();
             Layout& parent = top();
             // The identity scope shares its parent's layout: hand the advance back.
             parent.cursor = l.cursor;
@@ -328,6 +339,7 @@ void Ui::end_scope() {
             break;
         }
     }
+    if (l.closes_group) close_group();
 }
 
 }  // namespace ui::kit

@@ -17,6 +17,8 @@ Scope Ui::scroll_area(const char* id, float max_height, Margin content_margin) {
         height = std::min(max_height, remembered(key, max_height));
     }
     ImGui::SetCursorScreenPos(pos);
+    // A window that opens shows its areas from the top, wherever they were scrolled to before.
+    if (ImGui::GetCurrentWindow()->Appearing) ImGui::SetNextWindowScroll(ImVec2(0.0f, 0.0f));
     // Arrow keys move through the area and the window around it alike.
     ImGui::BeginChild(id, ImVec2(width, std::max(height, 1.0f)), false,
                       ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NavFlattened);

@@ -49,6 +49,7 @@ struct ButtonStyle {
     bool enabled = true;              // disabled: half opacity, no input
     bool frameless = false;           // text only, in every state
     bool selectable = false;          // off: a frame only while hovered; on: the selected look
+    bool outlined = false;            // selectable and off: an outline at rest, a toggle's look
     ImVec2 padding = kButtonPadding;  // between the frame and the caption
     float radius = kCornerRadius;
 };

@@ -134,6 +134,9 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     const Font as_drawn{f.font, f.font != nullptr ? f.font->FontSize * f.font->Scale : f.size};
     const ImVec2 size(width, style.text_size + style.padding.y * 2.0f);
     const ImRect rect = next(size);
+    const std::string label = "##" + std::string(id);
+    const ImGuiID gid = ImGui::GetCurrentWindow()->GetID(label.c_str());
+    if (std::optional<std::string> asked = requested_text(gid)) take_text(gid, text, std::move(*asked), style.max_characters);
     // ImGui edits the text with stand-ins (see Fonts), turned back afterwards. Typed and pasted
     // text arrives with stand-ins too (see TextBridge).
     std::string edited;
@@ -159,8 +162,6 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
         ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(0, 0, 0, 0));
     }
     ImGui::SetNextItemWidth(width);
-    const std::string label = "##" + std::string(id);
-    const ImGuiID gid = ImGui::GetCurrentWindow()->GetID(label.c_str());
     // The layer's Tab order takes the field; its focus outline is ImGui's.
     const bool focused = focusable(gid, rect, FocusKind::TextField);
     std::string none;
@@ -187,7 +188,17 @@ bool Ui::text_field(std::string_view id, std::string& text, const char* hint, co
     // What was typed this frame gets its glyphs before the next frame.
     fonts_.editable(f.font, text, scratch_);
     record(hint, rect, true, false, focused);
+    describe_next(described_as(hint));
+    tell({gid, ItemKind::Field, {}, rect, true, false, std::nullopt, &text});
     return enter;
+}
+
+// A text a reader wrote into the field: it ends the field's editing (ImGui keeps its own copy of
+// the text while it edits) and takes no more characters than the field does.
+void Ui::take_text(ImGuiID id, std::string& text, std::string asked, std::size_t max_characters) {
+    if (GImGui->ActiveId == id) ImGui::ClearActiveID();
+    if (max_characters > 0) asked = std::string(utf8::first_code_points(asked, max_characters));
+    text = std::move(asked);
 }
 
 // The caret of the field being edited blinks as ImGui draws it: shown for 0.8 s of every 1.2 s,

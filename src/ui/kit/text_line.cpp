@@ -85,7 +85,30 @@ void Ui::label_fit(std::string_view text, const TextStyle& style, float width) {
     const ImRect rect = next(line.size);
     draw_line(f, rect.Min, style.color, line.shown, style.tabular);
     if (recorder_ != nullptr) recorder_->add_text(line.text, rect.Min, rect.Max);
+    // A reader reads the whole text (up to a bound), not only what fits.
+    tell({ImGui::GetID("##label"), ItemKind::Label, text, rect});
     if (line.cut && hovering(rect)) tooltip(text);
+}
+
+void Ui::label_fit_middle(std::string_view text, std::size_t kept, const TextStyle& style, float width) {
+    const Font f = fonts_.get(style.family, style.size);
+    const float w = width >= 0.0f ? width : std::max(available().x, 0.0f);
+    kept = std::min(kept, text.size());
+    const std::string tail(text.substr(text.size() - kept));
+    const auto wide = [&](std::string_view candidate) { return measure_line(f, drawn(f, candidate), style.tabular).x; };
+    // What fits whole, and what cannot keep its end whole either, is a line cut at its end.
+    if (wide(text) <= w || wide("\u2026" + tail) > w) {
+        label_fit(text, style, w);
+        return;
+    }
+    const std::string line = cut_with_ellipsis(text.substr(0, text.size() - kept), [&](std::string_view candidate) {
+                                 return wide(std::string(candidate) + tail) <= w;
+                             }) + tail;
+    const std::string_view shown = drawn(f, line);
+    const ImRect rect = next(measure_line(f, shown, style.tabular));
+    draw_line(f, rect.Min, style.color, shown, style.tabular);
+    if (recorder_ != nullptr) recorder_->add_text(line, rect.Min, rect.Max);
+    if (hovering(rect)) tooltip(text);
 }
 
 bool Ui::hovering(const ImRect& rect) const {

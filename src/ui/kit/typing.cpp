@@ -13,7 +13,8 @@ void TextBridge::install(ImGuiIO& io) {
     io.SetClipboardTextFn = &TextBridge::copy;
 }
 
-void TextBridge::type(ImGuiIO& io, std::string_view text) {
+void TextBridge::type(ImGuiIO& io, std::string_view text, bool ctrl_or_alt_held) {
+    if (ctrl_or_alt_held) return;
     std::string typed = fonts_.with_stand_ins(text);
     // After one piece with stand-ins, the rest of the frame's typing follows it, in order.
     if (pending_.empty() && typed == text) {

@@ -29,7 +29,9 @@ public:
     // Makes ImGui's copy and paste go through this bridge, which must outlive that use.
     void install(ImGuiIO& io);
     // Hands typed text (UTF-8) to ImGui's input queue, or keeps it for the field being edited.
-    void type(ImGuiIO& io, std::string_view text);
+    // Text that comes with Ctrl or Alt held is a shortcut's, and types nothing (AltGr, which
+    // types "@" or "€" on many layouts, is not Alt).
+    void type(ImGuiIO& io, std::string_view text, bool ctrl_or_alt_held = false);
     // Typed text that the field being edited inserts itself; emptied at the end of each frame.
     std::string& pending() { return pending_; }
 

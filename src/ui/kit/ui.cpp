@@ -12,8 +12,8 @@ Scope::~Scope() {
     if (ui_ != nullptr) ui_->end_scope();
 }
 
-Ui::Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder, TextBridge* text)
-    : fonts_(fonts), platform_(platform), recorder_(recorder), text_(text) {
+Ui::Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder, TextBridge* text, Accessibility* accessibility)
+    : fonts_(fonts), platform_(platform), recorder_(recorder), text_(text), a11y_(accessibility) {
     ImGuiContext& g = *GImGui;
     // The program has no menus, and Alt is for its shortcuts: ImGui's press and release of Alt,
     // which moves the focus to a dialog's title bar and ends the editing of a text field, is off.

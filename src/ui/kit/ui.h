@@ -28,6 +28,8 @@
 //                      right-to-left text, where a field's characters are drawn, cutting a line
 //                      to a width, walking UTF-8
 //   recorder.h         the captions and rectangles of a frame, for tests
+//   accessible.h, accessible.cpp
+//                      the frame's accessible tree for screen readers, and what they ask of it
 
 #include <deque>
 #include <functional>
@@ -40,6 +42,7 @@
 #include <imgui_internal.h>
 
 #include "host/platform.h"
+#include "ui/kit/accessible.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/recorder.h"
 #include "ui/kit/style.h"
@@ -68,9 +71,11 @@ struct Response {
     bool hovered = false;
     bool clicked = false;  // primary click, or keyboard activation (Space or Enter)
     bool focused = false;  // has the keyboard focus, shown by the focus outline
+    bool keyboard = false;  // has the keyboard focus, shown or not (a click gives it too)
     bool dragging = false;
     ImVec2 drag_delta{0.0f, 0.0f};  // pointer movement this frame while dragging, after the press
     std::optional<ImVec2> click_pos;  // where the pointer clicked; none for a key's activation
+    ImGuiID id = 0;                   // the item's identity
 };
 
 // The layout layer over Dear ImGui. Views describe panels, frames, rows that centre their items
@@ -78,8 +83,10 @@ struct Response {
 // them, draws them in the theme's looks and senses the pointer. One Ui lives for one frame.
 class Ui {
 public:
-    // `text` brings the typed text ImGui cannot take (see TextBridge).
-    Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr);
+    // `text` brings the typed text ImGui cannot take (see TextBridge); `accessibility` is there
+    // while a screen reader reads the window.
+    Ui(Fonts& fonts, host::Platform& platform, Recorder* recorder = nullptr, TextBridge* text = nullptr,
+       Accessibility* accessibility = nullptr);
     ~Ui();
     Ui(const Ui&) = delete;
     Ui& operator=(const Ui&) = delete;
@@ -118,7 +125,8 @@ public:
     // A top-to-bottom layout inside an explicit rectangle (its own clip and identity).
     Scope region(const char* id, const ImRect& rect);
     // A vertical scroll area over the space left. max_height < 0 fills the height left; otherwise
-    // it is at most that high and no higher than its content. The margin pads its content.
+    // it is at most that high and no higher than its content. The margin pads its content. An
+    // area shows its top whenever the window around it opens.
     Scope scroll_area(const char* id, float max_height = -1.0f, Margin content_margin = {});
     // The content of the innermost window or scroll area is at least this wide.
     void min_content_width(float width);
@@ -160,6 +168,9 @@ public:
     // with an ellipsis, and shows whole in a tooltip while the pointer is over it. Only the start
     // that could show is ever looked at, so a text of any length costs what a short one does.
     void label_fit(std::string_view text, const TextStyle& style = {}, float width = -1.0f);
+    // The same, but cut in the middle: the last `kept` bytes (a path's file name) stay whole,
+    // and the ellipsis stands where the start was cut ("/home/ann/…/history.csv").
+    void label_fit_middle(std::string_view text, std::size_t kept, const TextStyle& style = {}, float width = -1.0f);
     void label_wrapped(std::string_view text, const TextStyle& style = {});
     // A button; the caption may carry an identity suffix after "##". True when clicked.
     bool button(std::string_view caption, const ButtonStyle& style = {});
@@ -170,7 +181,8 @@ public:
     // knob at its on or off end. With a caption, it is a row as wide as the space left, the
     // caption at the left and the switch at the right, all of it clickable. True when clicked.
     bool toggle(std::string_view id, bool& value, std::string_view caption = {});
-    // A horizontal slider over [min, max] without a read-out; true when the value changed.
+    // A horizontal slider over [min, max] without a read-out, as wide as the space left; true
+    // when the value changed.
     bool slider(std::string_view id, float& value, float min, float max);
     void progress_bar(float fraction, Color fill = rgb(palette::kAccent), float height = kInteractiveHeight);
     // A single-line text field with hint text; true in the frame Enter was pressed in it.
@@ -186,7 +198,7 @@ public:
     // focused item. The focus shows as the toolkit's outline once the keyboard is used, and hides
     // again on a click.
     //
-    // A text field has the keyboard: keys type into it (the program's shortcuts are off).
+    // A text field has the keyboard: plain keys type into it (the plain shortcuts are off).
     bool typing() const;
     // Space activates the focused item in this frame, so it is not a shortcut.
     bool activating() const;
@@ -198,6 +210,28 @@ public:
     // with Right and Left): +1 for Up (vertical) or Right, −1 for Down or Left, 0 without such a
     // key. The key then steps the value instead of moving the focus.
     int arrow_step(const Response& item, bool vertical);
+    // For an item with the keyboard (a wheel): +1 for Page Up, −1 for Page Down, 0 without.
+    int page_step(const Response& item);
+    // The digits typed on an item with the keyboard since the last frame, in order; they go to
+    // it and nowhere else.
+    std::string typed_digits(const Response& item);
+
+    // ---- screen readers ----------------------------------------------------------------------
+    // Every item the layer lays out is a node of the frame's accessible tree, with its caption as
+    // its name; views add what a caption does not tell. Nothing of it costs while no reader reads.
+    //
+    // Whether a screen reader reads this frame.
+    bool accessible() const { return a11y_ != nullptr; }
+    // What the next node (an item or a group) is to a reader, beyond its caption and kind; said
+    // twice, the two are joined (a widget adds its value to the name its caller gave).
+    void describe_next(Describe d);
+    // The nodes laid out until the scope closes, as one group: a list, a card, the tabs. Groups in
+    // one identity scope are told apart by `id`, or else by their order.
+    Scope group(a11y::Role role, std::string_view name = {}, std::string_view id = {});
+    // A node for something painted, over its rectangle (a progress ring).
+    void accessible_item(const ImRect& rect, a11y::Role role, std::string_view name, Describe more = {});
+    // The value a reader asked for an item that steps a value of its own (a time wheel), once.
+    std::optional<double> requested_value(const Response& item);
 
     // ---- frames ------------------------------------------------------------------------------
     // Between changes the window sleeps: a frame is drawn when input comes, when the clocks
@@ -212,7 +246,8 @@ public:
     // ---- painting ----------------------------------------------------------------------------
     ImDrawList& painter();
     ImVec2 text_size(std::string_view text, float size, Family family = Family::Proportional, bool tabular = false);
-    // Draws one line of text centred on a point.
+    // Draws one line of text centred on a point: part of a picture or of an item, not told to
+    // screen readers by itself.
     void text_centred(ImVec2 centre, std::string_view text, const TextStyle& style);
 
     // ---- used by scopes ----------------------------------------------------------------------
@@ -221,7 +256,7 @@ public:
 private:
     enum class Kind : unsigned char { Vertical, Row, RightToLeft, BottomUp };
     enum class Closing : unsigned char {
-        None, Row, RightToLeft, ColumnInRow, Column, BottomUp, Frame, Region, ScrollArea, Window, Id,
+        None, Row, RightToLeft, ColumnInRow, Column, BottomUp, Frame, Region, ScrollArea, Window, Id, Group,
     };
     struct Layout {
         Kind kind = Kind::Vertical;
@@ -242,6 +277,7 @@ private:
         int splitter = -1;
         // bottom-up and right-to-left scopes: where their items start in the Tab order
         std::size_t focus_start = 0;
+        bool closes_group = false;  // it opened a group of the accessible tree
         // windows: the keyboard focus layer and tab rank outside them
         int outer_layer = 0;
         int outer_rank = 0;
@@ -303,6 +339,15 @@ private:
     // Asks for the frame in which the caret of the field being edited next blinks (text_input.cpp).
     void keep_caret_blinking(ImGuiID id);
     void record(std::string_view caption, const ImRect& rect, bool enabled, bool selected, bool focused = false);
+    // The item's node in the accessible tree, and the group nodes of scopes (accessible.cpp).
+    void tell(const ItemNote& item);
+    void open_group(a11y::Role role, std::string_view name, ImGuiID id);
+    void close_group();
+    // Whether a reader asked this of the item, taking the request.
+    bool requested(ImGuiID id, a11y::Request::Kind kind);
+    std::optional<std::string> requested_text(ImGuiID id);
+    std::optional<double> requested_number(ImGuiID id);
+    void take_text(ImGuiID id, std::string& text, std::string asked, std::size_t max_characters);
     // Keyboard focus (keyboard.cpp).
     enum class FocusKind : unsigned char { Item, TextField, CloseButton };
     struct Focusable {
@@ -333,6 +378,7 @@ private:
     host::Platform& platform_;
     Recorder* recorder_;
     TextBridge* text_;
+    Accessibility* a11y_;
     std::vector<Layout> stack_;
     std::deque<ImDrawListSplitter> splitters_;
     int splitters_used_ = 0;
@@ -344,6 +390,7 @@ private:
     bool focus_seen_ = false;            // the focused item was laid out this frame
     bool focus_next_ = false;            // the next focusable item takes the focus
     std::optional<std::size_t> focus_request_;  // in focusables_
+    std::optional<ImGuiID> focus_asked_;        // by a screen reader
     int layer_ = 0;
     int layers_ = 0;
     int rank_ = 0;

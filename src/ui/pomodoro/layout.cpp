@@ -35,7 +35,8 @@ void show_pomodoro_landscape(record::VesperlyApp& app, kit::Ui& ui) {
     const float split = all.Min.x + landscape_column_width(all.GetWidth()) + kColumnGap;
 
     {
-        auto left = ui.region("##pomodoro_left", ImRect(all.Min.x, all.Min.y, split, all.Max.y));
+        // The column ends a gap short of the picture.
+        auto left = ui.region("##pomodoro_left", ImRect(all.Min.x, all.Min.y, split - kColumnGap, all.Max.y));
         ui.label(pomodoro::display_name(app.pomodoro.activity), {22.0f, kit::rgb(kit::palette::kText)});
         ui.space(14.0f);
         mode_strip(app, ui);

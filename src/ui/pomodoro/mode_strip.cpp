@@ -49,6 +49,7 @@ void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
     std::optional<std::size_t> chosen;
     {
         auto row = ui.row({kit::kInteractiveHeight, 0.0f});
+        ui.describe_next(kit::named("Previous activity"));
         if (arrow(ui, "\u2039", pos > 0)) chosen = pos - 1;
 
         const ImRect track = ui.allocate(ImVec2(std::max(ui.available().x - kArrowMin.x, 60.0f), kTrackHeight));
@@ -68,9 +69,15 @@ void mode_strip(record::VesperlyApp& app, kit::Ui& ui) {
             const auto end = fmt::format_to_n(id, sizeof id - 1, "dot##{}", j).out;
             const ImRect target(centre.x - kTarget * 0.5f, centre.y - kTarget * 0.5f, centre.x + kTarget * 0.5f,
                                 centre.y + kTarget * 0.5f);
+            if (ui.accessible()) {
+                kit::Describe dot = kit::as(a11y::Role::ToggleButton, pomodoro::display_name(chain[j]));
+                dot.checked = current;
+                ui.describe_next(dot);
+            }
             if (ui.interact(target, std::string_view(id, static_cast<std::size_t>(end - id))).clicked) chosen = j;
         }
 
+        ui.describe_next(kit::named("Next activity"));
         if (arrow(ui, "\u203A", pos + 1 < n)) chosen = pos + 1;
     }
     if (chosen && *chosen < n) {

@@ -78,6 +78,8 @@ Crop centre_crop(float w, float h) {
 
 float ring_radius(float w, float h) { return std::max(0.32f * std::min(w, h), 34.0f); }
 
+float face_radius(float ring) { return std::max(ring - kRingWidth * 0.5f, 0.0f); }
+
 float time_text_size(float w, float h) { return std::clamp(0.16f * std::min(w, h), 20.0f, 46.0f); }
 
 std::array<ImVec2, kArcPoints> arc_points(ImVec2 centre, float radius, float progress) {
@@ -106,6 +108,8 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     const pomodoro::Pomodoro& p = app.pomodoro;
     const ImVec2 avail = ui.available();
     const ImRect r = ui.allocate(ImVec2(std::max(avail.x, 0.0f), std::max(avail.y, kMinHeight)));
+    // A click on the picture plays the activity's sound.
+    ui.describe_next(kit::named(pomodoro::display_name(p.scene)));
     const kit::Response response = ui.interact(r, "scene");
     const float w = r.GetWidth();
     const float h = r.GetHeight();
@@ -139,12 +143,15 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     painter.AddRect(ImVec2(r.Min.x + 0.5f, r.Min.y + 0.5f), ImVec2(r.Max.x - 0.5f, r.Max.y - 0.5f),
                     kit::rgb(kit::palette::kBorder), kRadius, 0, 1.0f);
 
+    const float radius = ring_radius(w, h);
+    // The texts inside the ring stand on its darker face, whatever the picture holds there.
+    painter.AddCircleFilled(c, face_radius(radius), kit::with_alpha(kit::palette::kBackground, kFaceAlpha), 0);
+
     if (response.clicked) {
         app.pomodoro_tab.scene_tap_time = in.t;
         app.services.audio->play_click(p.activity, app.sound_level());
     }
 
-    const float radius = ring_radius(w, h);
     painter.AddCircle(c, radius, kit::rgb(kit::palette::kBorder), 0, kRingWidth);
     const auto arc = arc_points(c, radius, in.progress);
     painter.AddPolyline(arc.data(), static_cast<int>(arc.size()), in.ring_color, ImDrawFlags_None, kRingWidth);
@@ -155,11 +162,24 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     }
     kit::TextStyle countdown{time_text_size(w, h), kit::rgb(kit::palette::kText)};
     countdown.tabular = true;
-    ui.text_centred(c, timers::countdown_text(p.remaining_secs), countdown);
+    ui.text_centred(c, timers::countdown_text(pomodoro::shown_secs(p, app.focus_style)), countdown);
     ui.text_centred(ImVec2(c.x, c.y + 0.56f * radius), pomodoro::round_text(p, app.pomodoro_configs),
                     {12.0f, kit::rgb(kit::palette::kSecondary)});
+    if (ui.accessible()) tell_ring(app, ui, ImRect(c.x - radius, c.y - radius, c.x + radius, c.y + radius), in.progress);
 
     painter.PopClipRect();
+}
+
+// The ring to a screen reader: a progress bar named for the phase, whose text is the time left,
+// told once a minute and when the phase ends.
+void tell_ring(const record::VesperlyApp& app, kit::Ui& ui, const ImRect& ring, float progress) {
+    const pomodoro::Pomodoro& p = app.pomodoro;
+    kit::Describe d;
+    d.range = a11y::Range{progress, 0.0, 1.0, 0.0};
+    d.text = timers::countdown_text(p.remaining_secs);
+    d.tick = (p.remaining_secs + 59) / 60;
+    d.description = pomodoro::round_text(p, app.pomodoro_configs);
+    ui.accessible_item(ring, a11y::Role::ProgressBar, pomodoro::display_name(p.phase), std::move(d));
 }
 
 }  // namespace scene
@@ -168,7 +188,7 @@ void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
     in.animation_t = scene::frame_time(app.pomodoro.scene, ui.time());
-    in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs);
+    in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs, app.focus_style);
     in.ring_color = kit::rgb(app.pomodoro.phase == pomodoro::Phase::Work ? kit::palette::kText : kit::palette::kTeal);
     in.portrait = portrait;
 

@@ -34,6 +34,7 @@ struct SceneInput {
 // The picture, shade, animation, tap pulse, frame, ring and texts over the space left; a click
 // marks the tap time and plays the activity's click sound.
 void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in);
+void tell_ring(const record::VesperlyApp& app, kit::Ui& ui, const ImRect& ring, float progress);
 
 // Texture coordinates of the middle part of a square picture that has the aspect ratio of w × h.
 struct Crop {
@@ -57,6 +58,13 @@ struct Pulse {
     float alpha = 0.0f;
 };
 std::optional<Pulse> tap_pulse(float t, float tap_time, float width);
+
+// The ring's face: the window's background at this alpha over the picture and its animation,
+// inside the ring, so that the texts there (the phase, the time, the round) read at 4.5:1 or
+// better over the brightest part of every scene.
+inline constexpr std::uint8_t kFaceAlpha = 200;
+// The face's radius in a ring of radius `ring`: up to the ring's inner edge.
+float face_radius(float ring);
 
 // The accent of the phase: violet for work, teal for the breaks (0xRRGGBB).
 std::uint32_t accent(pomodoro::Phase phase);

@@ -58,11 +58,46 @@ private:
     std::optional<kit::Scope> row_;
 };
 
+// Pomodoro or Flowtime, as two buttons of which the current one is selected.
+void focus_style(kit::Ui& ui, Edits& e) {
+    caption(ui, "Focus style");
+    WrappingRow row(ui);
+    for (const pomodoro::FocusStyle style : {pomodoro::FocusStyle::Pomodoro, pomodoro::FocusStyle::Flowtime}) {
+        const bool current = e.focus_style == style;
+        kit::ButtonStyle look;
+        look.text_size = kSceneTextSize;
+        look.selectable = true;
+        look.selected = current;
+        if (!current) look.text_color = kit::rgb(kit::palette::kSecondary);
+        if (row.button(pomodoro::display_name(style), look)) e.focus_style = style;
+    }
+}
+
+// A flow has no set length and earns its breaks: only the rounds are the user's to set. The
+// durations are the edited activity's own: the caption names it.
 void durations(kit::Ui& ui, Edits& e) {
-    widgets::stepper_row(ui, "Work", e.work_minutes, 1, 180, 5, "min");
-    widgets::stepper_row(ui, "Break", e.break_minutes, 1, 60, 1, "min");
-    widgets::stepper_row(ui, "Long", e.long_minutes, 1, 120, 5, "min");
+    caption(ui, fmt::format("Durations for {}", pomodoro::display_name(e.edited)));
+    if (e.focus_style == pomodoro::FocusStyle::Flowtime) {
+        ui.label_wrapped("Work counts up until you end it with Skip. A break lasts a fifth of the time worked, "
+                         "a long break a third.",
+                         {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
+        ui.space(4.0f);
+    } else {
+        widgets::stepper_row(ui, "Work", e.work_minutes, 1, 180, 5, "min");
+        widgets::stepper_row(ui, "Break", e.break_minutes, 1, 60, 1, "min");
+        widgets::stepper_row(ui, "Long", e.long_minutes, 1, 120, 5, "min");
+    }
     widgets::stepper_row(ui, "Rounds", e.rounds, 2, 8, 1, "");
+}
+
+// While a work phase runs: other players paused, other programs' notifications held back where
+// this desktop can (the switch says when it cannot, once the desktop side has looked).
+void focus_aids(const record::VesperlyApp& app, kit::Ui& ui, Edits& e) {
+    widgets::toggle_row(ui, "Pause other players", e.pause_players);
+    widgets::toggle_row(ui, "Quiet during work", e.quiet_notifications);
+    if (e.quiet_notifications && app.run.focus.quiet_available == false) {
+        ui.label("Not available on this desktop", {kit::kBodySize, kit::rgb(kit::palette::kMuted)});
+    }
 }
 
 // The focus sounds (music, chimes, scene sounds) with their Mute, and the alarms' own volume,
@@ -105,10 +140,15 @@ void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
         kit::ButtonStyle style;
         style.min_size = kChainButtonMin;
         style.enabled = n > 1;
+        const bool reader = ui.accessible();
+        const std::string name = reader ? pomodoro::display_name(chain[j]) : "";
+        if (reader) ui.describe_next(kit::named("Remove " + name));
         if (ui.button("X", style)) e.remove = j;
         style.enabled = j + 1 < n;
+        if (reader) ui.describe_next(kit::named("Move " + name + " down"));
         if (ui.button("\u2193", style)) e.move_down = j;
         style.enabled = j > 0;
+        if (reader) ui.describe_next(kit::named("Move " + name + " up"));
         if (ui.button("\u2191", style)) e.move_up = j;
     }
 }
@@ -135,7 +175,10 @@ Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, con
     e.break_minutes = config.short_break_secs / 60;
     e.long_minutes = config.long_break_secs / 60;
     e.rounds = config.rounds_before_long;
+    e.focus_style = app.focus_style;
     e.autostart = app.pomodoro_autostart;
+    e.pause_players = app.pause_players;
+    e.quiet_notifications = app.quiet_notifications;
     e.volume = app.audio_volume;
     e.muted = app.audio_muted;
     e.alarm_volume = app.alarm_volume;
@@ -158,11 +201,18 @@ void apply(record::VesperlyApp& app, const Edits& e, clocks::WallTime now) {
         record::act(app, {record::CycleAction::Kind::SelectActivity, chain.front()}, now);
     }
 
+    if (e.focus_style != app.focus_style) {
+        pomodoro::change_style(app.pomodoro, app.pomodoro_configs, app.focus_style, e.focus_style);
+        app.focus_style = e.focus_style;
+    }
+
     const pomodoro::PomodoroConfig durations{e.work_minutes * 60, e.break_minutes * 60, e.long_minutes * 60,
                                              e.rounds};
-    pomodoro::apply_durations(app.pomodoro, app.pomodoro_configs, e.edited, durations);
+    pomodoro::apply_durations(app.pomodoro, app.pomodoro_configs, e.edited, durations, app.focus_style);
 
     app.pomodoro_autostart = e.autostart;
+    app.pause_players = e.pause_players;
+    app.quiet_notifications = e.quiet_notifications;
     app.audio_volume = clamp_volume(e.volume);
     app.audio_muted = e.muted;
     app.alarm_volume = clamp_volume(e.alarm_volume);
@@ -180,9 +230,12 @@ void show_pomodoro_settings(record::VesperlyApp& app, kit::Ui& ui, pomodoro::Act
         const float max_height = std::max(0.6f * ui.screen_size().y, settings_window::kMinScrollHeight);
         auto scroll = ui.scroll_area("##pomodoro_settings", max_height);
         ui.min_content_width(settings_window::kMinWidth);
+        settings_window::focus_style(ui, edits);
+        ui.space(6.0f);
         settings_window::durations(ui, edits);
         ui.space(6.0f);
         widgets::toggle_row(ui, "Auto-start next phase", edits.autostart);
+        settings_window::focus_aids(app, ui, edits);
         ui.space(6.0f);
         settings_window::sound(ui, edits);
         ui.space(6.0f);

@@ -14,8 +14,8 @@ class VesperlyApp;
 
 namespace ui {
 
-// The content of the "Pomodoro settings" window: durations and rounds of the current activity,
-// auto-start, volume, mute, alarm volume, scene, the activity chain, running in the background and
+// The content of the "Pomodoro settings" window: the focus style, durations and rounds of the
+// current activity, auto-start, pausing other players and quiet during work, volume, mute, alarm volume, scene, the activity chain, running in the background and
 // start at login. `edited` and `config` are the activity
 // and its durations as they stood when the frame's content began (the switcher may have changed
 // the activity since). Edits are applied after the whole content is laid out.
@@ -31,7 +31,10 @@ struct Edits {
     std::uint32_t break_minutes = 0;
     std::uint32_t long_minutes = 0;
     std::uint32_t rounds = 0;
+    pomodoro::FocusStyle focus_style = pomodoro::FocusStyle::Pomodoro;
     bool autostart = false;
+    bool pause_players = false;
+    bool quiet_notifications = false;
     float volume = 0.0f;
     bool muted = false;
     float alarm_volume = 0.0f;
@@ -48,7 +51,8 @@ Edits start_edits(const record::VesperlyApp& app, pomodoro::Activity edited, con
 
 // Applies a frame's edits in their fixed order: chain moves, removal, addition, a return to the
 // chain's first activity when the current one has left it (which ends the current phase at wall
-// time `now`), durations, then auto-start, volume, mute, alarm volume, running in the background,
+// time `now`), the focus style (the cycle carried over to it), durations, then auto-start, the two
+// focus switches, volume, mute, alarm volume, running in the background,
 // and a change of start at login (which the shell carries out).
 void apply(record::VesperlyApp& app, const Edits& edits, clocks::WallTime now);
 

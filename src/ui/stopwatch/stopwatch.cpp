@@ -81,6 +81,12 @@ void show_stopwatch(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(std::min(0.1f * ui.available().y, 120.0f));
     {
         auto column = ui.column(kit::Align::Center);
+        // Read at any time; told to a screen reader once a minute, not with every hundredth.
+        if (ui.accessible()) {
+            kit::Describe time;
+            time.tick = static_cast<std::int64_t>(sw.stopwatch_elapsed / 60.0);
+            ui.describe_next(time);
+        }
         ui.label(stopwatch::stopwatch_text(sw.stopwatch_elapsed), digits(kTimeSize, kit::palette::kText));
     }
     ui.space(28.0f);

@@ -16,6 +16,8 @@ void open_new_timer(record::VesperlyApp& app);
 // Opens the Timers tab's editor on an existing timer ("Edit timer"), filled with its values.
 void open_timer_edit(record::VesperlyApp& app, const model::Timer& timer);
 
+// Closes the editor (its Cancel, Escape); a sound it was playing stops.
+void close_timer_editor(record::VesperlyApp& app);
 // The New timer or Edit timer window, while the Timers tab's editor is open.
 void show_timer_editor(record::VesperlyApp& app, kit::Ui& ui);
 

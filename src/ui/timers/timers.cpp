@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "lists/undo.h"
 #include "record/record.h"
 #include "timers/actions.h"
@@ -62,6 +64,7 @@ ListOutcome timer_grid(record::VesperlyApp& app, kit::Ui& ui, const std::vector<
     style.reveal = row_to_reveal(app, visible, per_row);
     float tallest = 0.0f;
     auto list = ui.scroll_area("##timer_list", height);
+    auto group = ui.group(a11y::Role::List);
     ui.virtual_rows(rows, app.timers_tab.timer_row_height, [&](int r) {
         auto row = ui.row();
         const float width = widgets::card_width(ui.available().x, columns);
@@ -108,10 +111,9 @@ bool undo_shown(record::VesperlyApp& app, double now) {
 }
 
 void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
-    // The bar goes when its time is up: a frame comes then, whatever else happens meanwhile.
-    ui.redraw_at(app.timers_tab.deleted_timer->until);
-    if (!widgets::undo_bar(ui, "Timer deleted")) return;
-    lists::undo_delete(app.timers, *app.timers_tab.deleted_timer);
+    lists::Deleted<model::Timer>& deleted = *app.timers_tab.deleted_timer;
+    const std::string what = fmt::format("\u201C{}\u201D deleted", deleted.item.label);
+    if (!widgets::offer_undo(ui, deleted, app.timers, what)) return;
     app.timers_tab.focus_timer = app.timers_tab.deleted_timer->item.id;
     app.timers_tab.deleted_timer.reset();
     app.autosave.save_now = true;
@@ -125,12 +127,29 @@ void show_timer_controls(record::VesperlyApp& app, kit::Ui& ui) {
         kit::ButtonStyle style;
         style.text_size = kFilterTextSize;
         style.selected = app.timers_tab.timer_filter == entry.filter;
+        // One of four, the chosen one shown: to a screen reader, toggle buttons.
+        kit::Describe choice = kit::as(a11y::Role::ToggleButton);
+        choice.checked = style.selected;
+        ui.describe_next(choice);
         if (ui.button(entry.caption, style)) app.timers_tab.timer_filter = entry.filter;
     }
 }
 
+// A countdown's mark for screen readers: its whole minutes left, so that it is told once a minute
+// and when it reaches zero.
+std::int64_t minutes_mark(std::uint32_t secs) { return (static_cast<std::int64_t>(secs) + 59) / 60; }
+
 CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus) {
     CardOutcome outcome;
+    // To a screen reader the card is a list item named by its label and time left.
+    if (ui.accessible()) {
+        kit::Describe item;
+        item.tick = minutes_mark(timer.remaining_secs);
+        ui.describe_next(item);
+    }
+    auto group = ui.group(a11y::Role::ListItem, ui.accessible() ? timer.label + ", " +
+                                                                      timers::countdown_text(timer.remaining_secs)
+                                                                : std::string());
     auto card = ui.frame(widgets::card_frame(), width);
     {
         auto row = ui.row();
@@ -145,14 +164,27 @@ CardOutcome timer_card(kit::Ui& ui, model::Timer& timer, float width, bool focus
             const bool finished = timer.state == model::TimerState::Finished;
             kit::TextStyle countdown{kCountdownSize, kit::rgb(finished ? kit::palette::kAccent : kit::palette::kText)};
             countdown.tabular = true;
+            if (ui.accessible()) {
+                kit::Describe left;
+                left.tick = minutes_mark(timer.remaining_secs);
+                ui.describe_next(left);
+            }
             ui.label(timers::countdown_text(timer.remaining_secs), countdown);
         }
         if (focus) ui.focus_next();
+        ui.describe_next(kit::named("Edit"));
         outcome.edit = ui.link_area(ui.last_rect(), "edit").clicked;
         auto right = ui.right_to_left();
         kit::ButtonStyle close;
         close.size = kDeleteButton;
+        ui.describe_next(kit::named("Delete"));
         outcome.deleted = ui.button("X", close);
+    }
+    if (ui.accessible()) {
+        kit::Describe bar;
+        bar.tick = minutes_mark(timer.remaining_secs);
+        bar.text = timers::countdown_text(timer.remaining_secs);
+        ui.describe_next(bar);
     }
     ui.progress_bar(timers::timer_progress(timer), kit::rgb(kit::palette::kAccent));
     ui.space(8.0f);

@@ -40,12 +40,17 @@ void stepper_row(kit::Ui& ui, std::string_view label, std::uint32_t& value, std:
     kit::ButtonStyle sign;
     sign.text_size = kSignSize;
     sign.min_size = kButtonMinSize;
+    const bool reader = ui.accessible();
+    if (reader) ui.describe_next(kit::named(std::string("Less ") + std::string(label)));
     if (ui.button(kMinus, sign)) value = step_down(value, min, step);
 
     const ImRect value_rect = ui.allocate(kValueSize);
     const std::string shown = suffix.empty() ? fmt::format("{}", value) : fmt::format("{} {}", value, suffix);
     ui.text_centred(value_rect.GetCenter(), shown, {kValueTextSize, kit::rgb(kit::palette::kText)});
+    // The row to a screen reader: its label and value, between the two buttons.
+    if (reader) ui.accessible_item(value_rect, a11y::Role::Label, std::string(label) + " " + shown);
 
+    if (reader) ui.describe_next(kit::named(std::string("More ") + std::string(label)));
     if (ui.button("+", sign)) value = step_up(value, max, step);
 }
 

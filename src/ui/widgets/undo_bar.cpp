@@ -4,7 +4,11 @@
 
 namespace ui::widgets {
 
-bool undo_bar(kit::Ui& ui, std::string_view what) {
+namespace {
+constexpr float kTextSize = 15.0f;
+}  // namespace
+
+UndoBarUse undo_bar(kit::Ui& ui, std::string_view what) {
     // At the bottom of the space left, whatever the list above left of it.
     ui.space(std::max(ui.available().y - kUndoBarHeight, 0.0f));
     kit::FrameStyle style;
@@ -13,13 +17,24 @@ bool undo_bar(kit::Ui& ui, std::string_view what) {
     style.outline_width = 1.0f;
     style.outline = kit::rgb(kit::palette::kBorder);
     style.radius = 12.0f;
-    auto bar = ui.frame(style);
-    auto row = ui.row();
-    ui.label(what, {15.0f, kit::rgb(kit::palette::kText)});
-    auto right = ui.right_to_left();
-    kit::ButtonStyle undo;
-    undo.text_size = 15.0f;
-    return ui.button("Undo", undo);
+    UndoBarUse use;
+    {
+        auto bar = ui.frame(style);
+        auto row = ui.row();
+        kit::ButtonStyle undo;
+        undo.text_size = kTextSize;
+        // A long label ends with an ellipsis before the button.
+        const float button = ui.text_size("Undo", kTextSize, kit::Family::Medium).x + undo.padding.x * 2.0f;
+        ui.label_fit(what, {kTextSize, kit::rgb(kit::palette::kText)},
+                     std::max(ui.available().x - button - kit::kItemSpacing * 2.0f, 0.0f));
+        auto right = ui.right_to_left();
+        use.undo = ui.button("Undo", undo);
+        use.in_use = ImGui::IsItemFocused();
+    }
+    const ImRect bar = ui.last_rect();
+    use.in_use = use.in_use || (ImGui::IsMouseHoveringRect(bar.Min, bar.Max) &&
+                                ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem));
+    return use;
 }
 
 }  // namespace ui::widgets

@@ -66,4 +66,14 @@ RowColour wheel_row_colour(std::uint32_t base_rgb, float distance) {
     return {channel(base_rgb >> 16), channel(base_rgb >> 8), channel(base_rgb), channel(255)};
 }
 
+std::uint32_t type_digit(TypedNumber& typed, std::uint32_t digit, double now, std::uint32_t count) {
+    constexpr std::uint32_t kMostDigits = 2;
+    const bool goes_on = typed.digits > 0 && typed.digits < kMostDigits && now - typed.at < kTypingPause &&
+                         now >= typed.at && typed.number * 10 + digit < count;
+    typed.number = goes_on ? typed.number * 10 + digit : digit;
+    typed.digits = goes_on ? typed.digits + 1 : 1;
+    typed.at = now;
+    return count == 0 ? 0 : typed.number % count;
+}
+
 }  // namespace ui::widgets

@@ -31,6 +31,18 @@ std::uint32_t wrap_value(std::uint32_t value, std::int64_t delta, std::uint32_t 
 // Takes whole rows out of the offset: dragging the drum down by a row selects the previous value.
 void apply_offset_rows(WheelMotion& motion, std::uint32_t& value, std::uint32_t count);
 
+// A number typed on a focused wheel, digit by digit: "1" then "5" is 15. A digit after a pause, or
+// one that would make a number the wheel does not have (a third digit, 7 after 3 on the hours),
+// starts a new number.
+struct TypedNumber {
+    std::uint32_t number = 0;
+    std::uint32_t digits = 0;  // 0: nothing typed yet
+    double at = 0.0;           // when the last digit came, seconds
+};
+inline constexpr double kTypingPause = 1.0;
+// Takes one digit typed at `now` and returns the value the wheel shows for it (0 .. count - 1).
+std::uint32_t type_digit(TypedNumber& typed, std::uint32_t digit, double now, std::uint32_t count);
+
 // The colour of a wheel row at a vertical distance from the centre, as premultiplied RGBA: the
 // base colour faded by clamp(1 - 0.4 * min(distance / row height, 2.5), 0.15, 1).
 struct RowColour {
