@@ -1,5 +1,7 @@
 #include "launch/quit_signals.h"
 
+#include "io/descriptors.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,8 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace launch {
 
@@ -32,13 +32,7 @@ void on_quit_signal(int) {
     errno = saved;
 }
 
-// Whether `fd` is an eventfd.
-bool is_eventfd(int fd) {
-    char target[64] = {};
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    return length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == "anon_inode:[eventfd]";
-}
+bool is_eventfd(int fd) { return io::descriptor_target(fd) == "anon_inode:[eventfd]"; }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "io/descriptors.h"
 #include "launch/arguments.h"
 #include "launch/quit_signals.h"
 
@@ -26,23 +27,9 @@ namespace {
 constexpr const char* kMemoryFileName = "vesperly-hand-over";
 constexpr int kSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The memory file's name as the system shows it.
 bool named_ours(int fd) {
-    char target[128] = {};
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
-    const std::string expected = std::string("/memfd:") + kMemoryFileName + " (deleted)";
-    return length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == expected;
+    return io::descriptor_target(fd) == std::string("/memfd:") + kMemoryFileName + " (deleted)";
 }
 
 // The name the program was started by, as the system keeps it.
@@ -78,7 +65,7 @@ std::vector<int> close_on_exec_but(std::span<const int> kept) {
 
 io::FileHandle seal_hand_over(std::string_view text) {
     io::FileHandle fd(::memfd_create(kMemoryFileName, MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!fd.valid() || !write_all(fd.get(), text) || ::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return {};
+    if (!fd.valid() || !io::write_all(fd.get(), text) || ::fcntl(fd.get(), F_ADD_SEALS, kSeals) != 0) return {};
     return fd;
 }
 

@@ -2,8 +2,8 @@
 # A close of the window with a timer, the stopwatch and the pomodoro running and an alarm snoozed:
 # the program executes itself anew without the window's libraries (the same process, a fraction of
 # the memory) and everything goes on to the second; the faked wall clock, started afresh by the new
-# run, goes back past the alarm's minute, and nothing rings twice. A later start brings the window
-# back with the stopwatch running. Then hand-overs that are cut short or made up: the program keeps
+# run, goes back past the alarm's minute, and nothing rings twice. The tray item comes back on the
+# new run's connection and brings the window back with the stopwatch running. Then hand-overs that are cut short or made up: the program keeps
 # its lock, closes what came with them, says so once and goes on from the settings document.
 set -euo pipefail
 
@@ -93,8 +93,11 @@ sleep 6
 [ "$(alarm_calls)" = 1 ] || fail "the alarm rang again: $(ask Calls)"
 [ "$(status_of 'len(s["timers"])')" = 1 ] || fail "the timer is gone"
 
-# A later start brings the window back, on the Stopwatch tab, the stopwatch running.
-"$work/vesperly" >/dev/null 2>&1 || fail "a later start was not answered"
+# The tray item is registered anew from the new run's connection; a click on it brings the window
+# back, on the Stopwatch tab, the stopwatch running.
+wait_for Items "len(answer) == 2 and answer[1]['sender'] != answer[0]['sender'] and answer[1]['service'] == answer[0]['service']" 50 ||
+  fail "the tray item did not come back: $(ask Items)"
+ask Activate "$(ask Items | /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)[1]["service"])')" >/dev/null
 find_window
 sleep 1
 import -window "$window" "$work/first.png"
