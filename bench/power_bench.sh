@@ -18,7 +18,12 @@
 # Stopwatch tab), label-10mb (Timers tab, one idle timer whose label a hand edit made 10 MB long),
 # alarms-3k (Alarms tab, 3 000 alarms), ringing-3k (3 000 alarms ringing at once in the ringing
 # window, with the wall clock faked to just before their minute and the sound going to a file PCM
-# that writes to /dev/null).
+# that writes to /dev/null), resizing (the Stopwatch tab at rest while the window is given a new
+# size five times a second: every frame then is drawn whole), pomodoro-unmapped (the animated
+# scene in a window unmapped, as a window manager does on minimising), pomodoro-covered (the same
+# window wholly covered by another), pomodoro-still (the desktop asks for stillness: an XSETTINGS
+# manager of the benchmark's own says Gtk/EnableAnimations 0), pomodoro-never (the scene's
+# animation set to "Never").
 #
 # Usage: bench/power_bench.sh [-s seconds] build/vesperly [other/vesperly ...]
 #   Several executables are measured case by case, one after the other, so that a change can be
@@ -27,6 +32,9 @@
 #   thread of the program (its name, CPU and wake-ups). READER=1 measures with a screen reader
 #   connected: a private session bus with the accessibility bus on it saying that a reader runs,
 #   and a reader (tests/a11y/listener.py) that listens for events and reads each window once.
+#   TIMES=1 also tells how long its frames took from the first clear to the screen
+#   (bench/present_timing.c, preloaded): the first frame, and the median and 90th percentile of
+#   those drawn whole and of those drawn in part.
 # Needs xvfb, xdotool, x11-utils, imagemagick (import) and faketime.
 set -euo pipefail
 
@@ -60,9 +68,12 @@ if [ -n "${READER:-}" ]; then
 fi
 
 all_cases="timers alarms stopwatch stopwatch-running stopwatch-870 timer-running pomodoro pomodoro-fire timer-finished timers-10k stored-200k"
-all_cases+=" label-10mb alarms-3k ringing-3k"
+all_cases+=" label-10mb alarms-3k ringing-3k resizing pomodoro-unmapped pomodoro-covered pomodoro-still pomodoro-never"
 cases="${CASES:-$all_cases}"
 hz=$(getconf CLK_TCK)
+if [ -n "${TIMES:-}" ]; then
+  cc -shared -fPIC -O2 -o "$work/present_timing.so" "$(dirname "$0")/present_timing.c" -ldl
+fi
 
 # Settings documents. Idle timers: how many, and the active tab.
 timers_doc() {
@@ -146,8 +157,15 @@ pcm.bench_capture { type file slave.pcm "null" file "$dir/capture.raw" format "r
 CONF
       ;;
     alarms) alarms_doc > "$dir/settings.json" ;;
-    stopwatch | stopwatch-running | stopwatch-870) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
-    pomodoro) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    stopwatch | stopwatch-running | stopwatch-870 | resizing) echo '{ "active_tab": 3 }' > "$dir/settings.json" ;;
+    pomodoro | pomodoro-unmapped | pomodoro-covered) echo '{ "active_tab": 0 }' > "$dir/settings.json" ;;
+    pomodoro-never) echo '{ "active_tab": 0, "scene_animation": "Never" }' > "$dir/settings.json" ;;
+    pomodoro-still)
+      echo '{ "active_tab": 0 }' > "$dir/settings.json"
+      echo 'Gtk/EnableAnimations 0' > "$dir/xsettingsd.conf"
+      xsettingsd -c "$dir/xsettingsd.conf" >/dev/null 2>&1 &
+      helper_pid=$!
+      ;;
     pomodoro-fire)
       echo '{ "active_tab": 0, "pomodoro": { "activity": "Work", "phase": "Work", "state": "Idle", "remaining_secs": 1500, "completed": 0, "scene": "Fire" } }' \
         > "$dir/settings.json"
@@ -170,6 +188,7 @@ CONF
 launch() {
   local sound=()
   [ ! -f "$dir/asound.conf" ] || sound=(ALSA_CONFIG_PATH="$dir/asound.conf")
+  [ -z "${TIMES:-}" ] || sound+=(LD_PRELOAD="$work/present_timing.so" PRESENT_TIMING_OUT="$dir/times")
   case "$1" in
     ringing-3k)
       env "${sound[@]}" TZ=UTC LD_PRELOAD="$libfaketime" FAKETIME="@2025-01-06 07:29:55" \
@@ -178,6 +197,19 @@ launch() {
     *) env "${sound[@]}" "$dir/vesperly" >/dev/null 2>&1 & ;;
   esac
   app_pid=$!
+}
+
+# What goes on while a case is measured, in the background.
+during() {
+  case "$1" in
+    resizing)
+      local i
+      for i in $(seq $(( seconds * 5 ))); do
+        xdotool windowsize "$window" $(( 420 + 20 * (i % 2) )) $(( 820 + 20 * (i % 2) ))
+        sleep 0.2
+      done
+      ;;
+  esac
 }
 
 # Brings the running program into the case (positions in the 420 x 820 window).
@@ -212,6 +244,11 @@ drive() {
       # The alarms ring at 07:30:00 by the faked clock, five seconds after the start.
       sleep 6
       ;;
+    pomodoro-unmapped) xdotool windowunmap --sync "$window" ;;
+    pomodoro-covered)
+      xmessage -geometry 1280x1024+0+0 -center "covering" >/dev/null 2>&1 &
+      helper_pid=$!
+      ;;
   esac
   # The pointer rests outside the window, as it would for a window left alone.
   xdotool mousemove 1000 1000
@@ -237,15 +274,20 @@ for c in $cases; do
     drive "$c"
     sleep 2
     threads "$app_pid" > "$work/threads.before"; x0=$(ticks "$xvfb_pid")
+    during "$c" &
+    during_pid=$!
     sleep "$seconds"
     threads "$app_pid" > "$work/threads.after"; x1=$(ticks "$xvfb_pid")
     rss_kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status")
+    wait "$during_pid"
     stop_app
+    if [ -n "${helper_pid:-}" ]; then kill "$helper_pid" 2>/dev/null || true; wait "$helper_pid" 2>/dev/null || true; helper_pid=""; fi
     [ "$c" != timers-10k ] || echo "timers running at exit: $(grep -c '"Running"' "$dir/settings.json")"
     read -r cpu wakes < <(between "$work/threads.before" "$work/threads.after" "$seconds")
     awk -v c="$c" -v b="build $((i + 1))" -v cpu="$cpu" -v w="$wakes" -v x=$((x1 - x0)) -v hz="$hz" -v s="$seconds" \
         -v f="$first" -v r="$rss_kb" \
         'BEGIN { printf "%-18s %-12s %8.2f %12.1f %10.1f %9d ms %10d\n", c, b, cpu, w, 100 * x / hz / s, f, r / 1024 }'
+    [ -z "${TIMES:-}" ] || awk '{ printf "    %-5s frames %5d  first %7.2f ms  median %7.2f ms  p90 %7.2f ms  max %7.2f ms\n", $1, $2, $3, $4, $5, $6 }' "$dir/times"
     [ -z "${THREADS:-}" ] || between "$work/threads.before" "$work/threads.after" "$seconds" each
   done
 done

@@ -32,7 +32,8 @@ dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/vesperly usr/share/applications/app.vesperly.Vesperly.desktop \
   usr/share/metainfo/app.vesperly.Vesperly.metainfo.xml usr/share/dbus-1/services/app.vesperly.Vesperly.service \
   usr/share/man/man1/vesperly.1.gz usr/share/icons/hicolor/scalable/apps/app.vesperly.Vesperly.svg \
-  usr/share/icons/hicolor/48x48/apps/app.vesperly.Vesperly.png usr/share/icons/hicolor/256x256/apps/app.vesperly.Vesperly.png; do
+  usr/share/icons/hicolor/48x48/apps/app.vesperly.Vesperly.png usr/share/icons/hicolor/256x256/apps/app.vesperly.Vesperly.png \
+  usr/libexec/vesperly/vesperly-wake-helper; do
   [ -f "$work/root/$file" ] || fail "the package lacks /$file"
 done
 desktop-file-validate "$work/root/usr/share/applications/app.vesperly.Vesperly.desktop" || fail "desktop-file-validate"
@@ -40,5 +41,10 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/app.vesperly.Vespe
   fail "appstreamcli validate"
 grep -qx "Exec=/usr/bin/vesperly" "$work/root/usr/share/dbus-1/services/app.vesperly.Vesperly.service" ||
   fail "the D-Bus service does not start /usr/bin/vesperly"
+# The helper that wakes the computer gets its right from the postinst, and only the helper does.
+dpkg-deb -e "$deb" "$work/control"
+grep -q 'setcap cap_wake_alarm+ep "$helper"' "$work/control/postinst" &&
+  grep -qx 'helper=/usr/libexec/vesperly/vesperly-wake-helper' "$work/control/postinst" ||
+  fail "the postinst does not give the wake-up helper its right"
 if [ -n "$keep" ]; then cp "$deb" "$keep/"; fi
 echo "package check passed: $(basename "$deb")"

@@ -12,9 +12,9 @@ packages=(
   fonts-inter
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   libsystemd-dev dbus-daemon python3-dbus python3-gi faketime tzdata xdg-user-dirs locales
-  libx11-dev x11-xserver-utils imagemagick desktop-file-utils
+  libx11-dev libwayland-dev x11-xserver-utils xsettingsd imagemagick desktop-file-utils
   libsndfile1-dev libsamplerate0-dev
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
   gettext

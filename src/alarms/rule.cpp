@@ -1,7 +1,6 @@
 #include "alarms/rule.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace alarms {
 
@@ -19,6 +18,22 @@ std::optional<std::int64_t> latest_day(const model::Alarm& alarm, std::int64_t t
     std::int64_t day = minute_of_day <= time_of_day ? today : today - 1;
     if (once(alarm)) return day;
     for (int back = 0; back < 7; ++back, --day) {
+        if (alarm.days[clocks::weekday(day)]) return day;
+    }
+    return std::nullopt;
+}
+
+// The first local day, `today` or after, on which the alarm's minute comes after `time_of_day`
+// (today) and that it has not rung for.
+std::optional<std::int64_t> next_day(const model::Alarm& alarm, std::int64_t today, std::int64_t minute_of_day,
+                                     std::int64_t time_of_day, const RungDays* rung) {
+    std::int64_t day = minute_of_day > time_of_day ? today : today + 1;
+    if (rung != nullptr) {
+        const auto found = rung->find(alarm.id);
+        if (found != rung->end()) day = std::max(day, found->second + 1);
+    }
+    if (once(alarm)) return day;
+    for (int ahead = 0; ahead < 7; ++ahead, ++day) {
         if (alarm.days[clocks::weekday(day)]) return day;
     }
     return std::nullopt;
@@ -72,22 +87,19 @@ std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clo
     return due;
 }
 
-std::optional<NextAlarm> next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime now) {
-    const std::int64_t today = clocks::local_day(now.local_secs);
-    const std::int64_t this_minute = now.local_secs - (now.local_secs - today * clocks::kSecsPerDay) % 60;
+std::optional<NextAlarm> next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall,
+                                    const RungDays* rung) {
+    const std::int64_t today = clocks::local_day(wall.local_secs);
+    const std::int64_t time_of_day = wall.local_secs - today * clocks::kSecsPerDay;
     std::optional<NextAlarm> next;
     for (std::size_t i = 0; i < alarms.size(); ++i) {
         const model::Alarm& alarm = alarms[i];
         if (!can_ring(alarm)) continue;
         const std::int64_t minute_of_day = std::int64_t{alarm.hour} * 3600 + std::int64_t{alarm.minute} * 60;
-        // Today and the seven days after: a weekly alarm whose minute today has passed comes
-        // again on the same weekday.
-        for (std::int64_t day = today; day <= today + 7; ++day) {
-            const std::int64_t at = day * clocks::kSecsPerDay + minute_of_day;
-            if (at <= this_minute || (!once(alarm) && !alarm.days[clocks::weekday(day)])) continue;
-            if (!next || at < next->local_secs) next = NextAlarm{i, at};
-            break;
-        }
+        const std::optional<std::int64_t> day = next_day(alarm, today, minute_of_day, time_of_day, rung);
+        if (!day) continue;
+        const std::int64_t at = *day * clocks::kSecsPerDay + minute_of_day;
+        if (!next || at < next->local_secs) next = NextAlarm{i, at};
     }
     return next;
 }

@@ -32,14 +32,18 @@ using RungDays = std::map<std::uint64_t, std::int64_t>;
 std::vector<std::size_t> due_alarms(const std::vector<model::Alarm>& alarms, clocks::WallTime prev,
                                     clocks::WallTime now, RungDays& rung, std::vector<std::size_t>* missed = nullptr);
 
-// The alarm that rings next after the minute `now` is in: its position in `alarms`, and the local
-// time (seconds, on the clock of WallTime::local_secs) of the minute it rings. Only enabled alarms
-// with an hour and minute of a day count; of two at the same minute, the first in the list.
+// The alarm that is due next after `wall`, and when: its position in `alarms` and its minute on the
+// local clock (local seconds). Only enabled alarms with an hour and minute of a day count, each on
+// one of its days (any day when no day is set) and, given `rung`, not on a day it rang for already.
+// Of two alarms due at the same minute, the first in the list. None when no alarm can ring.
 struct NextAlarm {
     std::size_t index = 0;
     std::int64_t local_secs = 0;
+
+    bool operator==(const NextAlarm&) const = default;
 };
-std::optional<NextAlarm> next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime now);
+std::optional<NextAlarm> next_alarm(const std::vector<model::Alarm>& alarms, clocks::WallTime wall,
+                                    const RungDays* rung = nullptr);
 
 // Whether any alarm of the list can ring at all: one that is on, with an hour and minute of a day.
 bool any_can_ring(const std::vector<model::Alarm>& alarms);

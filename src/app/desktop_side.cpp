@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -10,13 +12,16 @@
 #include "alarms/bell.h"
 #include "app/tray_icon.h"
 #include "alarms/rule.h"
+#include "alarms/wake_time.h"
 #include "audio/audio.h"
 #include "desktop/a11y_status.h"
 #include "desktop/application_service.h"
 #include "desktop/file_chooser.h"
 #include "desktop/focus_aids.h"
 #include "desktop/notifications.h"
+#include "desktop/settings_portal.h"
 #include "desktop/status_item.h"
+#include "desktop/wake_ups.h"
 #include "pomodoro/engine.h"
 #include "record/cycle_actions.h"
 #include "record/record.h"
@@ -66,11 +71,19 @@ bool has_actions(const host::Notice& notice) {
 
 std::string minutes_left(std::uint32_t secs) { return fmt::format("{} min left", (secs + 59) / 60); }
 
+// The program's own file, beside which its helper is.
+std::filesystem::path executable() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
 
 }  // namespace
 
 // How long the buttons of a notification keep a program with no window and nothing pending.
 constexpr double kAnswerWait = 600.0;
+
+// GNOME's "Reduce animation" (and any desktop whose portal reads the same setting).
+const desktop::SettingKey kEnableAnimations{"org.gnome.desktop.interface", "enable-animations"};
 
 // What the program has on one connection to the session bus: made when a connection is ready,
 // dropped before it goes, and made again on the next. Every client or service of the program on
@@ -81,7 +94,8 @@ struct DesktopSide::OnBus {
           tray(bus, failures, tray_icon()),
           application(bus, failures),
           chooser(bus),
-          a11y_status(bus) {}
+          a11y_status(bus),
+          settings(bus, {kEnableAnimations}) {}
 
     desktop::Notifications notifications;
     desktop::StatusItem tray;
@@ -89,12 +103,14 @@ struct DesktopSide::OnBus {
     desktop::FileChooser chooser;
     desktop::A11yStatus a11y_status;
     std::unique_ptr<desktop::FocusAids> focus;  // made when first wanted: it needs the document's word
+    desktop::SettingsPortal settings;
 };
 
 DesktopSide::DesktopSide(desktop::Bus::Opened bus, diagnostics::FailureLog& failures, const ProgramClock& clock)
     : clock_(clock),
       failures_(failures),
-      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}) {
+      link_(std::move(bus), {[this](desktop::Bus& on) { connected(on); }, [this] { lost(); }}),
+      wake_ups_(std::make_unique<desktop::WakeUps>(nullptr, executable())) {
     link_.process();
 }
 
@@ -102,22 +118,29 @@ bool DesktopSide::screen_reader() const { return on_bus_ != nullptr && on_bus_->
 
 DesktopSide::~DesktopSide() {
     // What lives on the bus goes before the connection it is on.
+    wake_ups_->session_bus_changed(nullptr);
     on_bus_.reset();
 }
 
 void DesktopSide::connected(desktop::Bus& bus) {
     on_bus_ = std::make_unique<OnBus>(bus, failures_);
     tooltip_time_ = -10.0;  // the new tray hears of the tooltip at the next look
+    wake_ups_->session_bus_changed(&bus);
 }
 
 // The notifications shown went with the connection: their buttons can no longer be pressed.
 void DesktopSide::lost() {
+    wake_ups_->session_bus_changed(nullptr);
     on_bus_.reset();
     shown_.clear();
     held_.clear();
 }
 
-int DesktopSide::fd() const { return link_.fd(); }
+std::vector<int> DesktopSide::fds() const {
+    std::vector<int> fds = wake_ups_->fds();
+    fds.push_back(link_.fd());
+    return fds;
+}
 
 void DesktopSide::notify(const host::Notice& notice) {
     if (on_bus_ && on_bus_->focus && on_bus_->focus->lifting()) {
@@ -207,7 +230,11 @@ bool DesktopSide::awaits_answer() const {
 DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramClock& clock) {
     Requests requests;
     link_.process();
-    if (!on_bus_) return requests;
+    take_wake_ups(app, clock);
+    if (!on_bus_) {
+        app.run.portal_animations.reset();  // no portal to ask until a new bus comes
+        return requests;
+    }
     for (const desktop::NotificationEvent& event : on_bus_->notifications.take_events()) {
         const auto about = shown_.find(event.ticket);
         if (about == shown_.end()) continue;
@@ -225,6 +252,7 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
         requests.launched.push_back(command_for(request));
     }
     close_quiet_alarms(app);
+    take_settings(app);
     // Looked at once a second: the tooltip changes by the minute, and finding it goes through the
     // timers.
     if (clock.now() - tooltip_time_ >= 1.0) {
@@ -233,6 +261,19 @@ DesktopSide::Requests DesktopSide::take(record::VesperlyApp& app, const ProgramC
     }
     link_.process();
     return requests;
+}
+
+void DesktopSide::keep_wake_up(record::VesperlyApp& app, const ProgramClock& clock) {
+    wake_ups_->wake_at(alarms::next_wake_time(app.alarms, app.run.alarm_watch, clock.now(), clock.wall()));
+    app.run.computer_wakes_for_alarms = wake_ups_->outlook() != wake::Keeper::Outlook::Cannot;
+}
+
+// The computer is about to sleep: the wake-up is set from the alarms as they are now, and then
+// logind may go on. (Whatever else came wakes the loop, whose next step looks at the time.)
+void DesktopSide::take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock) {
+    if (!wake_ups_->take().sleeping) return;
+    keep_wake_up(app, clock);
+    wake_ups_->ready_for_sleep();
 }
 
 host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
@@ -296,6 +337,13 @@ void DesktopSide::apply(record::VesperlyApp& app, const ProgramClock& clock, con
     }
 }
 
+// The desktop's settings the program follows, as the portal last told them.
+void DesktopSide::take_settings(record::VesperlyApp& app) {
+    const std::optional<desktop::SettingValue> animations = on_bus_->settings.value(kEnableAnimations);
+    const bool* enabled = animations ? std::get_if<bool>(&*animations) : nullptr;
+    app.run.portal_animations = enabled != nullptr ? std::optional<bool>(*enabled) : std::nullopt;
+}
+
 // An alarm stopped or snoozed in the window: its notification has nothing more to offer.
 void DesktopSide::close_quiet_alarms(const record::VesperlyApp& app) {
     if (shown_.empty()) return;
@@ -337,7 +385,7 @@ std::string tray_tooltip(const record::VesperlyApp& app, clocks::WallTime wall) 
         lines.push_back(
             fmt::format("{}, {}", pomodoro::display_name(app.pomodoro.phase), minutes_left(app.pomodoro.remaining_secs)));
     }
-    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall)) {
+    if (const std::optional<alarms::NextAlarm> next = alarms::next_alarm(app.alarms, wall, &app.run.alarm_watch.rung)) {
         const model::Alarm& a = app.alarms[next->index];
         lines.push_back(fmt::format("Next alarm {:02}:{:02}", a.hour, a.minute));
     }

@@ -16,6 +16,10 @@
 #include "diagnostics/failure_log.h"
 #include "host/desktop.h"
 
+namespace desktop {
+class WakeUps;
+}
+
 namespace record {
 class VesperlyApp;
 }
@@ -29,10 +33,11 @@ namespace program {
 // The program's side of the desktop for the whole run, window or not: its notifications, with the
 // buttons that fit each (an alarm's "Snooze" and "Stop", a finished timer's "Restart", a phase's
 // "Start break" or "Start work" where the next one waits), its tray item, its name for launchers
-// (org.freedesktop.Application), and its help with the user's focus (other players paused, other
-// programs' notifications held back while a work phase runs). Without a session bus that answers,
-// all of them are off and nothing is said about it; when the bus goes and another comes
-// (desktop::BusLink), they come back on it.
+// (org.freedesktop.Application), its help with the user's focus (other players paused, other
+// programs' notifications held back while a work phase runs), and the computer's wake-up for the
+// next alarm. Without a session bus that answers, all but the wake-up are off and nothing is said
+// about it; when the bus goes and another comes (desktop::BusLink), they come back on it, and
+// Plasma is asked again for the wake-up.
 class DesktopSide final : public host::Desktop {
 public:
     // What the user asked through the desktop, for the shell.
@@ -63,9 +68,10 @@ public:
     // waited for (a second at most, and the banners' helper its time).
     host::FocusKept end_focus(bool banners_held);
 
-    // The descriptor to wake the loop when something comes from the desktop or the session bus's
-    // link has something to do; the same for the whole run (-1 when there is none).
-    int fd() const;
+    // The descriptors to wake the loop when something comes from the desktop or the session bus's
+    // link has something to do: the link's (the same for the whole run), the wake-ups' (which
+    // change only when a way of waking the computer gives way to the next).
+    std::vector<int> fds() const;
     // Whether notifications can be shown at all (a session bus that answers).
     bool connected() const { return on_bus_ != nullptr; }
     // Whether a tray took the item, so that its menu's Quit is there.
@@ -92,6 +98,10 @@ public:
     // returned. Also takes away the notifications of alarms that no longer ring, and keeps the
     // tray's tooltip up to date.
     Requests take(record::VesperlyApp& app, const ProgramClock& clock);
+    // Sets the computer's one wake-up for the alarms as the step left them (the next alarm's minute,
+    // a snooze's end; none with no alarm on), and notes in the record whether anything can wake the
+    // computer at all. After every step of the clocks, window or not.
+    void keep_wake_up(record::VesperlyApp& app, const ProgramClock& clock);
 
 private:
     struct OnBus;
@@ -100,9 +110,11 @@ private:
     void apply(record::VesperlyApp& app, const ProgramClock& clock, const host::Notice& about,
                const std::string& action);
     void close_quiet_alarms(const record::VesperlyApp& app);
+    void take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock);
     host::FocusKept focus_kept(bool banners_held) const;
     desktop::FocusAids& focus_on(bool banners_held);
     void send(const host::Notice& notice);
+    void take_settings(record::VesperlyApp& app);
 
     struct Shown {
         host::Notice notice;
@@ -113,6 +125,7 @@ private:
     diagnostics::FailureLog& failures_;
     desktop::BusLink link_;
     std::unique_ptr<OnBus> on_bus_;              // after the link: it goes before the connection
+    std::unique_ptr<desktop::WakeUps> wake_ups_;  // never null
     std::map<std::uint64_t, Shown> shown_;  // by ticket, while they may still be pressed
     std::vector<host::Notice> held_;        // sent while the quiet was being lifted
     double tooltip_time_ = -10.0;           // input time the tray's tooltip was last looked at

@@ -24,7 +24,7 @@ namespace {
 // its own frames while it was laid out.
 void plan_next_frame(const record::VesperlyApp& app, ui::kit::Ui& ui, double now, clocks::WallTime wall) {
     if (const std::optional<double> next = next_change(app, now, wall, ui.platform().wall_fraction())) {
-        ui.platform().request_frame_at(now + *next);
+        ui.platform().request_step_at(now + *next);
     }
 }
 

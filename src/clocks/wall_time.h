@@ -19,6 +19,12 @@ struct WallTime {
 // A time the C library cannot convert reads with offset 0.
 WallTime local_wall_time(std::int64_t unix_secs);
 
+// The first instant after `after` (Unix seconds) at which the local clock reads `local_secs` or
+// later: the instant a local time comes. A local time that comes twice (the hour repeated when
+// daylight-saving time ends) comes the first time; one the clock skips (the hour lost when it
+// starts, a jump to a new zone) comes at the change.
+std::int64_t when_local_time_comes(std::int64_t local_secs, std::int64_t after);
+
 // Seconds from the reading to the next whole minute of the local clock (1 to 60). The reading is
 // taken down to a whole second, so the minute turns at most that long after it.
 std::int64_t secs_to_next_minute(WallTime wall);

@@ -18,11 +18,15 @@ void Bus::Close::operator()(sd_bus* bus) const {
 
 Bus::~Bus() = default;
 
-Bus::Opened Bus::open_session(std::chrono::milliseconds answer_within) {
+Bus::Opened Bus::open_session(std::chrono::milliseconds answer_within) { return open(sd_bus_open_user, answer_within); }
+
+Bus::Opened Bus::open_system(std::chrono::milliseconds answer_within) { return open(sd_bus_open_system, answer_within); }
+
+Bus::Opened Bus::open(int (*connect)(sd_bus**), std::chrono::milliseconds answer_within) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + answer_within;
     sd_bus* raw = nullptr;
-    if (sd_bus_open_user(&raw) < 0) return {Reach::Absent, std::nullopt};
+    if (connect(&raw) < 0) return {Reach::Absent, std::nullopt};
     Bus bus(raw);
     // The connection is made; the bus answers once it has taken our credentials and said hello.
     while (sd_bus_is_ready(raw) <= 0) {

@@ -26,8 +26,8 @@ private:
     std::unique_ptr<sd_bus_slot, Unref> slot_;
 };
 
-// One connection to the session bus. Nothing here waits except open_session, and that for a time
-// given: calls are queued and process() moves them along.
+// One connection to the session bus (or the system bus). Nothing here waits except opening, and that
+// for a time given: calls are queued and process() moves them along.
 // Closing it sends what is still queued first (a reply to the tray's "Quit", say).
 class Bus {
 public:
@@ -41,6 +41,8 @@ public:
 
     // Connects to the session bus and waits at most `answer_within` for it to answer.
     static Opened open_session(std::chrono::milliseconds answer_within);
+    // The same for the system bus (logind), which a test or a container may not have.
+    static Opened open_system(std::chrono::milliseconds answer_within);
     // Starts a connection to the session bus without waiting: it is ready() once the bus has
     // answered, which process() brings about. Nullopt when there is no bus to connect to.
     static std::optional<Bus> begin_session();
@@ -64,6 +66,7 @@ private:
         void operator()(sd_bus* bus) const;
     };
     explicit Bus(sd_bus* bus) : bus_(bus) {}
+    static Opened open(int (*connect)(sd_bus**), std::chrono::milliseconds answer_within);
     std::unique_ptr<sd_bus, Close> bus_;
 };
 

@@ -40,6 +40,10 @@ public:
     // Asks for a frame at input time `at` (seconds), unless one comes earlier: something changes
     // then. Without any request the next frame waits for input.
     virtual void request_frame_at(double at) = 0;
+    // Asks for a frame at input time `at` because the clocks change then (a countdown's next
+    // second, an alarm's minute, the autosave): unlike request_frame_at, kept also while nothing
+    // of the window can be seen, when what only shows on screen waits.
+    virtual void request_step_at(double at) { request_frame_at(at); }
     // Hands an address to the desktop to open (hyperlinks).
     virtual void open_url(const std::string& address) = 0;
     // The shortcut keys pressed since the previous frame, in order.

@@ -85,4 +85,23 @@ const char* display_name(FocusStyle s) {
     return "";
 }
 
+const char* display_name(SceneAnimation a) {
+    switch (a) {
+        case SceneAnimation::Always: return "Always";
+        case SceneAnimation::WhileRunning: return "While running";
+        case SceneAnimation::Never: return "Never";
+    }
+    return "";
+}
+
+bool scene_moves(SceneAnimation choice, PomodoroState state, bool desktop_asks_stillness) {
+    if (desktop_asks_stillness) return false;
+    switch (choice) {
+        case SceneAnimation::Always: return true;
+        case SceneAnimation::WhileRunning: return state == PomodoroState::Running;
+        case SceneAnimation::Never: return false;
+    }
+    return true;
+}
+
 }  // namespace pomodoro

@@ -21,6 +21,10 @@ enum class SceneId : std::uint8_t { Visualizer, Zen, Growth, Fire };
 enum class FocusStyle : std::uint8_t { Pomodoro, Flowtime };
 inline constexpr std::array<SceneId, 4> kAllScenes = {SceneId::Visualizer, SceneId::Zen, SceneId::Growth,
                                                       SceneId::Fire};
+// When the scene's animation moves: always, only while the cycle runs, or never.
+enum class SceneAnimation : std::uint8_t { Always, WhileRunning, Never };
+inline constexpr std::array<SceneAnimation, 3> kAllSceneAnimations = {
+    SceneAnimation::Always, SceneAnimation::WhileRunning, SceneAnimation::Never};
 
 // The current cycle.
 struct Pomodoro {
@@ -61,5 +65,9 @@ const char* display_name(Activity a);
 const char* display_name(Phase p);
 const char* display_name(SceneId s);
 const char* display_name(FocusStyle s);
+const char* display_name(SceneAnimation a);
+
+// Whether the scene moves: as the user chose, and never while the desktop asks for stillness.
+bool scene_moves(SceneAnimation choice, PomodoroState state, bool desktop_asks_stillness);
 
 }  // namespace pomodoro

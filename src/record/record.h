@@ -79,6 +79,15 @@ struct RunState {
     bool start_at_login = false;
     std::optional<bool> start_at_login_wanted;
     FocusAids focus;
+    // What the desktop says of animations, by each source that says anything: the settings
+    // portal's org.gnome.desktop.interface enable-animations and the XSETTING
+    // Gtk/EnableAnimations. Either one saying no asks for stillness.
+    std::optional<bool> portal_animations;
+    std::optional<bool> xsettings_animations;
+    bool desktop_asks_stillness() const { return portal_animations == false || xsettings_animations == false; }
+    // Whether anything can wake the computer from sleep for the next alarm, as the desktop side
+    // last found (until it knows, it can); the Alarms tab says so when nothing can.
+    bool computer_wakes_for_alarms = true;
 };
 
 // The one object that owns all state of the running program. Its persisted part is the settings

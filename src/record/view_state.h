@@ -58,6 +58,8 @@ struct SoundPicker {
 
 struct PomodoroTab {
     float scene_tap_time = -10.0f;  // input time of the last click on the scene
+    // While the scene stands still: the input time it shows, the moment it stopped moving.
+    std::optional<double> scene_still_at;
 };
 
 struct TimersTab {

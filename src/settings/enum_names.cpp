@@ -14,6 +14,7 @@ constexpr std::array<std::string_view, 3> kPhaseNames = {"Work", "ShortBreak", "
 constexpr std::array<std::string_view, 3> kPomodoroStateNames = {"Idle", "Running", "Paused"};
 constexpr std::array<std::string_view, 4> kSceneNames = {"Visualizer", "Zen", "Growth", "Fire"};
 constexpr std::array<std::string_view, 2> kFocusStyleNames = {"Pomodoro", "Flowtime"};
+constexpr std::array<std::string_view, 3> kSceneAnimationNames = {"Always", "WhileRunning", "Never"};
 constexpr std::array<std::string_view, 4> kTimerStateNames = {"Idle", "Running", "Paused", "Finished"};
 constexpr std::array<std::string_view, 4> kTimerFilterNames = {"All", "Active", "Idle", "Finished"};
 
@@ -40,6 +41,7 @@ std::string_view enum_name(pomodoro::Phase value) { return name_in(kPhaseNames, 
 std::string_view enum_name(pomodoro::PomodoroState value) { return name_in(kPomodoroStateNames, value); }
 std::string_view enum_name(pomodoro::SceneId value) { return name_in(kSceneNames, value); }
 std::string_view enum_name(pomodoro::FocusStyle value) { return name_in(kFocusStyleNames, value); }
+std::string_view enum_name(pomodoro::SceneAnimation value) { return name_in(kSceneAnimationNames, value); }
 std::string_view enum_name(model::TimerState value) { return name_in(kTimerStateNames, value); }
 std::string_view enum_name(model::TimerFilter value) { return name_in(kTimerFilterNames, value); }
 
@@ -62,6 +64,10 @@ std::optional<pomodoro::SceneId> enum_from_name(std::string_view name) {
 template <>
 std::optional<pomodoro::FocusStyle> enum_from_name(std::string_view name) {
     return value_in<pomodoro::FocusStyle>(kFocusStyleNames, name);
+}
+template <>
+std::optional<pomodoro::SceneAnimation> enum_from_name(std::string_view name) {
+    return value_in<pomodoro::SceneAnimation>(kSceneAnimationNames, name);
 }
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name) {

@@ -14,6 +14,7 @@ std::string_view enum_name(pomodoro::Phase value);
 std::string_view enum_name(pomodoro::PomodoroState value);
 std::string_view enum_name(pomodoro::SceneId value);
 std::string_view enum_name(pomodoro::FocusStyle value);
+std::string_view enum_name(pomodoro::SceneAnimation value);
 std::string_view enum_name(model::TimerState value);
 std::string_view enum_name(model::TimerFilter value);
 
@@ -31,6 +32,7 @@ template <>
 std::optional<pomodoro::SceneId> enum_from_name(std::string_view name);
 template <>
 std::optional<pomodoro::FocusStyle> enum_from_name(std::string_view name);
+std::optional<pomodoro::SceneAnimation> enum_from_name(std::string_view name);
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name);
 template <>

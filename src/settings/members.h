@@ -57,13 +57,13 @@ constexpr auto of(std::type_identity<Settings>) {
     return table({"active_tab", "alarms", "next_alarm_id", "timers", "next_timer_id", "pomodoro", "pomodoro_configs",
                   "pomodoro_autostart", "pomodoro_chain", "audio_volume", "audio_muted", "alarm_volume",
                   "run_in_background", "background_notice_shown", "focus_style", "pause_players",
-                  "quiet_notifications", "restore_banners"},
+                  "quiet_notifications", "restore_banners", "scene_animation"},
                  0b1, &Settings::active_tab, &Settings::alarms, &Settings::next_alarm_id, &Settings::timers,
                  &Settings::next_timer_id, &Settings::pomodoro, &Settings::pomodoro_configs,
                  &Settings::pomodoro_autostart, &Settings::pomodoro_chain, &Settings::audio_volume,
                  &Settings::audio_muted, &Settings::alarm_volume, &Settings::run_in_background,
                  &Settings::background_notice_shown, &Settings::focus_style, &Settings::pause_players,
-                 &Settings::quiet_notifications, &Settings::restore_banners);
+                 &Settings::quiet_notifications, &Settings::restore_banners, &Settings::scene_animation);
 }
 
 constexpr auto of(std::type_identity<model::Alarm>) {

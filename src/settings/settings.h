@@ -29,6 +29,7 @@ struct Settings {
     bool pause_players = false;        // other media players pause while a work phase runs
     bool quiet_notifications = false;  // other programs' notifications are held while a work phase runs
     bool restore_banners = false;      // GNOME's banners were turned off for work: turn them on again
+    pomodoro::SceneAnimation scene_animation = pomodoro::SceneAnimation::Always;
 
     bool operator==(const Settings&) const = default;
 };

@@ -122,20 +122,24 @@ void EventLoop::stop(End end) {
 }
 
 // The display's next tick while something animates; the moment the last frame asked for, never
-// before that tick; otherwise only input (or another thread's event) brings the next frame.
+// before that tick; otherwise only input (or another thread's event) brings the next frame. While
+// nothing of the window is seen, or the compositor has not taken the last frame yet, only the
+// clocks' next change counts of the moments asked for.
 EventLoop::Clock::time_point EventLoop::wake_time() const {
     Clock::time_point wake = Clock::time_point::max();
     if (animating()) wake = next_tick_;
-    if (const std::optional<double> at = platform_.frame_requested_at()) {
+    const bool unseen = window_.hidden() || window_.compositor_busy();
+    if (const std::optional<double> at = unseen ? platform_.step_requested_at() : platform_.frame_requested_at()) {
         const Clock::time_point moment = std::min(at_input_time(*at), last_frame_ + kLongestWait);
         wake = std::min(wake, std::max(moment, next_tick_));
     }
     return wake;
 }
 
-// A hidden window shows nothing that moves; a changed picture, a held key or button still count.
+// A window nobody sees shows nothing that moves, nor does one whose last frame the compositor has
+// not taken yet; a changed picture, a held key or button still count.
 bool EventLoop::animating() const {
-    if (window_.hidden()) return input_held();
+    if (window_.hidden() || window_.compositor_busy()) return input_held();
     return platform_.repaint_requested() || picture_changed_ || input_held();
 }
 
@@ -173,6 +177,7 @@ bool EventLoop::wait_for_input(Gathered& in, SDL_Event& event) {
         if (!take(event, in)) break;
         use(event, in);
         if (event.type == SDL_MOUSEMOTION) deadline = std::min(deadline, next_tick_);
+        if (window_.is_frame_call(event)) deadline = std::min(deadline, wake_time());
     }
     return quiet;
 }
@@ -225,6 +230,7 @@ bool EventLoop::take(const SDL_Event& event, Gathered& in) {
 }
 
 void EventLoop::use(const SDL_Event& event, Gathered& in) {
+    if (window_.is_frame_call(event)) return;  // not input: wake_time() changes
     whole_frames_ = std::max(whole_frames_, whole_frames_after(event));
     if (wakes_at_once(event)) {
         in.woken = true;

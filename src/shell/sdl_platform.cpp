@@ -15,6 +15,7 @@ void SdlPlatform::begin_frame() {
     clock_.read();
     repaint_ = false;
     frame_at_.reset();
+    step_at_.reset();
 }
 
 void SdlPlatform::open_url(const std::string& address) { SDL_OpenURL(address.c_str()); }

@@ -27,8 +27,9 @@ public:
     // Reads the clocks for a new frame; the requests for the next frame start unset.
     void begin_frame();
     bool repaint_requested() const { return repaint_; }
-    // The earliest input time a frame was asked for, if any.
+    // The earliest input time a frame was asked for, if any, and the earliest the clocks asked for.
     std::optional<double> frame_requested_at() const { return frame_at_; }
+    std::optional<double> step_requested_at() const { return step_at_; }
     // Shortcut keys: those pressed before a frame are its key presses.
     void add_key(const host::KeyPress& press) { keys_.push_back(press); }
     void forget_keys() { keys_.clear(); }
@@ -37,8 +38,10 @@ public:
     clocks::WallTime wall_time() const override { return clock_.wall(); }
     double wall_fraction() const override { return clock_.wall_fraction(); }
     void request_repaint() override { repaint_ = true; }
-    void request_frame_at(double at) override {
-        if (!frame_at_ || at < *frame_at_) frame_at_ = at;
+    void request_frame_at(double at) override { earliest(frame_at_, at); }
+    void request_step_at(double at) override {
+        earliest(frame_at_, at);
+        earliest(step_at_, at);
     }
     void open_url(const std::string& address) override;
     void request_attention() override;
@@ -51,11 +54,16 @@ public:
     ImDrawCallback opaque_drawing() const override;
 
 private:
+    static void earliest(std::optional<double>& kept, double at) {
+        if (!kept || at < *kept) kept = at;
+    }
+
     SDL_Window* window_;
     program::ProgramClock& clock_;
     host::Desktop& desktop_;
     bool repaint_ = true;
     std::optional<double> frame_at_;
+    std::optional<double> step_at_;
     std::vector<GLuint> textures_;
     std::vector<host::KeyPress> keys_;
 };

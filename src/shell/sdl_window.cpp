@@ -15,6 +15,9 @@
 #include "shell/display_loss.h"
 #include "shell/presenter.h"
 #include "shell/shell_scale.h"
+#include "shell/window_sight.h"
+#include "shell/x11_events.h"
+#include "shell/xsettings_watch.h"
 #include "ui/kit/style.h"
 
 namespace shell {
@@ -112,6 +115,19 @@ bool has_value(const char* variable) {
     return value != nullptr && value[0] != '\0';
 }
 
+// Mesa's software renderer (llvmpipe, where there is no GPU) starts a rasterising thread per core
+// and wakes every one of them for each frame, however little it draws: on 15 cores a running
+// stopwatch woke the program 3 400 times a second at 15 % of a core. On the program's own thread
+// the same frames cost a quarter of that with a few dozen wake-ups; a whole window drawn anew takes
+// a few milliseconds more, still well within a display period (bench/power_bench.sh, TIMES=1).
+// Unless the user chose a number, the renderer draws on the program's thread. Only llvmpipe reads
+// the variable, once, when the window's OpenGL is made: it is set for that moment only, so that
+// programs started later (a browser for a link) do not inherit it.
+std::optional<ScopedVariable> software_renderer_on_one_thread() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return std::nullopt;
+    return std::make_optional<ScopedVariable>("LP_NUM_THREADS", "0");
+}
+
 // Only a real display counts: never SDL's offscreen or dummy drivers, whatever the environment
 // says. A display server that is not announced is not tried (Wayland's client library would
 // complain on standard error).
@@ -179,6 +195,9 @@ struct SdlWindow::Parts {
     SdlSession sdl;
     float window_scale = 1.0f;  // window coordinates per point: the desktop's scale on X11
     WindowHandle window;
+    std::unique_ptr<X11Events> x11;  // on X11
+    std::optional<WindowSight> sight;
+    std::optional<XSettingsWatch> xsettings;  // on X11
     std::optional<GlContext> gl;
     int refresh = 60;
     std::optional<ImGuiSession> imgui;
@@ -234,6 +253,9 @@ std::optional<std::string> SdlWindow::Parts::create_window(const WindowOptions& 
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) return std::string(SDL_GetError());
     SDL_SetWindowMinimumSize(window.get(), sizes.min_width, sizes.min_height);
+    x11 = X11Events::of(window.get());
+    sight.emplace(window.get(), x11.get());
+    if (x11) xsettings.emplace(*x11);
     return std::nullopt;
 }
 
@@ -277,6 +299,7 @@ std::optional<std::string> SdlWindow::Parts::start_toolkit() {
 
 SdlWindow::Opened SdlWindow::open(const WindowOptions& options) {
     auto parts = std::make_unique<Parts>();
+    const std::optional<ScopedVariable> renderer_threads = software_renderer_on_one_thread();
     for (const auto& step : {&Parts::start_sdl, &Parts::create_window}) {
         if (auto failure = (parts.get()->*step)(options)) return {nullptr, std::move(*failure)};
     }
@@ -335,11 +358,20 @@ float SdlWindow::window_scale() const { return parts_->window_scale; }
 
 bool SdlWindow::focused() const { return (SDL_GetWindowFlags(sdl()) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
-bool SdlWindow::hidden() const {
-    return (SDL_GetWindowFlags(sdl()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+bool SdlWindow::hidden() const { return parts_->sight->hidden(); }
+
+bool SdlWindow::compositor_busy() const { return parts_->sight->compositor_busy(); }
+
+bool SdlWindow::is_frame_call(const SDL_Event& event) const { return parts_->sight->is_frame_call(event); }
+
+std::optional<bool> SdlWindow::desktop_animations() const {
+    return parts_->xsettings ? parts_->xsettings->animations() : std::nullopt;
 }
 
-void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) { parts_->presenter->present(draw, damage); }
+void SdlWindow::present(ImDrawData& draw, const redraw::Damage& damage) {
+    parts_->sight->presenting();
+    parts_->presenter->present(draw, damage);
+}
 
 void SdlWindow::upload_atlas(ui::kit::Fonts& fonts, ui::kit::AtlasChange change) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;

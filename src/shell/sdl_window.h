@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -36,8 +37,16 @@ public:
     void new_frame();
     // Brings the window to the front with the keyboard's focus (restored if it was minimised).
     void raise();
-    // Minimised or hidden: nothing drawn there is seen.
+    // Unmapped, minimised, covered by others, on another workspace: nothing drawn there is seen
+    // (WindowSight).
     bool hidden() const;
+    // The compositor has not yet taken the last frame shown (Wayland): an animation waits.
+    bool compositor_busy() const;
+    // The compositor's call for the next frame, which ends a wait of an animation.
+    bool is_frame_call(const SDL_Event& event) const;
+    // Whether the desktop's animations are on, as its XSETTINGS say (X11); nothing where they
+    // say nothing.
+    std::optional<bool> desktop_animations() const;
     // The window's title, its content's top-left corner on screen (0, 0 where the window system
     // does not tell, as on Wayland) and whether it has the keyboard's focus: for screen readers.
     std::string title() const;

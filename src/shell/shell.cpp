@@ -170,6 +170,7 @@ private:
     void run_windowless();
     void wait_for_next_change();
     void take_outside();
+    void watch_desktop();
     void follow_screen_reader();
     void keep_running_after_close();
     void tell_keeps_running();
@@ -199,6 +200,7 @@ private:
     std::optional<program::DesktopSide> desktop_;
     std::optional<desktop::InstanceDoor> door_;
     std::optional<desktop::FdWatch> watch_;
+    std::vector<int> watched_;  // the desktop's descriptors in the watch
     desktop::Autostart autostart_{desktop::Autostart::entry_path()};
     std::unique_ptr<WindowSession> window_;
     bool quit_ = false;
@@ -236,7 +238,7 @@ Program::Program(const WindowOptions& options, const Start& start)
                             *desktop_);
     }
     door_.emplace(listening_fd_, [this] { waker_.wake(); }, handed_callers());
-    watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
+    watch_desktop();
     if (start.handed_over) close_unused(start.handed_over->fds);
     handed_.reset();
 }
@@ -356,7 +358,9 @@ EventLoop::End Program::run_window() {
         follow_screen_reader();
         if (quit_) session.loop->stop(EventLoop::End::Quit);
         if (std::exchange(show_, false)) session.window->raise();
+        app_->run.xsettings_animations = session.window->desktop_animations();
         program::frame(*app_, ui);
+        desktop_->keep_wake_up(*app_, clock_);
         change_start_at_login();
         give_status();
     });
@@ -449,6 +453,7 @@ void Program::run_windowless() {
         take_outside();
         if (quit_) return;
         program::clock_step(*app_, *desktop_, clock_.now(), clock_.wall());
+        desktop_->keep_wake_up(*app_, clock_);
         program::autosave(*app_, clock_.now());
         give_status();
         app_->services.audio->close_when_silent();
@@ -511,7 +516,7 @@ void Program::hand_over() {
     }
     desktop_.emplace(desktop::Bus::open_session(kBusAnswer), failures_, clock_);
     door_.emplace(listening_fd_, [this] { waker_.wake(); }, std::move(callers));
-    watch_.emplace(std::vector<int>{desktop_->fd(), signals_.fd()}, [this] { waker_.wake(); });
+    watch_desktop();
 }
 
 // Writes the hand-over where the new run finds it and executes the program anew with it; returns
@@ -548,7 +553,21 @@ void Program::take_outside() {
     show_ = show_ || asked.show;
     quit_ = quit_ || asked.quit;
     for (const desktop::Command command : asked.launched) carry_out(command);
-    watch_->rearm();
+    if (desktop_->fds() != watched_) {
+        watch_desktop();
+    } else {
+        watch_->rearm();
+    }
+}
+
+// The desktop's descriptors and the quit signals wake the loop; watched anew when the desktop's
+// change (the way that wakes the computer gave way to the next).
+void Program::watch_desktop() {
+    watched_ = desktop_->fds();
+    std::vector<int> fds = watched_;
+    fds.push_back(signals_.fd());
+    watch_.reset();
+    watch_.emplace(std::move(fds), [this] { waker_.wake(); });
 }
 
 // A request of the command line, a later start or a launcher.

@@ -5,9 +5,19 @@
                                   action of a notification shown
   fake_desktop.py watcher         a StatusNotifierWatcher with a tray host that reads the item it is
                                   given (title, tooltip, menu) and can click it
+  fake_desktop.py powermanager    Plasma's power manager: records the wake-ups scheduled and cleared,
+                                  and can wake the program the way it does after a suspend
+  fake_desktop.py logind          logind on the bus of DBUS_SYSTEM_BUS_ADDRESS: hands out delay locks
+                                  and says that the computer goes to sleep or woke
   fake_desktop.py portal          the desktop portal's file chooser: records each OpenFile, answers
                                   with its request object and, when told, the Response of a choice
   fake_desktop.py silent-portal   a portal that takes the name and the calls and never answers
+  fake_desktop.py settings-portal the portal's settings (org.freedesktop.portal.Settings): ReadOne,
+                                  Read, ReadAll and SettingChanged over a few settings
+                                  (FAKE_CLOCK_FORMAT sets clock-format, "12h" unless set;
+                                  FAKE_ENABLE_ANIMATIONS=false sets enable-animations false)
+  fake_desktop.py settings-portal-old     the same as a portal older than ReadOne: Read only
+  fake_desktop.py settings-portal-silent  a settings portal that takes every read and never answers
   fake_desktop.py focus:WAY        two MPRIS players, "alpha" playing and "beta" paused, each on a
                                   connection of its own, and a notification service of the kind WAY
                                   ("inhibitions": Plasma's, "gnome": GNOME Shell's, "plain", "none");
@@ -23,6 +33,7 @@ control methods are on the interface test.vesperly.Fake of the object /test/vesp
 """
 import json
 import os
+import select
 import subprocess
 import sys
 
@@ -37,10 +48,13 @@ CONTROL_INTERFACE = "test.vesperly.Fake"
 CONTROL_PATH = "/test/vesperly/Fake"
 NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
+POWER_MANAGER = "org.kde.Solid.PowerManagement"
+LOGIN = "org.freedesktop.login1"
 PORTAL = "org.freedesktop.portal.Desktop"
 PORTAL_PATH = "/org/freedesktop/portal/desktop"
 FILE_CHOOSER = "org.freedesktop.portal.FileChooser"
 REQUEST = "org.freedesktop.portal.Request"
+SETTINGS = "org.freedesktop.portal.Settings"
 
 
 def plain(value):
@@ -228,6 +242,93 @@ class WatcherControl(dbus.service.Object):
         return "true"
 
 
+class PowerManager(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/kde/Solid/PowerManagement")
+        self.bus = bus
+        self.calls = []
+        self.next_cookie = 6
+        self.wakeups = {}
+
+    @dbus.service.method(POWER_MANAGER, in_signature="sot", out_signature="u")
+    def scheduleWakeup(self, service, path, timestamp):
+        self.next_cookie += 1
+        self.calls.append({"method": "scheduleWakeup", "service": str(service), "path": str(path),
+                           "timestamp": int(timestamp), "cookie": self.next_cookie})
+        self.wakeups[self.next_cookie] = (str(service), str(path))
+        return self.next_cookie
+
+    @dbus.service.method(POWER_MANAGER, in_signature="i", out_signature="")
+    def clearWakeup(self, cookie):
+        self.calls.append({"method": "clearWakeup", "cookie": int(cookie)})
+        self.wakeups.pop(int(cookie), None)
+
+
+class PowerManagerControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def WakeupCalls(self):
+        return json.dumps(self.service.calls)
+
+    # The computer woke for the wake-up with this cookie: its program is called back.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="u", out_signature="s")
+    def WakeUp(self, cookie):
+        service, path = self.service.wakeups.pop(int(cookie))
+        self.service.bus.get_object(service, path, introspect=False).wakeupCallback(
+            dbus.Int32(cookie), dbus_interface="org.kde.PowerManagement", reply_handler=lambda: None,
+            error_handler=lambda e: None)
+        return "true"
+
+
+class Login(dbus.service.Object):
+    """logind's manager: delay locks as pipes whose other end it keeps, to tell when one is let go."""
+
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/login1")
+        self.locks = []
+
+    @dbus.service.method(LOGIN + ".Manager", in_signature="ssss", out_signature="h")
+    def Inhibit(self, what, who, why, mode):
+        reading, writing = os.pipe()
+        self.locks.append({"what": str(what), "who": str(who), "why": str(why), "mode": str(mode), "fd": reading})
+        handed = dbus.types.UnixFd(writing)
+        os.close(writing)
+        return handed
+
+    @dbus.service.signal(LOGIN + ".Manager", signature="b")
+    def PrepareForSleep(self, start):
+        pass
+
+    def held(self):
+        """The locks whose holder has not let them go."""
+        held = []
+        for lock in self.locks:
+            if lock["fd"] is None:
+                continue
+            ready, _, _ = select.select([lock["fd"]], [], [], 0)
+            if ready and os.read(lock["fd"], 1) == b"":
+                os.close(lock["fd"])
+                lock["fd"] = None
+                continue
+            held.append({k: v for k, v in lock.items() if k != "fd"})
+        return held
+
+
+class LoginControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Locks(self):
+        return json.dumps(self.service.held())
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="b", out_signature="s")
+    def Sleep(self, start):
+        self.service.PrepareForSleep(start)
 class PortalRequest(dbus.service.Object):
     def __init__(self, bus, path, portal):
         super().__init__(bus, path)
@@ -304,6 +405,87 @@ class PortalControl(dbus.service.Object):
         other.flush()
         other.close()
         return "true"
+
+class NotFound(dbus.DBusException):
+    _dbus_error_name = "org.freedesktop.portal.Error.NotFound"
+
+
+class Settings(dbus.service.Object):
+    """The portal's Settings interface; `answering` false for one that never answers, `read_one`
+    false for one older than ReadOne."""
+
+    def __init__(self, bus, read_one=True, answering=True):
+        super().__init__(bus, "/org/freedesktop/portal/desktop")
+        self.read_one = read_one
+        self.answering = answering
+        self.reads = []
+        self.values = {
+            "org.gnome.desktop.interface": {
+                "clock-format": dbus.String(os.environ.get("FAKE_CLOCK_FORMAT", "12h")),
+                "enable-animations": dbus.Boolean(os.environ.get("FAKE_ENABLE_ANIMATIONS", "true") == "true"),
+                "cursor-size": dbus.Int32(24),
+                "overlong": dbus.String("x" * 1000),
+                "listed": dbus.Array(["a", "b"], signature="s"),
+            },
+            "org.freedesktop.appearance": {"color-scheme": dbus.UInt32(1)},
+        }
+
+    def lookup(self, namespace, key):
+        try:
+            return self.values[str(namespace)][str(key)]
+        except KeyError:
+            raise NotFound("no such setting")
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+    def ReadOne(self, namespace, key, reply, error):
+        self.reads.append(["ReadOne", str(namespace), str(key)])
+        if not self.read_one:
+            error(dbus.exceptions.UnknownMethodException("ReadOne"))
+        elif self.answering:
+            try:
+                reply(self.lookup(namespace, key))
+            except NotFound as e:
+                error(e)
+
+    @dbus.service.method(SETTINGS, in_signature="ss", out_signature="v", async_callbacks=("reply", "error"))
+    def Read(self, namespace, key, reply, error):
+        self.reads.append(["Read", str(namespace), str(key)])
+        if self.answering:
+            try:
+                # The older method wraps the value in one more variant.
+                value = self.lookup(namespace, key)
+                if isinstance(value, dbus.Array):
+                    reply(dbus.Array(value, signature=value.signature, variant_level=2))
+                else:
+                    reply(type(value)(value, variant_level=2))
+            except NotFound as e:
+                error(e)
+
+    @dbus.service.method(SETTINGS, in_signature="as", out_signature="a{sa{sv}}")
+    def ReadAll(self, namespaces):
+        return self.values
+
+    @dbus.service.signal(SETTINGS, signature="ssv")
+    def SettingChanged(self, namespace, key, value):
+        pass
+
+
+class SettingsControl(dbus.service.Object):
+    def __init__(self, bus, service):
+        super().__init__(bus, CONTROL_PATH)
+        self.service = service
+
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="", out_signature="s")
+    def Reads(self):
+        return json.dumps(self.service.reads)
+
+    # The desktop's setting changes: the portal says so.
+    @dbus.service.method(CONTROL_INTERFACE, in_signature="ssv", out_signature="s")
+    def Change(self, namespace, key, value):
+        self.service.values.setdefault(str(namespace), {})[str(key)] = value
+        self.service.SettingChanged(namespace, key, value)
+        return "true"
+
 
 MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
 
@@ -457,7 +639,7 @@ def serve(kind):
     if kind.startswith("focus:"):
         serve_focus(kind.split(":", 1)[1])
         return
-    bus = dbus.SessionBus()
+    bus = dbus.SystemBus() if kind == "logind" else dbus.SessionBus()
     if kind == "notifications":
         service = Notifications(bus)
         control = NotificationsControl(bus, service)
@@ -466,6 +648,18 @@ def serve(kind):
         service = Watcher(bus)
         control = WatcherControl(bus, service)
         name = dbus.service.BusName(WATCHER, bus)
+    elif kind == "powermanager":
+        service = PowerManager(bus)
+        control = PowerManagerControl(bus, service)
+        name = dbus.service.BusName(POWER_MANAGER, bus)
+    elif kind == "logind":
+        service = Login(bus)
+        control = LoginControl(bus, service)
+        name = dbus.service.BusName(LOGIN, bus)
+    elif kind in ("settings-portal", "settings-portal-old", "settings-portal-silent"):
+        service = Settings(bus, read_one=kind != "settings-portal-old", answering=kind != "settings-portal-silent")
+        control = SettingsControl(bus, service)
+        name = dbus.service.BusName(PORTAL, bus)
     elif kind in ("portal", "silent-portal"):
         service = FileChooserPortal(bus, kind == "silent-portal")
         control = PortalControl(bus, service)
@@ -480,10 +674,17 @@ def serve(kind):
 def ask(method, arguments):
     bus = dbus.SessionBus()
     services = {"Calls": NOTIFICATIONS, "Closed": NOTIFICATIONS, "Invoke": NOTIFICATIONS,
-                "InvokeOther": NOTIFICATIONS, "Answer": PORTAL, "Impostor": PORTAL, "ClosedRequests": PORTAL}
+                "InvokeOther": NOTIFICATIONS, "Answer": PORTAL, "Impostor": PORTAL, "ClosedRequests": PORTAL,
+                "Reads": PORTAL, "Change": PORTAL, "WakeupCalls": POWER_MANAGER, "WakeUp": POWER_MANAGER}
     services.update({m: "test.vesperly.Focus" for m in ("Log", "SetStatus", "AddPlayer", "Restart", "Owners")})
+    if method in ("Locks", "Sleep"):
+        bus = dbus.SystemBus()
+        services[method] = LOGIN
+        arguments = [a == "true" for a in arguments] if method == "Sleep" else arguments
     target = bus.get_object(services.get(method, WATCHER), CONTROL_PATH, introspect=False)
-    typed = [int(a) if a.isdigit() else a for a in arguments]
+    typed = [int(a) if isinstance(a, str) and a.isdigit() else a for a in arguments]
+    if method == "Change" and typed[2] in ("true", "false"):
+        typed[2] = dbus.Boolean(typed[2] == "true")
     print(getattr(target, method)(*typed, dbus_interface=CONTROL_INTERFACE))
 
 

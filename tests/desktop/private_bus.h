@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <systemd/sd-bus.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -105,12 +107,12 @@ protected:
         ASSERT_TRUE(opened_.bus.has_value());
     }
     desktop::Bus& bus() { return *opened_.bus; }
-    // What the fake that owns `service` recorded of the calls it took (its "Calls", as JSON), once
-    // it has `n` of them or 5 s have passed.
-    nlohmann::json calls_when(const char* service, std::size_t n) {
+    // What the fake that owns `service` recorded of the calls it took (its "Calls", or the
+    // control method given, as JSON), once it has `n` of them or 5 s have passed.
+    nlohmann::json calls_when(const char* service, std::size_t n, const char* method = "Calls") {
         nlohmann::json seen;
         pump_until(bus(), [&] {
-            seen = nlohmann::json::parse(asker_.ask(service, "Calls"));
+            seen = nlohmann::json::parse(asker_.ask(service, method));
             return seen.size() >= n;
         });
         return seen;

@@ -316,3 +316,42 @@ TEST(AlarmsView, ThreeThousandAlarmsBuildOnlyTheRowsOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kWakeNote = "This computer will not wake up for alarms";
+
+// Where nothing can wake the computer, one line under the list says so while an alarm is on; it
+// goes with the last alarm switched off, and never shows where the computer can be woken.
+TEST(AlarmsView, OneLineUnderTheListSaysWhenNothingCanWakeTheComputer) {
+    Harness h(with_alarms(3));
+    h.frame();
+    EXPECT_EQ(h.items().find_text(kWakeNote), nullptr) << "the computer can be woken";
+
+    h.app().run.computer_wakes_for_alarms = false;
+    h.frame();
+    const auto* note = h.items().find_text(kWakeNote);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(h.items().find_text(kWakeNote, 1), nullptr) << "said once, not on each card";
+    const auto* last_time = h.items().find_text("08:15");
+    ASSERT_NE(last_time, nullptr);
+    EXPECT_GT(note->min.y, last_time->max.y) << "under the list";
+
+    for (model::Alarm& a : h.app().alarms) a.enabled = false;
+    h.frame();
+    EXPECT_EQ(h.items().find_text(kWakeNote), nullptr) << "nothing to wake for";
+}
+
+// With more alarms than fit, the list keeps room for the line, which stays on screen above the
+// navigation bar.
+TEST(AlarmsView, TheWakeNoteStaysOnScreenUnderAFullList) {
+    Harness h(with_alarms(30));
+    h.app().run.computer_wakes_for_alarms = false;
+    h.frame();
+    h.frame();
+    const auto* note = h.items().find_text(kWakeNote);
+    ASSERT_NE(note, nullptr);
+    EXPECT_LT(note->max.y, 820.0f - 60.0f);
+}
+
+}  // namespace

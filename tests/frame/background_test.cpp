@@ -15,6 +15,7 @@
 #include "app/pending.h"
 #include "app/tray_icon.h"
 #include "harness.h"
+#include "../unit/alarm_builder.h"
 #include "model/alarm.h"
 #include "pomodoro/records.h"
 
@@ -22,17 +23,9 @@ namespace {
 
 using testing_support::Harness;
 
-constexpr model::Days kEveryDay{true, true, true, true, true, true, true};
 
-model::Alarm alarm_at(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, model::Days days, bool enabled = true) {
-    model::Alarm a;
-    a.id = id;
-    a.hour = hour;
-    a.minute = minute;
-    a.days = days;
-    a.enabled = enabled;
-    return a;
-}
+using testing_support::alarm;
+using testing_support::kEveryDay;
 
 std::int64_t local(const char* text) {
     std::tm t{};
@@ -59,7 +52,7 @@ settings::Settings with_alarm(bool enabled, bool background = true) {
     settings::Settings s;
     s.active_tab = 2;
     s.audio_muted = true;
-    s.alarms = {alarm_at(1, 7, 30, {}, enabled)};
+    s.alarms = {alarm(1, 7, 30, {}, enabled)};
     s.next_alarm_id = 2;
     s.run_in_background = background;
     return s;
@@ -129,7 +122,7 @@ TEST(Background, SleepsUntilTheNextChangeOfTheClocks) {
     const auto next = [&] { return program::next_change(h.app(), h.platform().now, h.platform().wall_time()); };
     EXPECT_EQ(next(), std::nullopt) << "nothing changes by itself";
 
-    h.app().alarms.push_back(alarm_at(1, 9, 0, kEveryDay));
+    h.app().alarms.push_back(alarm(1, 9, 0, kEveryDay));
     ASSERT_TRUE(next().has_value());
     EXPECT_DOUBLE_EQ(*next(), 40.0) << "an alarm is due at the start of a minute";
 
@@ -242,7 +235,7 @@ TEST(Background, TheSettingsWindowHasTheAlarmVolumeAndTheBackgroundSwitches) {
 TEST(Background, TheTrayTooltipTellsTheRunningCountdownOrElseTheNextAlarm) {
     settings::Settings s;
     s.audio_muted = true;
-    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    s.alarms = {alarm(1, 6, 45, kEveryDay), alarm(2, 7, 15, {}), alarm(3, 7, 5, kEveryDay, false)};
     Harness h(s);
     set_wall(h, "2025-01-06 07:00:00", 0.0);  // a Monday
     h.frame();
@@ -291,7 +284,7 @@ TEST(Background, TheTrayIconComesAtTwentyTwoThirtyTwoAndFortyEightPixels) {
 // with no window.
 TEST(Background, TheKeepsRunningNoticeNamesWhatIsPendingAndHowToQuit) {
     settings::Settings s;
-    s.alarms = {alarm_at(1, 6, 45, kEveryDay), alarm_at(2, 7, 15, {}), alarm_at(3, 7, 5, kEveryDay, false)};
+    s.alarms = {alarm(1, 6, 45, kEveryDay), alarm(2, 7, 15, {}), alarm(3, 7, 5, kEveryDay, false)};
     s.timers = {{1, "Tea", 300, 241, model::TimerState::Paused, 0, ""}};
     Harness h(s);
     h.app().timers[0].state = model::TimerState::Running;

@@ -144,7 +144,7 @@ TEST(HistoryWindow, SkipResetAndAChangeOfActivityKeepThePhaseTheyEnd) {
     tap(h, "\u203A");  // Reading instead of Work, in the short break: 70 s
     tap(h, "Start");
     run_for(h, 65);
-    h.resize(ImVec2(420.0f, 1900.0f));  // the settings window's chain without scrolling
+    h.resize(ImVec2(420.0f, 2300.0f));  // the settings window's chain without scrolling
     tap(h, "Settings");
     for (int i = 0; i < 4; ++i) h.frame();  // the window finds its place
     tap(h, "X", 1);  // Reading leaves the chain: Work again, Reading's phase (65 s) ends

@@ -109,7 +109,7 @@ TEST(NextFrame, ARunningCountdownAsksOnlyForTheFrameInWhichItsSecondTurns) {
 
 TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
     {
-        SCOPED_TRACE("a slow scene, which takes 30 pictures a second");
+        SCOPED_TRACE("the default scene, which takes 20 pictures a second");
         Harness h(one_timer_and_alarm_on(record::kPomodoroTab));
         Frames frames(h);
         frames.rest();
@@ -118,18 +118,22 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
         ASSERT_TRUE(asked.at.has_value());
         const double ahead = *asked.at - h.platform().now;
         EXPECT_GT(ahead, 0.0);
-        EXPECT_LE(ahead, 1.0 / 30.0 + 1e-9);
+        EXPECT_LE(ahead, 1.0 / 20.0 + 1e-9);
         frames.run(*asked.at - h.platform().now);
         EXPECT_TRUE(frames.changed()) << "its next picture at the moment asked for";
     }
     {
-        SCOPED_TRACE("the camp fire, which moves at the display's rate");
+        SCOPED_TRACE("the camp fire, 30 pictures a second");
         settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
         s.pomodoro.scene = pomodoro::SceneId::Fire;
         Harness h(std::move(s));
         Frames frames(h);
         frames.rest();
-        EXPECT_EQ(frames.run().animation_frames, 1);
+        const Asked asked = frames.run();
+        EXPECT_EQ(asked.animation_frames, 0);
+        ASSERT_TRUE(asked.at.has_value());
+        EXPECT_LE(*asked.at - h.platform().now, 1.0 / 30.0 + 1e-9);
+        frames.run(*asked.at - h.platform().now);
         EXPECT_TRUE(frames.changed());
     }
     {
@@ -147,6 +151,107 @@ TEST(NextFrame, WhatMovesOnScreenAsksForTheNextTick) {
         EXPECT_EQ(elsewhere.animation_frames, 0);
         EXPECT_FALSE(elsewhere.at.has_value()) << "its time is not shown on the Timers tab";
         EXPECT_TRUE(h.app().run.stopwatch.stopwatch_running);
+    }
+}
+
+// A scene that does not move asks for no frame of its own, and its picture stays what it was
+// however much time passes: as the user chose ("Never", "While running" with the cycle idle or
+// paused) or because the desktop asks for stillness (its settings portal or its XSETTINGS), for
+// the slow scenes and the camp fire alike. While the cycle runs, only its whole seconds come.
+TEST(NextFrame, AStillSceneAsksForNoFrames) {
+    using pomodoro::PomodoroState;
+    using pomodoro::SceneAnimation;
+    struct Case {
+        const char* what;
+        SceneAnimation choice;
+        PomodoroState state;
+        std::optional<bool> portal_animations;
+        std::optional<bool> xsettings_animations;
+    };
+    const Case cases[] = {
+        {"Never", SceneAnimation::Never, PomodoroState::Idle, std::nullopt, std::nullopt},
+        {"Never, running", SceneAnimation::Never, PomodoroState::Running, std::nullopt, std::nullopt},
+        {"While running, idle", SceneAnimation::WhileRunning, PomodoroState::Idle, std::nullopt, std::nullopt},
+        {"While running, paused", SceneAnimation::WhileRunning, PomodoroState::Paused, std::nullopt, std::nullopt},
+        {"the portal says no", SceneAnimation::Always, PomodoroState::Idle, false, std::nullopt},
+        {"the XSETTING says no", SceneAnimation::Always, PomodoroState::Idle, std::nullopt, false},
+        {"one says yes, the other no", SceneAnimation::Always, PomodoroState::Running, true, false},
+    };
+    for (const pomodoro::SceneId scene : {pomodoro::SceneId::Visualizer, pomodoro::SceneId::Fire}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << pomodoro::display_name(scene));
+            settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
+            s.alarms.clear();  // no alarm minute to wait for
+            s.pomodoro.scene = scene;
+            s.pomodoro.state = c.state;
+            s.scene_animation = c.choice;
+            Harness h(std::move(s));
+            h.app().run.portal_animations = c.portal_animations;
+            h.app().run.xsettings_animations = c.xsettings_animations;
+            Frames frames(h);
+            frames.rest();
+            for (const double dt : {0.25, 0.5, 0.75}) {
+                const Asked asked = frames.run(dt);
+                EXPECT_EQ(asked.animation_frames, 0);
+                if (c.state == PomodoroState::Running) {
+                    ASSERT_TRUE(asked.at.has_value());
+                    EXPECT_GT(*asked.at - h.platform().now, 0.05) << "only the next whole second";
+                } else {
+                    EXPECT_FALSE(asked.at.has_value()) << "at " << *asked.at << ", now " << h.platform().now;
+                    EXPECT_FALSE(frames.changed()) << "the picture stands";
+                }
+            }
+        }
+    }
+}
+
+// The desktop's wish applies at once, and "While running" follows the cycle: the scene stops
+// where it stands and moves on once allowed.
+TEST(NextFrame, AStillSceneMovesAgainOnceAllowed) {
+    settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
+    s.alarms.clear();
+    s.scene_animation = pomodoro::SceneAnimation::WhileRunning;
+    Harness h(std::move(s));
+    Frames frames(h);
+    frames.rest();
+    EXPECT_FALSE(frames.run().at.has_value()) << "idle: still";
+    h.click("Start");
+    frames.run();
+    Asked asked = frames.run(0.01);
+    ASSERT_TRUE(asked.at.has_value());
+    EXPECT_LE(*asked.at - h.platform().now, 1.0 / 20.0 + 1e-9) << "running: the scene's next picture";
+
+    h.app().run.portal_animations = false;
+    frames.run();
+    asked = frames.run(0.01);
+    ASSERT_TRUE(asked.at.has_value());
+    EXPECT_GT(*asked.at - h.platform().now, 1.0 / 20.0) << "the desktop asks for stillness: the next second only";
+    h.app().run.portal_animations = true;
+    frames.run();
+    asked = frames.run(0.01);
+    ASSERT_TRUE(asked.at.has_value());
+    EXPECT_LE(*asked.at - h.platform().now, 1.0 / 20.0 + 1e-9) << "and moves again";
+}
+
+// A click on a scene that stands still still shows its pulse, which asks for the frames it grows
+// in; while the desktop asks for stillness there is none (the click's sound still plays).
+TEST(NextFrame, AClickOnAStillSceneGrowsItsPulse) {
+    for (const bool desktop_still : {false, true}) {
+        SCOPED_TRACE(desktop_still ? "the desktop asks for stillness" : "Never");
+        settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
+        s.alarms.clear();
+        s.audio_muted = true;
+        s.scene_animation = desktop_still ? pomodoro::SceneAnimation::Always : pomodoro::SceneAnimation::Never;
+        Harness h(std::move(s));
+        if (desktop_still) h.app().run.xsettings_animations = false;
+        Frames frames(h);
+        frames.rest();
+        h.click("scene");
+        const Asked asked = frames.run();
+        EXPECT_EQ(asked.animation_frames, desktop_still ? 0 : 1);
+        frames.run(1.0);  // the pulse is over
+        frames.rest();
+        EXPECT_EQ(frames.run().animation_frames, 0);
     }
 }
 

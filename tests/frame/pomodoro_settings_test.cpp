@@ -396,3 +396,19 @@ TEST(PomodoroSettings, ApplyOrderWithinOneFrame) {
 }
 
 }  // namespace
+
+TEST(PomodoroSettings, AnimateTheSceneChoosesWhenTheSceneMoves) {
+    Harness h(quiet(), kTall);
+    open_settings(h);
+    EXPECT_TRUE(h.item("Always")->selected) << "the scene moves by default";
+    EXPECT_FALSE(h.item("Never")->selected);
+    h.click("While running", 0);
+    EXPECT_EQ(h.app().scene_animation, pomodoro::SceneAnimation::WhileRunning);
+    h.frame();
+    EXPECT_TRUE(h.item("While running")->selected);
+    EXPECT_FALSE(h.item("Always")->selected);
+    h.click("Never");
+    h.frame(6.0);  // past the autosave's spacing
+    ASSERT_FALSE(h.writes().empty());
+    EXPECT_EQ(h.writes().back().scene_animation, pomodoro::SceneAnimation::Never);
+}

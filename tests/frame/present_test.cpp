@@ -72,13 +72,13 @@ TEST(Present, AFrameLikeTheLastIsNotDrawnAgain) {
     }
 }
 
-// The slow scenes take a new picture every other frame at 60 frames a second; the camp fire every
-// frame.
+// At 60 frames a second the breathing rings (Work) and the ripples (Meditation) take a new picture
+// every third frame, the rising motes (Rest) and the camp fire (Exercise) every other frame.
 TEST(Present, TheSceneIsDrawnAtItsAnimationsRate) {
-    for (const auto& [activity, pictures] : {std::pair{pomodoro::Activity::Work, 15},
-                                             std::pair{pomodoro::Activity::Meditation, 15},
+    for (const auto& [activity, pictures] : {std::pair{pomodoro::Activity::Work, 10},
+                                             std::pair{pomodoro::Activity::Meditation, 10},
                                              std::pair{pomodoro::Activity::Rest, 15},
-                                             std::pair{pomodoro::Activity::Exercise, 30}}) {
+                                             std::pair{pomodoro::Activity::Exercise, 15}}) {
         settings::Settings s = one_timer_and_alarm_on(record::kPomodoroTab);
         s.pomodoro.activity = activity;
         s.pomodoro.scene = pomodoro::default_scene(activity);

@@ -149,32 +149,38 @@ TEST(SceneAnimation, ZenAndGrowthTakeThePhaseAccent) {
     EXPECT_EQ(alpha_of(growth.circles[4].color), 80);
 }
 
-// The slow scenes take a new picture 30 times a second, each shown from half a frame before its
-// time to half a frame after; the fire keeps the display's rate.
+// Each scene takes a new picture at its own rate (20 a second for the breathing rings and the
+// ripples, 30 for the rising motes and the camp fire), each shown from half a frame before its
+// time to half a frame after.
 TEST(SceneAnimation, EachSceneStepsAtTheRateItsMotionNeeds) {
-    for (const SceneId slow : {SceneId::Visualizer, SceneId::Zen, SceneId::Growth}) {
-        EXPECT_EQ(scene::frames_per_second(slow), 30);
-        EXPECT_EQ(scene::frame_time(slow, 0.5), 0.5f);
-        EXPECT_EQ(scene::frame_time(slow, 0.51), 0.5f);
-        EXPECT_EQ(scene::frame_time(slow, 0.52), static_cast<float>(16.0 / 30.0));
+    struct Case {
+        SceneId scene;
+        int rate;
+    };
+    for (const Case c : {Case{SceneId::Visualizer, 20}, Case{SceneId::Zen, 20}, Case{SceneId::Growth, 30},
+                         Case{SceneId::Fire, 30}}) {
+        SCOPED_TRACE(pomodoro::display_name(c.scene));
+        const double rate = c.rate;
+        const SceneId s = c.scene;
+        EXPECT_EQ(scene::frames_per_second(s), c.rate);
+        EXPECT_EQ(scene::frame_time(s, 0.5), 0.5f);
+        EXPECT_EQ(scene::frame_time(s, 0.5 + 0.4 / rate), 0.5f);
+        EXPECT_EQ(scene::frame_time(s, 0.5 + 0.6 / rate), static_cast<float>(0.5 + 1.0 / rate));
         // A frame time read with the rounding of a clock is that frame's time.
-        EXPECT_EQ(scene::frame_time(slow, 2.5 - 1e-12), 2.5f);
-        EXPECT_EQ(scene::frame_time(slow, 2.5 + 1e-12), 2.5f);
-        EXPECT_DOUBLE_EQ(*scene::next_frame_time(slow, 0.5), 15.5 / 30.0);
-        EXPECT_DOUBLE_EQ(*scene::next_frame_time(slow, 15.5 / 30.0), 16.5 / 30.0);
-        // Over a second at the display's rate, 30 new pictures.
-        float last = scene::frame_time(slow, 10.0 + 0.25 / 60.0);
+        EXPECT_EQ(scene::frame_time(s, 2.5 - 1e-12), 2.5f);
+        EXPECT_EQ(scene::frame_time(s, 2.5 + 1e-12), 2.5f);
+        EXPECT_DOUBLE_EQ(*scene::next_frame_time(s, 0.5), 0.5 + 0.5 / rate);
+        EXPECT_DOUBLE_EQ(*scene::next_frame_time(s, 0.5 + 0.5 / rate), 0.5 + 1.5 / rate);
+        // Over a second at the display's rate, `rate` new pictures.
+        float last = scene::frame_time(s, 10.0 + 0.25 / 60.0);
         int changes = 0;
         for (int k = 1; k <= 60; ++k) {
-            const float t = scene::frame_time(slow, 10.0 + (k + 0.25) / 60.0);
+            const float t = scene::frame_time(s, 10.0 + (k + 0.25) / 60.0);
             if (t != last) ++changes;
             last = t;
         }
-        EXPECT_EQ(changes, 30);
+        EXPECT_EQ(changes, c.rate);
     }
-    EXPECT_EQ(scene::frames_per_second(SceneId::Fire), 0);
-    EXPECT_EQ(scene::frame_time(SceneId::Fire, 0.51), 0.51f);
-    EXPECT_FALSE(scene::next_frame_time(SceneId::Fire, 0.51));
 }
 
 TEST(SceneAnimation, FireIsOrangeWhateverThePhase) {

@@ -11,7 +11,9 @@
 #include "alarms/bell.h"
 #include "alarms/rule.h"
 #include "clocks/wall_time.h"
+#include "alarm_builder.h"
 #include "model/alarm.h"
+#include "time_zone.h"
 
 namespace {
 
@@ -19,27 +21,9 @@ using clocks::WallTime;
 using model::Alarm;
 using model::Days;
 
-// Runs a test in a zone with daylight-saving time, and puts the process's zone back afterwards.
-class InBerlin {
-public:
-    InBerlin() {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
-    ~InBerlin() {
-        if (saved_) {
-            setenv("TZ", saved_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    InBerlin(const InBerlin&) = delete;
-    InBerlin& operator=(const InBerlin&) = delete;
-
-private:
-    std::optional<std::string> saved_;
+// Runs a test in a zone with daylight-saving time.
+struct InBerlin : testing_support::ScopedZone {
+    InBerlin() : ScopedZone("Europe/Berlin") {}
 };
 
 std::tm parse(const char* text) {
@@ -51,8 +35,9 @@ std::tm parse(const char* text) {
 
 // A Unix time from a UTC date and time ("2025-01-06 07:30:00").
 std::int64_t utc(const char* text) {
-    std::tm t = parse(text);
-    return timegm(&t);
+    const std::int64_t t = testing_support::utc(text);
+    EXPECT_NE(t, -1) << text;
+    return t;
 }
 
 // A Unix time from a local date and time that exists once in the zone.
@@ -62,19 +47,10 @@ std::int64_t local(const char* text) {
     return std::mktime(&t);
 }
 
-constexpr Days kWeekdays{true, true, true, true, true, false, false};
-constexpr Days kEveryDay{true, true, true, true, true, true, true};
-constexpr Days kOnce{};
-
-Alarm alarm(std::uint64_t id, std::uint32_t hour, std::uint32_t minute, Days days, bool enabled = true) {
-    Alarm a;
-    a.id = id;
-    a.hour = hour;
-    a.minute = minute;
-    a.days = days;
-    a.enabled = enabled;
-    return a;
-}
+using testing_support::alarm;
+using testing_support::kEveryDay;
+using testing_support::kOnce;
+using testing_support::kWeekdays;
 
 Days only(std::size_t day) {
     Days d{};

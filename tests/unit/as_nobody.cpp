@@ -9,9 +9,9 @@
 
 namespace testing_support {
 
-int as_nobody(const std::function<int()>& body) {
+pid_t as_nobody_in_child(const std::function<int()>& body) {
     const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) return -1;
+    if (nobody == nullptr) return 0;
     const uid_t uid = nobody->pw_uid;
     const gid_t gid = nobody->pw_gid;
     const pid_t child = ::fork();
@@ -22,8 +22,13 @@ int as_nobody(const std::function<int()>& body) {
         }
         ::_exit(body());
     }
+    return child < 0 ? 0 : child;
+}
+
+int as_nobody(const std::function<int()>& body) {
+    const pid_t child = as_nobody_in_child(body);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 

@@ -102,7 +102,8 @@ constexpr std::string_view kDefaultDocument = R"({
   "focus_style": "Pomodoro",
   "pause_players": false,
   "quiet_notifications": false,
-  "restore_banners": false
+  "restore_banners": false,
+  "scene_animation": "Always"
 })";
 
 model::Alarm weekday_alarm() {
@@ -164,6 +165,7 @@ Settings busy_settings() {
     s.pause_players = true;
     s.quiet_notifications = true;
     s.restore_banners = true;
+    s.scene_animation = pomodoro::SceneAnimation::WhileRunning;
     return s;
 }
 
@@ -650,6 +652,10 @@ TEST(SettingsEnumNames, NamesReadBackAndMatchExactly) {
     for (pomodoro::SceneId s : pomodoro::kAllScenes) {
         EXPECT_EQ(settings::enum_from_name<pomodoro::SceneId>(settings::enum_name(s)), s);
     }
+    for (pomodoro::SceneAnimation a : pomodoro::kAllSceneAnimations) {
+        EXPECT_EQ(settings::enum_from_name<pomodoro::SceneAnimation>(settings::enum_name(a)), a);
+    }
+    EXPECT_EQ(settings::enum_name(pomodoro::SceneAnimation::WhileRunning), "WhileRunning");
     EXPECT_EQ(settings::enum_name(pomodoro::Activity::DeepWork), "DeepWork");
     EXPECT_EQ(settings::enum_name(pomodoro::Phase::ShortBreak), "ShortBreak");
     EXPECT_EQ(settings::enum_name(model::TimerState::Finished), "Finished");

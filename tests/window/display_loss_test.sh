@@ -75,7 +75,8 @@ xvfb_pid=$!
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 "$work/vesperly" >/dev/null 2>&1 || fail "a later start was not answered: $(cat "$work/stderr")"
 find_window || fail "no window on the new X server"
-[ "$(xdotool getwindowpid "$window")" = "$app_pid" ] || fail "the window is another program's"
+for _ in $(seq 50); do [ "$(xdotool getwindowpid "$window" 2>/dev/null)" = "$app_pid" ] && break; sleep 0.1; done
+[ "$(xdotool getwindowpid "$window" 2>/dev/null)" = "$app_pid" ] || fail "the window is another program's"
 
 stop_app
 [ "$status" -eq 0 ] || fail "SIGTERM: exit status $status"

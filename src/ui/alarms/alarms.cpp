@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "alarms/bell.h"
+#include "alarms/rule.h"
 #include "clocks/wall_time.h"
 #include "lists/undo.h"
 #include "model/alarm.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr float kTimeSize = 34.0f;
 constexpr float kSummarySize = 14.0f;
 constexpr float kRowGap = 10.0f;
+constexpr float kNoteSize = 13.0f;
 const ImVec2 kDeleteButton{kit::kInteractiveWidth, kit::kInteractiveHeight};
 
 // What one card's controls did this frame.
@@ -153,18 +155,33 @@ void undo_delete(record::VesperlyApp& app, kit::Ui& ui) {
     app.autosave.save_now = true;
 }
 
+// Where nothing can wake the computer from sleep and an alarm is on: said once, in one quiet line
+// under the list (not on each card, not as a notification).
+bool wake_note_shown(const record::VesperlyApp& app) {
+    return !app.run.computer_wakes_for_alarms && alarms::any_can_ring(app.alarms);
+}
+
+void wake_note(kit::Ui& ui) {
+    ui.label_fit("This computer will not wake up for alarms", {kNoteSize, kit::rgb(kit::palette::kMuted)},
+                 ui.available().x);
+}
+
 }  // namespace
 
 void show_alarms(record::VesperlyApp& app, kit::Ui& ui) {
     ui.space(8.0f);
     ui.space(14.0f);
     const bool undo = undo_shown(app, ui.time());
-    const float height = std::max(ui.available().y - (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f), 1.0f);
+    const bool note = wake_note_shown(app);
+    const float below = (undo ? widgets::kUndoBarHeight + kit::kItemSpacing : 0.0f) +
+                        (note ? ui.text_size("Ag", kNoteSize).y + kit::kItemSpacing : 0.0f);
+    const float height = std::max(ui.available().y - below, 1.0f);
     ListOutcome list;
     if (app.alarms.empty()) {
         widgets::empty_state(ui, "No alarms yet", "Tap the + button to create one");
     } else {
         list = alarm_grid(app, ui, height);
+        if (note) wake_note(ui);
     }
     if (undo) undo_delete(app, ui);
     if (list.edited && *list.edited < app.alarms.size()) open_alarm_edit(app, app.alarms[*list.edited]);

@@ -130,14 +130,17 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
 
     paint(painter, animate(p.scene, r, in.animation_t, tint));
     // The scene moves: the next frame comes with its next picture, or at the display's next tick.
-    if (const std::optional<double> next = scene::next_frame_time(p.scene, ui.time())) {
-        ui.redraw_at(*next);
-    } else {
-        ui.animate();
+    if (in.moves) {
+        if (const std::optional<double> next = scene::next_frame_time(p.scene, ui.time())) {
+            ui.redraw_at(*next);
+        } else {
+            ui.animate();
+        }
     }
 
-    if (const auto pulse = tap_pulse(in.t, app.pomodoro_tab.scene_tap_time, w)) {
+    if (const auto pulse = in.pulses ? tap_pulse(in.t, app.pomodoro_tab.scene_tap_time, w) : std::nullopt) {
         painter.AddCircle(c, pulse->radius, kit::with_alpha(tint, pulse->alpha), 0, 3.0f);
+        if (!in.moves) ui.animate();  // the pulse grows on in a scene that stands still
     }
 
     painter.AddRect(ImVec2(r.Min.x + 0.5f, r.Min.y + 0.5f), ImVec2(r.Max.x - 0.5f, r.Max.y - 0.5f),
@@ -187,7 +190,17 @@ void tell_ring(const record::VesperlyApp& app, kit::Ui& ui, const ImRect& ring, 
 void scene_with_ring(record::VesperlyApp& app, kit::Ui& ui, bool portrait) {
     scene::SceneInput in;
     in.t = static_cast<float>(ui.time());
-    in.animation_t = scene::frame_time(app.pomodoro.scene, ui.time());
+    const bool still_desktop = app.run.desktop_asks_stillness();
+    in.moves = pomodoro::scene_moves(app.scene_animation, app.pomodoro.state, still_desktop);
+    in.pulses = !still_desktop;
+    // A scene that stops stands at the moment it stopped, and moves on from the clock's time.
+    std::optional<double>& still_at = app.pomodoro_tab.scene_still_at;
+    if (in.moves) {
+        still_at.reset();
+    } else if (!still_at) {
+        still_at = ui.time();
+    }
+    in.animation_t = scene::frame_time(app.pomodoro.scene, still_at.value_or(ui.time()));
     in.progress = pomodoro::phase_progress(app.pomodoro, app.pomodoro_configs, app.focus_style);
     in.ring_color = kit::rgb(app.pomodoro.phase == pomodoro::Phase::Work ? kit::palette::kText : kit::palette::kTeal);
     in.portrait = portrait;

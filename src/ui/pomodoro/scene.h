@@ -29,6 +29,8 @@ struct SceneInput {
     float progress = 0.0f;  // share of the phase run, 0..1
     kit::Color ring_color = 0;
     bool portrait = true;
+    bool moves = true;  // the animation moves; otherwise it stands at animation_t and asks for no frame
+    bool pulses = true;  // a click shows the tap pulse (not while the desktop asks for stillness)
 };
 
 // The picture, shade, animation, tap pulse, frame, ring and texts over the space left; a click

@@ -79,11 +79,11 @@ float frac(float x) { return x - std::trunc(x); }
 int frames_per_second(pomodoro::SceneId scene) {
     switch (scene) {
         case pomodoro::SceneId::Visualizer:
-        case pomodoro::SceneId::Zen:
-        case pomodoro::SceneId::Growth: return 30;
-        case pomodoro::SceneId::Fire: return 0;
+        case pomodoro::SceneId::Zen: return 20;
+        case pomodoro::SceneId::Growth:
+        case pomodoro::SceneId::Fire: return 30;
     }
-    return 0;
+    return 30;
 }
 
 float frame_time(pomodoro::SceneId scene, double t) {

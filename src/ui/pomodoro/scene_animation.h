@@ -44,11 +44,14 @@ struct Animation {
 // x - trunc(x).
 float frac(float x);
 
-// How many frames a second a scene's animation takes: as many as its motion needs to look as
-// smooth as at the display's rate, and no more, since each one is drawn. In the window's default
-// size the ripples, breathing rings, orbiting dots and rising motes move less than 4 points in a
-// thirtieth of a second; the camp fire's sparks rise about 300 points a second and its glow
-// flickers, so it keeps the display's rate (0: every frame).
+// How many frames a second a scene's animation takes: as many as its motion needs to look smooth,
+// and no more, since each one is drawn (under Mesa's software renderer a frame of the breathing
+// rings draws again about 90 000 pixels). In the window's default size the breathing rings and
+// orbiting dots (up to about 75 points a second) and the ripples move less than 4 points in a
+// twentieth of a second, and the rising motes (about 95) in a thirtieth. The camp fire's sparks,
+// small and quick (about 300 points a second), and its glow, which flickers at a few hertz, take
+// 30 pictures a second too, as a film would show them (0 would be every frame at the display's
+// rate).
 int frames_per_second(pomodoro::SceneId scene);
 
 // The time whose picture the animation shows at t seconds: the frame time of its rate nearest to

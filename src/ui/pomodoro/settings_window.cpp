@@ -115,18 +115,27 @@ void background(kit::Ui& ui, Edits& e) {
     widgets::toggle_row(ui, "Start at login", e.start_at_login);
 }
 
-void scenes(record::VesperlyApp& app, kit::Ui& ui) {
-    caption(ui, "Scene");
+// A choice of one among a row of selectable buttons, the current one selected in the main text
+// colour; a click sets it at once (later buttons of the row already show the new choice).
+template <typename Value, std::size_t N>
+void choice_row(kit::Ui& ui, std::string_view title, const std::array<Value, N>& values, Value& current) {
+    caption(ui, title);
     WrappingRow row(ui);
-    for (const pomodoro::SceneId scene : pomodoro::kAllScenes) {
-        const bool current = app.pomodoro.scene == scene;
+    for (const Value value : values) {
+        const bool chosen = current == value;
         kit::ButtonStyle style;
         style.text_size = kSceneTextSize;
         style.selectable = true;
-        style.selected = current;
-        if (!current) style.text_color = kit::rgb(kit::palette::kSecondary);
-        if (row.button(pomodoro::display_name(scene), style)) app.pomodoro.scene = scene;
+        style.selected = chosen;
+        if (!chosen) style.text_color = kit::rgb(kit::palette::kSecondary);
+        if (row.button(pomodoro::display_name(value), style)) current = value;
     }
+}
+
+void scenes(record::VesperlyApp& app, kit::Ui& ui) {
+    choice_row(ui, "Scene", pomodoro::kAllScenes, app.pomodoro.scene);
+    ui.space(6.0f);
+    choice_row(ui, "Animate the scene", pomodoro::kAllSceneAnimations, app.scene_animation);
 }
 
 void chain_rows(const pomodoro::Chain& chain, kit::Ui& ui, Edits& e) {
