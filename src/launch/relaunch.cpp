@@ -11,6 +11,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -101,6 +102,7 @@ std::string execute_anew(std::span<const int> fds) {
     const sigset_t quit = QuitSignals::signal_set();
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &quit, &before);
+    std::fflush(nullptr);
     const std::vector<int> marked = close_on_exec_but(fds);
     inherit(fds, true);
     ::execv("/proc/self/exe", argv);

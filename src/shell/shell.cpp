@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "alarms/bell.h"
+#include "app/alerts.h"
 #include "app/clock_step.h"
 #include "app/creator.h"
 #include "app/desktop_side.h"
 #include "app/focus.h"
 #include "app/frame.h"
-#include "app/alerts.h"
 #include "app/hand_over.h"
 #include "app/next_change.h"
 #include "app/pending.h"
@@ -181,6 +181,7 @@ private:
     void finish();
     std::string execute_anew(const settings::HandOver& handed);
     void go_on_from(const settings::HandOver& handed);
+    void take_over_desktop(const settings::HandOver& handed);
     std::vector<desktop::InstanceDoor::Handed> handed_callers();
     void close_unused(const std::vector<int>& fds);
     void change_start_at_login();
@@ -231,9 +232,7 @@ Program::Program(const WindowOptions& options, const Start& start)
     if (handed_) go_on_from(*handed_);
     desktop_.emplace(std::move(bus), failures_, clock_);
     if (handed_) {
-        std::vector<std::pair<std::string, std::string>> players;
-        for (const settings::HandedPlayer& p : handed_->paused_players) players.emplace_back(p.name, p.owner);
-        desktop_->take_over(handed_->notifications, players, app_->restore_banners);
+        take_over_desktop(*handed_);
         program::ring_again(app_->run.alarm_watch, *app_->services.audio, {app_->sound_level(), app_->alarm_level()},
                             *desktop_);
     }
@@ -241,6 +240,14 @@ Program::Program(const WindowOptions& options, const Start& start)
     watch_desktop();
     if (start.handed_over) close_unused(start.handed_over->fds);
     handed_.reset();
+}
+
+// What the earlier run left on the desktop: its notifications' buttons answer to its connection,
+// which is gone; the players it paused for work are held as paused by this run.
+void Program::take_over_desktop(const settings::HandOver& handed) {
+    std::vector<std::pair<std::string, std::string>> players;
+    for (const settings::HandedPlayer& p : handed.paused_players) players.emplace_back(p.name, p.owner);
+    desktop_->take_over(handed.notifications, players, app_->restore_banners);
 }
 
 // What the earlier run held goes on here: the record as it was in memory, the phases its history
@@ -515,6 +522,7 @@ void Program::hand_over() {
         for (history::PhaseRow& row : rows) app_->services.history->append(std::move(row));
     }
     desktop_.emplace(desktop::Bus::open_session(kBusAnswer), failures_, clock_);
+    take_over_desktop(handed);
     door_.emplace(listening_fd_, [this] { waker_.wake(); }, std::move(callers));
     watch_desktop();
 }
