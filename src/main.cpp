@@ -6,11 +6,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "desktop/instance_door.h"
 #include "i18n/messages.h"
 #include "i18n/text.h"
 #include "launch/arguments.h"
+#include "launch/relaunch.h"
+#include "settings/hand_over.h"
 #include "settings/instance_lock.h"
 #include "settings/storage.h"
 #include "shell/shell.h"
@@ -101,6 +106,17 @@ int ask_the_running_one(const settings::InstanceLock& lock, const launch::Argume
     return 1;
 }
 
+// The hand-over the command line names, when its first descriptor is one: a memory file the
+// program sealed. Anything else named there is left alone.
+std::optional<shell::HandedOver> handed_over_to(const launch::Arguments& arguments) {
+    if (arguments.hand_over.empty()) return std::nullopt;
+    const int state = arguments.hand_over.front();
+    std::optional<std::string> text = launch::read_sealed_hand_over(state, settings::kMaxHandOver);
+    if (!text) return std::nullopt;
+    ::close(state);
+    return shell::HandedOver{std::move(*text), {arguments.hand_over.begin() + 1, arguments.hand_over.end()}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,10 +137,18 @@ int main(int argc, char** argv) {
         places ? std::optional<std::filesystem::path>(places->settings) : std::nullopt;
     if (arguments->command != launch::Command::Run) return run_command(*arguments, path);
 
+    // A run that an earlier one in this process handed over to, as it executed the program anew.
+    std::optional<shell::HandedOver> handed_over = handed_over_to(*arguments);
+
     // One program per settings.json: a second one would overwrite the first one's changes. The
     // lock is held until main returns; without a settings path nothing is stored and nothing locked.
+    // A run handed over to keeps the lock the earlier one held.
     std::optional<settings::InstanceLock> lock;
-    if (path) lock.emplace(*path, settings::runtime_folder(std::getenv("XDG_RUNTIME_DIR"), true));
+    std::vector<int> no_fds;
+    if (path) {
+        lock.emplace(*path, settings::runtime_folder(std::getenv("XDG_RUNTIME_DIR"), true),
+                     handed_over ? handed_over->fds : no_fds);
+    }
     if (lock && lock->state() == settings::InstanceLock::State::Taken) return ask_the_running_one(*lock, *arguments);
     if (lock && lock->state() == settings::InstanceLock::State::Squatted) {
         std::fputs("vesperly: another user holds the lock of this settings.json; running without it, so a second "
@@ -143,7 +167,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    shell::Start start{arguments->background, lock ? lock->listening_fd() : -1, std::nullopt};
+    shell::Start start{arguments->background, lock ? lock->listening_fd() : -1, lock ? lock->descriptors() : no_fds,
+                       std::nullopt, std::move(handed_over)};
     if (arguments->start_action != launch::StartAction::None) start.first_command = knock_for(*arguments);
     if (const auto failure = shell::run_program(shell::WindowOptions{}, start)) {
         std::fprintf(stderr, "%s\n", i18n::tr_fmt("Error: {}", *failure).c_str());

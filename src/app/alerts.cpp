@@ -48,6 +48,11 @@ std::string alarm_time(const alarms::Ring& ring, const i18n::ClockFormat& clock)
     return clock.time_of_day(static_cast<int>(ring.hour), static_cast<int>(ring.minute));
 }
 
+host::Notice alarm_notice(const alarms::Ring& ring, const i18n::ClockFormat& clock) {
+    // TRANSLATORS: a notification's title: the alarm's time of day.
+    return {host::Notice::Kind::Alarm, i18n::tr_fmt("Alarm {}", alarm_time(ring, clock)), ring.label, ring.alarm_id};
+}
+
 }  // namespace
 
 void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
@@ -65,10 +70,7 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
     for (const FinishedTimer& timer : events.finished_timers) {
         desktop.notify({host::Notice::Kind::TimerFinished, timer_summary(timer.label), "", timer.id});
     }
-    for (const alarms::Ring& ring : events.rings_started) {
-        // TRANSLATORS: a notification's title: the alarm's time of day.
-        desktop.notify({host::Notice::Kind::Alarm, i18n::tr_fmt("Alarm {}", alarm_time(ring, clock)), ring.label, ring.alarm_id});
-    }
+    for (const alarms::Ring& ring : events.rings_started) desktop.notify(alarm_notice(ring, clock));
     for (const alarms::Ring& ring : events.rings_missed) {
         desktop.notify({host::Notice::Kind::MissedAlarm, i18n::tr_fmt("Missed alarm {}", alarm_time(ring, clock)),
                         ring.label, ring.alarm_id});
@@ -82,6 +84,13 @@ void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels le
         audio.start_alert(audio.resolve(events.rings_started.front().sound, audio::kAlarmSound), levels.alarm);
     }
     if (events.ringing_ended) audio.stop_alert();
+}
+
+void ring_again(const alarms::AlarmWatch& watch, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
+                const i18n::ClockFormat& clock) {
+    const std::vector<const alarms::Ring*> rings = alarms::ringing(watch);
+    for (const alarms::Ring* ring : rings) desktop.notify(alarm_notice(*ring, clock));
+    if (!rings.empty()) audio.start_alert(audio.resolve(rings.front()->sound, audio::kAlarmSound), levels.alarm);
 }
 
 }  // namespace program

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/bell.h"
 #include "app/clock_events.h"
 #include "audio/audio.h"
 #include "host/desktop.h"
@@ -23,5 +24,11 @@ struct AlertLevels {
 // ring until the last one ends. The texts are in the user's language, times as `clock` writes them.
 void raise_alerts(const ClockEvents& events, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
                   const i18n::ClockFormat& clock);
+
+// The alarms that ring, for a run of the program that takes over from another: their sound starts
+// again, and their notifications are shown again (the earlier ones' buttons answered to the
+// earlier run).
+void ring_again(const alarms::AlarmWatch& watch, audio::Audio& audio, AlertLevels levels, host::Desktop& desktop,
+                const i18n::ClockFormat& clock);
 
 }  // namespace program

@@ -60,6 +60,12 @@ std::unique_ptr<record::VesperlyApp> make_record(diagnostics::FailureLog& failur
     return app;
 }
 
+void reopen_history(record::VesperlyApp& app, std::function<void()> wake) {
+    const std::optional<settings::Places> places = settings::places();
+    app.services.history =
+        focus_history(places ? std::optional<std::filesystem::path>(places->history) : std::nullopt, std::move(wake));
+}
+
 ui::kit::Fonts add_fonts(ImFontAtlas& atlas, float pixels_per_point) {
     ui::kit::Fonts fonts = ui::kit::Fonts::add_to_atlas(atlas, pixels_per_point);
     ImGui::GetIO().FontDefault = fonts.get(ui::kit::Family::Proportional, ui::kit::kBodySize).font;

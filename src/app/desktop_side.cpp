@@ -170,6 +170,42 @@ void DesktopSide::send(const host::Notice& notice) {
     link_.process();
 }
 
+std::vector<std::uint32_t> DesktopSide::shown_with_buttons() const {
+    std::vector<std::uint32_t> ids;
+    if (!on_bus_) return ids;
+    for (const auto& [ticket, shown] : shown_) {
+        if (const std::uint32_t id = on_bus_->notifications.id_of(ticket); id != 0) ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<std::pair<std::string, std::string>> DesktopSide::paused_players() const {
+    if (!on_bus_ || !on_bus_->focus) return {};
+    return on_bus_->focus->players().held();
+}
+
+bool DesktopSide::focus_busy() const {
+    return on_bus_ && on_bus_->focus && (on_bus_->focus->settling() || on_bus_->focus->players().pending() > 0);
+}
+
+void DesktopSide::take_over(const std::vector<std::uint32_t>& shown,
+                            const std::vector<std::pair<std::string, std::string>>& players, bool banners_held) {
+    if (!on_bus_) return;
+    for (const std::uint32_t id : shown) on_bus_->notifications.close_shown(id);
+    if (!players.empty()) focus_on(banners_held).players().hold(players);
+    link_.process();
+}
+
+desktop::FocusAids& DesktopSide::focus_on(bool banners_held) {
+    std::unique_ptr<desktop::FocusAids>& focus = on_bus_->focus;
+    if (!focus) {
+        desktop::NotificationQuiet::Options options;
+        options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
+        focus = std::make_unique<desktop::FocusAids>(*link_.bus(), failures_, options, banners_held);
+    }
+    return *focus;
+}
+
 bool DesktopSide::tray_shown() const { return on_bus_ && on_bus_->tray.registered(); }
 
 bool DesktopSide::choose_sound_file(const std::string& title) {
@@ -255,13 +291,7 @@ void DesktopSide::take_wake_ups(record::VesperlyApp& app, const ProgramClock& cl
 
 host::FocusKept DesktopSide::keep_focus(const host::FocusWanted& wanted) {
     if (!on_bus_) return {wanted.banners_held, false, false};
-    std::unique_ptr<desktop::FocusAids>& focus = on_bus_->focus;
-    if (!focus) {
-        desktop::NotificationQuiet::Options options;
-        options.desktop_entry = desktop::Notifications::Identity{}.desktop_entry;
-        focus = std::make_unique<desktop::FocusAids>(*link_.bus(), failures_, options, wanted.banners_held);
-    }
-    if (focus->keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) link_.process();
+    if (focus_on(wanted.banners_held).keep({wanted.players_paused, wanted.quiet, wanted.quiet_asked})) link_.process();
     if (on_bus_ && !on_bus_->focus->lifting()) {
         for (const host::Notice& notice : std::exchange(held_, {})) send(notice);
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_clock.h"
@@ -21,6 +22,10 @@ class WakeUps;
 
 namespace record {
 class VesperlyApp;
+}
+
+namespace desktop {
+class FocusAids;
 }
 
 namespace program {
@@ -77,6 +82,18 @@ public:
     // Whether a notification whose buttons still work was shown in the last 10 minutes: a program
     // with no window stays for it even with nothing pending.
     bool awaits_answer() const;
+    // The notification service's ids of the notifications shown whose buttons still work, for a run
+    // of the program that takes over on another connection.
+    std::vector<std::uint32_t> shown_with_buttons() const;
+    // The other media players paused for the user's focus, (well-known name, unique name).
+    std::vector<std::pair<std::string, std::string>> paused_players() const;
+    // Whether the focus aids are in the middle of something (calls unanswered, a helper running).
+    bool focus_busy() const;
+    // Takes over from a run that showed those notifications and paused those players: the
+    // notifications are taken away (their buttons answer to that run's connection, which is gone),
+    // and the players are held as paused by this run, to be played again when the work ends.
+    void take_over(const std::vector<std::uint32_t>& shown, const std::vector<std::pair<std::string, std::string>>& players,
+                   bool banners_held);
     // Takes what came from the desktop: the buttons pressed on notifications are applied to the
     // record at once (an alarm snoozed or stopped, a timer restarted); the tray's requests are
     // returned. Also takes away the notifications of alarms that no longer ring, keeps the tray's
@@ -96,6 +113,7 @@ private:
     void close_quiet_alarms(const record::VesperlyApp& app);
     void take_wake_ups(record::VesperlyApp& app, const ProgramClock& clock);
     host::FocusKept focus_kept(bool banners_held) const;
+    desktop::FocusAids& focus_on(bool banners_held);
     void send(const host::Notice& notice);
     void take_settings(record::VesperlyApp& app);
 

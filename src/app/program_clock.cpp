@@ -6,18 +6,16 @@
 
 namespace program {
 
-namespace {
-
 // Seconds since boot, the time asleep included: clocks keep counting across a suspend.
-double boot_seconds() {
+double ProgramClock::boot_seconds() {
     timespec ts{};
     if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-}  // namespace
+ProgramClock::ProgramClock() : ProgramClock(boot_seconds()) {}
 
-ProgramClock::ProgramClock() : start_(boot_seconds()) { read(); }
+ProgramClock::ProgramClock(double origin) : start_(origin) { read(); }
 
 void ProgramClock::read() {
     now_ = std::max(boot_seconds() - start_, now_);

@@ -10,6 +10,13 @@ namespace program {
 class ProgramClock {
 public:
     ProgramClock();
+    // The clock of a run that takes over from an earlier one: its input time goes on from where
+    // that one's was, the boot clock's reading `origin` being its 0.
+    explicit ProgramClock(double origin);
+    // The boot clock's reading (seconds) at which the input time was 0.
+    double origin() const { return start_; }
+    // The boot clock now: seconds since boot, the time asleep included.
+    static double boot_seconds();
     // Reads both clocks for a new step. The local time zone is looked at again once a second, so
     // that a change of the system's zone shows within a second.
     void read();

@@ -35,6 +35,7 @@ public:
     // Something is under way that keep() must be called again for soon (a helper program runs).
     bool settling() const { return quiet_.settling(); }
     const MediaPlayers& players() const { return players_; }
+    MediaPlayers& players() { return players_; }
 
 private:
     MediaPlayers players_;

@@ -1,5 +1,6 @@
 #include "desktop/instance_door.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -148,12 +149,20 @@ struct InstanceDoor::Caller {
     }
 };
 
-InstanceDoor::InstanceDoor(int listening_fd, std::function<void()> wake)
-    : wake_(std::move(wake)), poke_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+InstanceDoor::InstanceDoor(int listening_fd, std::function<void()> wake, std::vector<Handed> callers)
+    : wake_(std::move(wake)), poke_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), handed_(std::move(callers)) {
     if (listening_fd >= 0 && poke_.valid()) thread_ = std::thread([this, listening_fd] { serve(listening_fd); });
 }
 
-InstanceDoor::~InstanceDoor() {
+InstanceDoor::~InstanceDoor() { stop(); }
+
+std::vector<InstanceDoor::Handed> InstanceDoor::hand_over() {
+    handing_over_ = true;
+    stop();
+    return std::exchange(handed_, {});
+}
+
+void InstanceDoor::stop() {
     if (!thread_.joinable()) return;
     stop_ = true;
     const std::uint64_t one = 1;
@@ -239,17 +248,9 @@ void InstanceDoor::serve(int listening_fd) {
         if (wake_) wake_();
     };
 
-    // Reads what the caller sent: its request while it is heard, nothing after that (a hang-up).
-    const auto hear = [&](Caller& c) {
-        char buffer[kMaxRequest];
-        const std::size_t room = c.stage == Caller::Stage::Hearing ? kMaxRequest - c.heard.size() : sizeof buffer;
-        const ssize_t got = ::recv(c.fd.get(), buffer, room, MSG_DONTWAIT);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (got <= 0 || c.stage != Caller::Stage::Hearing) {
-            c.gone = true;
-            return;
-        }
-        c.heard.append(buffer, static_cast<std::size_t>(got));
+    // What the caller said: its request, once the line is whole.
+    const auto take_heard = [&](Caller& c, std::string_view said) {
+        c.heard.append(said);
         const std::size_t end = c.heard.find('\n');
         if (end == std::string::npos) {
             if (c.heard.size() >= kMaxRequest) c.gone = true;
@@ -262,6 +263,54 @@ void InstanceDoor::serve(int listening_fd) {
             return;
         }
         begin(c, *request);
+    };
+
+    // Reads what the caller sent: its request while it is heard, nothing after that (a hang-up).
+    const auto hear = [&](Caller& c) {
+        char buffer[kMaxRequest];
+        const std::size_t room = c.stage == Caller::Stage::Hearing ? kMaxRequest - c.heard.size() : sizeof buffer;
+        const ssize_t got = ::recv(c.fd.get(), buffer, room, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (got <= 0 || c.stage != Caller::Stage::Hearing) {
+            c.gone = true;
+            return;
+        }
+        take_heard(c, std::string_view(buffer, static_cast<std::size_t>(got)));
+    };
+
+    // The callers an earlier door handed over, heard again from what they said; one that had its
+    // answer only gets the rest of it.
+    const auto take_handed = [&] {
+        for (Handed& h : std::exchange(handed_, {})) {
+            if (!h.fd.valid() || !same_user(h.fd.get())) continue;
+            ::fcntl(h.fd.get(), F_SETFD, FD_CLOEXEC);
+            ::fcntl(h.fd.get(), F_SETFL, ::fcntl(h.fd.get(), F_GETFL) | O_NONBLOCK);
+            Caller c;
+            c.serial = next_serial_++;
+            c.fd = std::move(h.fd);
+            c.deadline = Clock::now() + kHearing;
+            c.unsent = std::move(h.unsent);
+            c.last_line = std::move(h.last_line);
+            if (h.answered) {
+                c.stage = Caller::Stage::Command;
+                c.heard = std::move(h.heard);
+                c.hang_up_when_sent = true;
+                c.send_some();
+            } else {
+                take_heard(c, h.heard);
+            }
+            if (!c.gone) callers.push_back(std::move(c));
+        }
+    };
+
+    // Hands every caller over as it stands, once those whose answer is ready have it.
+    const auto hand_over_callers = [&] {
+        pass_on();
+        for (Caller& c : callers) {
+            if (c.gone) continue;
+            handed_.push_back({std::move(c.fd), std::move(c.heard), std::move(c.unsent), std::move(c.last_line),
+                               c.hang_up_when_sent});
+        }
     };
 
     // Takes every caller that is there; one of another user is hung up on at once.
@@ -290,6 +339,7 @@ void InstanceDoor::serve(int listening_fd) {
         }
     };
 
+    take_handed();
     std::vector<pollfd> watched;
     for (;;) {
         watched.assign({{listening_fd, POLLIN, 0}, {poke_.get(), POLLIN, 0}});
@@ -305,7 +355,10 @@ void InstanceDoor::serve(int listening_fd) {
             if (errno == EINTR) continue;
             return;
         }
-        if (stop_) return;
+        if (stop_) {
+            if (handing_over_) hand_over_callers();
+            return;
+        }
         if (watched[1].revents != 0) {
             std::uint64_t count = 0;
             if (::read(poke_.get(), &count, sizeof count) < 0) {

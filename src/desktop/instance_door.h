@@ -54,11 +54,27 @@ public:
         Now,        // a caller waits for it (or a new follower for its first line)
     };
 
+    // A caller as it stands when the door is handed over to another run of the program in this
+    // process: what it said so far, what it is still to get, the status line it got last, and
+    // whether it has had its answer (it then only gets what is unsent).
+    struct Handed {
+        io::FileHandle fd;
+        std::string heard;
+        std::string unsent;
+        std::string last_line;
+        bool answered = false;
+    };
+
     // `listening_fd` is the instance lock's socket; it stays the lock's and must outlive the door.
-    InstanceDoor(int listening_fd, std::function<void()> wake);
+    // `callers` are those an earlier door handed over: each is heard again from what it said.
+    InstanceDoor(int listening_fd, std::function<void()> wake, std::vector<Handed> callers = {});
     ~InstanceDoor();
     InstanceDoor(const InstanceDoor&) = delete;
     InstanceDoor& operator=(const InstanceDoor&) = delete;
+
+    // Stops serving (later callers wait in the socket's queue) and hands over every caller: those
+    // whose answer was ready have it sent first.
+    std::vector<Handed> hand_over();
 
     // The commands that came since the last call, in order; each caller is answered now.
     std::vector<Command> take_commands();
@@ -76,10 +92,13 @@ private:
     struct Caller;
     struct Shared;
     void serve(int listening_fd);
+    void stop();
 
     std::function<void()> wake_;
     io::FileHandle poke_;  // an eventfd: the main loop has something for the thread, or it stops
     std::atomic<bool> stop_{false};
+    bool handing_over_ = false;  // set before the thread stops
+    std::vector<Handed> handed_;  // in: callers to take at the start; out: those handed over
     std::atomic<bool> status_asked_{false};
     std::atomic<std::size_t> followers_{0};
     std::mutex mutex_;

@@ -128,6 +128,18 @@ std::vector<std::string> MediaPlayers::paused() const {
     return owners;
 }
 
+std::vector<std::pair<std::string, std::string>> MediaPlayers::held() const {
+    std::vector<std::pair<std::string, std::string>> players;
+    for (const Paused& p : paused_) players.emplace_back(p.name, p.owner);
+    return players;
+}
+
+void MediaPlayers::hold(const std::vector<std::pair<std::string, std::string>>& players) {
+    holding_ = true;
+    ++round_;
+    for (const auto& [name, owner] : players) paused_.push_back({name, owner});
+}
+
 std::size_t MediaPlayers::pending() const {
     return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.answered; }));
 }

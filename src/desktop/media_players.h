@@ -40,6 +40,11 @@ public:
     bool holding() const { return holding_; }
     // The players paused now, by the unique name of their connection.
     std::vector<std::string> paused() const;
+    // The same with their well-known names, (name, unique name), for a run of the program that
+    // takes over on another connection; held() there holds them as paused by it, to be played
+    // again by resume_paused().
+    std::vector<std::pair<std::string, std::string>> held() const;
+    void hold(const std::vector<std::pair<std::string, std::string>>& players);
     // Calls sent whose answer has not come yet.
     std::size_t pending() const;
 

@@ -152,6 +152,11 @@ void Notifications::close(std::uint64_t ticket) {
     call_close(id);
 }
 
+std::uint32_t Notifications::id_of(std::uint64_t ticket) const {
+    const auto shown = std::find_if(tickets_.begin(), tickets_.end(), [&](const auto& t) { return t.second == ticket; });
+    return shown != tickets_.end() ? shown->first : 0;
+}
+
 void Notifications::call_close(std::uint32_t id) {
     Call& call = calls_.emplace_back();
     call.owner = this;

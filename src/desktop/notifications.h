@@ -73,6 +73,11 @@ public:
     std::vector<NotificationEvent> take_events();
     // Calls sent whose answer has not come yet.
     std::size_t pending() const;
+    // The service's ids of the notifications it shows, by ticket, for a run of the program that
+    // takes over on another connection.
+    std::uint32_t id_of(std::uint64_t ticket) const;
+    // Takes away a notification that another connection of the program's showed, by its id.
+    void close_shown(std::uint32_t id) { call_close(id); }
 
 private:
     struct Call;

@@ -20,4 +20,12 @@ void FailureLog::failed(const std::string& what, const std::string& why) {
 
 void FailureLog::succeeded(const std::string& what) { told_.erase(what); }
 
+std::vector<std::pair<std::string, std::string>> FailureLog::told() const {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& [what, whys] : told_) {
+        for (const std::string& why : whys) all.emplace_back(what, why);
+    }
+    return all;
+}
+
 }  // namespace diagnostics

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace diagnostics {
 
@@ -25,6 +27,11 @@ public:
 
     void failed(const std::string& what, const std::string& why);
     void succeeded(const std::string& what);
+
+    // The failures told and not succeeded since, as (what, why): another run of the program that
+    // takes over from this one knows them as told.
+    std::vector<std::pair<std::string, std::string>> told() const;
+    void know_told(const std::string& what, const std::string& why) { told_[what].insert(why); }
 
 private:
     Sink sink_;

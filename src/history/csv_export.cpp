@@ -20,6 +20,7 @@
 
 #include "history/csv.h"
 #include "i18n/text.h"
+#include "io/descriptors.h"
 #include "io/file_handle.h"
 
 namespace history {
@@ -98,15 +99,6 @@ std::optional<fs::path> home_folder(const Environment& environment) {
     return std::nullopt;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Removes a file on destruction unless released: the unfinished export.
 class RemoveUnlessKept {
@@ -140,11 +132,11 @@ void write_rows(Store& store, int fd, const fs::path& file) {
         if (!ok) return;
         append_csv_row(chunk, row);
         if (chunk.size() >= kFlushAt) {
-            ok = write_all(fd, chunk);
+            ok = io::write_all(fd, chunk);
             chunk.clear();
         }
     });
-    if (!ok || !write_all(fd, chunk)) fail(N_("Could not write {path}: {reason}"), file);
+    if (!ok || !io::write_all(fd, chunk)) fail(N_("Could not write {path}: {reason}"), file);
 }
 
 // Gives the finished file its name without replacing anything; returns the name taken.

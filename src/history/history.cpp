@@ -69,6 +69,9 @@ public:
     }
     void retry() { write_kept(); }
 
+    // The phases not written yet, for another run to keep; they are not tried again here.
+    std::vector<PhaseRow> take_kept() { return std::exchange(kept_, {}); }
+
     // The end of the run: a last try, and what is lost said.
     void finish() {
         if (kept_.empty()) return;
@@ -192,12 +195,25 @@ History::History(Options options, Patience patience)
       thread_([this] { run(); }) {}
 
 History::~History() {
+    if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
     thread_.join();
+}
+
+std::vector<PhaseRow> History::hand_over() {
+    if (!thread_.joinable()) return {};
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        handing_over_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    return std::exchange(handed_, {});
 }
 
 void History::push(Task task) {
@@ -283,6 +299,15 @@ void History::serve() {
                 }
             } else {
                 wake_.wait(lock, has_work);
+            }
+            if (handing_over_) {
+                // What is kept, then what waits, oldest first.
+                handed_ = keeper.take_kept();
+                for (Task& waiting : tasks_) {
+                    if (auto* row = std::get_if<PhaseRow>(&waiting)) handed_.push_back(std::move(*row));
+                }
+                tasks_.clear();
+                return;
             }
             if (tasks_.empty()) break;  // stopping, with nothing left to write
             // Rows that came together are written together, in one transaction.

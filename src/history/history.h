@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "clocks/wall_time.h"
 #include "history/environment.h"
@@ -60,6 +61,11 @@ public:
     History(const History&) = delete;
     History& operator=(const History&) = delete;
 
+    // Stops the thread without a last try of the file, and gives back the finished phases it has
+    // not written (kept or not yet looked at), oldest first, for another run of the program to
+    // keep; nothing is said to be lost. The history takes nothing more after it.
+    std::vector<PhaseRow> hand_over();
+
     // Keeps one finished phase.
     void append(PhaseRow row);
     // Asks for a new summary of the history for the local day of `now`.
@@ -98,6 +104,8 @@ private:
     std::condition_variable wake_;
     std::deque<Task> tasks_;
     bool stopping_ = false;
+    bool handing_over_ = false;
+    std::vector<PhaseRow> handed_;  // what hand_over() gives back, once the thread has stopped
     // Results, under the mutex. The sums, which take_summary makes the window's texts of; no sums
     // when history is off or could not be read.
     struct Summed {

@@ -60,6 +60,13 @@ private:
     bool is_open(const pomodoro::Pomodoro& p) const;
 
     std::optional<Open> open_;
+
+public:
+    // What it remembers (the phase that runs, and since when), for another run of the program to
+    // go on from.
+    using Noted = Open;
+    const std::optional<Noted>& noted() const { return open_; }
+    void go_on_from(std::optional<Noted> noted) { open_ = std::move(noted); }
 };
 
 }  // namespace history

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <system_error>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <utf8proc.h>
 
@@ -50,6 +53,22 @@ private:
 
 bool is_help(std::string_view word) { return word == "--help" || word == "-h"; }
 
+// "5,6,9": descriptors, each a number as the program writes it (no sign, no leading zero).
+std::optional<std::vector<int>> descriptors(std::string_view list) {
+    std::vector<int> fds;
+    while (true) {
+        const std::string_view number = list.substr(0, list.find(','));
+        int fd = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), fd);
+        const bool plain = !number.empty() && (number == "0" || number.front() != '0');
+        if (error != std::errc() || end != number.data() + number.size() || !plain || fd < 0) return std::nullopt;
+        if (fds.size() == kMaxHandedFds) return std::nullopt;
+        fds.push_back(fd);
+        if (number.size() == list.size()) return fds;
+        list.remove_prefix(number.size() + 1);
+    }
+}
+
 // The options of a plain start: --background, or one of the desktop entry's actions (which show
 // the window, so they do not go with --background).
 bool parse_run(Words& words, std::string_view first, Arguments& parsed) {
@@ -58,6 +77,10 @@ bool parse_run(Words& words, std::string_view first, Arguments& parsed) {
             parsed.help = true;
         } else if (word == "--background") {
             parsed.background = true;
+        } else if (word.starts_with(kHandOverOption) && parsed.hand_over.empty()) {
+            std::optional<std::vector<int>> fds = descriptors(word.substr(kHandOverOption.size()));
+            if (!fds) return false;
+            parsed.hand_over = std::move(*fds);
         } else if (const std::optional<StartAction> action = look_up(kStartActions, word)) {
             if (parsed.start_action != StartAction::None && parsed.start_action != *action) return false;
             parsed.start_action = *action;
@@ -66,6 +89,7 @@ bool parse_run(Words& words, std::string_view first, Arguments& parsed) {
         }
         if (words.done()) break;
     }
+    if (!parsed.hand_over.empty() && !parsed.background) return false;
     return !(parsed.background && parsed.start_action != StartAction::None);
 }
 

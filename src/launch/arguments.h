@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace launch {
 
@@ -42,9 +45,18 @@ struct Arguments {
     StatusForm form = StatusForm::Text;  // status
     bool follow = false;                 // status: a new line at each change, until the program ends
     PomodoroAction pomodoro = PomodoroAction::Start;
+    // run in the background: the descriptors an earlier run of this program in this process handed
+    // over as it executed the program anew (kHandOverOption), the hand-over's own first. Only the
+    // program passes it; the usage does not name it.
+    std::vector<int> hand_over;
 
     bool operator==(const Arguments&) const = default;
 };
+
+// How the program passes the descriptors it hands over to itself: "--hand-over=5,6,9", with at most
+// kMaxHandedFds of them.
+inline constexpr std::string_view kHandOverOption = "--hand-over=";
+inline constexpr std::size_t kMaxHandedFds = 256;
 
 // The ways to start the program, one line each, as the usage message lists them.
 inline constexpr std::array<const char*, 4> kSynopses = {

@@ -1,5 +1,9 @@
 #include "launch/quit_signals.h"
 
+#include "io/descriptors.h"
+
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -28,9 +32,32 @@ void on_quit_signal(int) {
     errno = saved;
 }
 
+bool is_eventfd(int fd) { return io::descriptor_target(fd) == "anon_inode:[eventfd]"; }
+
 }  // namespace
 
-QuitSignals::QuitSignals() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+QuitSignals::QuitSignals() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { listen(); }
+
+QuitSignals::QuitSignals(int inherited) {
+    if (inherited >= 0 && is_eventfd(inherited)) {
+        fd_ = io::FileHandle(inherited);
+        ::fcntl(fd_.get(), F_SETFD, FD_CLOEXEC);
+    } else {
+        fd_ = io::FileHandle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    }
+    listen();
+    const sigset_t held = signal_set();
+    ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+sigset_t QuitSignals::signal_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kQuitSignals) sigaddset(&set, signal);
+    return set;
+}
+
+void QuitSignals::listen() {
     if (!fd_.valid()) return;
     signal_fd.store(fd_.get());
     struct sigaction action {};

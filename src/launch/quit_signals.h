@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include "io/file_handle.h"
 
 namespace launch {
@@ -11,7 +13,15 @@ namespace launch {
 class QuitSignals {
 public:
     QuitSignals();
+    // The same for a run that an earlier run of the program in this process handed over to: its
+    // descriptor `inherited` (an eventfd; a new one when it is not) still holds a signal that came
+    // before the program was executed anew, and those that came since (held back, see
+    // signal_set) come now.
+    explicit QuitSignals(int inherited);
     ~QuitSignals();
+
+    // SIGTERM, SIGHUP and SIGINT.
+    static sigset_t signal_set();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
@@ -22,6 +32,8 @@ public:
     bool take();
 
 private:
+    void listen();
+
     io::FileHandle fd_;
 };
 

@@ -16,6 +16,7 @@ constexpr std::array<std::string_view, 4> kSceneNames = {"Visualizer", "Zen", "G
 constexpr std::array<std::string_view, 2> kFocusStyleNames = {"Pomodoro", "Flowtime"};
 constexpr std::array<std::string_view, 3> kSceneAnimationNames = {"Always", "WhileRunning", "Never"};
 constexpr std::array<std::string_view, 4> kTimerStateNames = {"Idle", "Running", "Paused", "Finished"};
+constexpr std::array<std::string_view, 4> kTimerFilterNames = {"All", "Active", "Idle", "Finished"};
 
 // A value outside the enumeration (only possible through a cast) is named as the first one, so that
 // a written document always reads back.
@@ -42,6 +43,7 @@ std::string_view enum_name(pomodoro::SceneId value) { return name_in(kSceneNames
 std::string_view enum_name(pomodoro::FocusStyle value) { return name_in(kFocusStyleNames, value); }
 std::string_view enum_name(pomodoro::SceneAnimation value) { return name_in(kSceneAnimationNames, value); }
 std::string_view enum_name(model::TimerState value) { return name_in(kTimerStateNames, value); }
+std::string_view enum_name(model::TimerFilter value) { return name_in(kTimerFilterNames, value); }
 
 template <>
 std::optional<pomodoro::Activity> enum_from_name(std::string_view name) {
@@ -70,6 +72,10 @@ std::optional<pomodoro::SceneAnimation> enum_from_name(std::string_view name) {
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name) {
     return value_in<model::TimerState>(kTimerStateNames, name);
+}
+template <>
+std::optional<model::TimerFilter> enum_from_name(std::string_view name) {
+    return value_in<model::TimerFilter>(kTimerFilterNames, name);
 }
 
 }  // namespace settings

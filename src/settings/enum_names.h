@@ -16,6 +16,7 @@ std::string_view enum_name(pomodoro::SceneId value);
 std::string_view enum_name(pomodoro::FocusStyle value);
 std::string_view enum_name(pomodoro::SceneAnimation value);
 std::string_view enum_name(model::TimerState value);
+std::string_view enum_name(model::TimerFilter value);
 
 // The value stored under a name; the match is exact (same capitals, no surrounding space).
 template <typename Enum>
@@ -34,5 +35,7 @@ std::optional<pomodoro::FocusStyle> enum_from_name(std::string_view name);
 std::optional<pomodoro::SceneAnimation> enum_from_name(std::string_view name);
 template <>
 std::optional<model::TimerState> enum_from_name(std::string_view name);
+template <>
+std::optional<model::TimerFilter> enum_from_name(std::string_view name);
 
 }  // namespace settings

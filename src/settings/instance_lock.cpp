@@ -1,6 +1,8 @@
 #include "settings/instance_lock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -87,6 +89,38 @@ std::optional<DoorAddress> DoorAddress::file(const fs::path& path) {
     return door;
 }
 
+namespace {
+
+// Whether `fd` is a Unix stream socket that listens at `door`.
+bool listens_at(int fd, const DoorAddress& door) {
+    int domain = 0;
+    int type = 0;
+    int listening = 0;
+    socklen_t size = sizeof domain;
+    if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) return false;
+    size = sizeof type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return false;
+    size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0) return false;
+    sockaddr_un bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0 || length != door.length) return false;
+    return std::memcmp(&bound, &door.address, length) == 0;
+}
+
+// Whether `fd` is the lock file at `path`, held (or to be had) with flock.
+bool holds_lock_file(int fd, const fs::path& path) {
+    struct stat open_file {};
+    struct stat named {};
+    if (::fstat(fd, &open_file) != 0 || ::lstat(path.c_str(), &named) != 0 || !S_ISREG(open_file.st_mode) ||
+        open_file.st_dev != named.st_dev || open_file.st_ino != named.st_ino) {
+        return false;
+    }
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+}  // namespace
+
 std::optional<uid_t> listener_of(const DoorAddress& door) {
     const io::FileHandle fd = new_socket();
     if (!fd.valid() || ::connect(fd.get(), door.get(), door.length) != 0) return std::nullopt;
@@ -119,7 +153,49 @@ std::vector<DoorAddress> InstanceLock::doors_for(const fs::path& document, const
     return doors;
 }
 
-InstanceLock::InstanceLock(const fs::path& document, const std::optional<fs::path>& runtime) : socket_(new_socket()) {
+InstanceLock::InstanceLock(const fs::path& document, const std::optional<fs::path>& runtime) { take(document, runtime); }
+
+InstanceLock::InstanceLock(const fs::path& document, const std::optional<fs::path>& runtime, std::vector<int>& inherited) {
+    if (!keep_inherited(document, runtime, inherited)) take(document, runtime);
+}
+
+// Among the descriptors inherited, the socket that listens at this document's door (and, for the
+// runtime folder's, the lock file held beside it).
+bool InstanceLock::keep_inherited(const fs::path& document, const std::optional<fs::path>& runtime,
+                                  std::vector<int>& inherited) {
+    const std::string name = name_for(document);
+    std::vector<DoorAddress> doors{DoorAddress::abstract(name)};
+    const fs::path socket_file = runtime ? socket_file_in(*runtime, name) : fs::path();
+    if (runtime) {
+        if (std::optional<DoorAddress> file = DoorAddress::file(socket_file)) doors.push_back(*file);
+    }
+    const auto socket = std::find_if(inherited.begin(), inherited.end(), [&](int fd) {
+        return std::any_of(doors.begin(), doors.end(), [&](const DoorAddress& door) { return listens_at(fd, door); });
+    });
+    if (socket == inherited.end()) return false;
+    const bool in_runtime_folder = !listens_at(*socket, doors.front());
+    auto lock_file = inherited.end();
+    if (in_runtime_folder) {
+        lock_file = std::find_if(inherited.begin(), inherited.end(),
+                                 [&](int fd) { return holds_lock_file(fd, socket_file.native() + ".lock"); });
+        if (lock_file == inherited.end()) return false;
+    }
+    door_ = listens_at(*socket, doors.front()) ? doors.front() : doors.back();
+    socket_ = io::FileHandle(*socket);
+    ::fcntl(socket_.get(), F_SETFD, FD_CLOEXEC);
+    ::fcntl(socket_.get(), F_SETFL, ::fcntl(socket_.get(), F_GETFL) | O_NONBLOCK);  // as new_socket() makes it
+    if (in_runtime_folder) {
+        lock_file_ = io::FileHandle(*lock_file);
+        ::fcntl(lock_file_.get(), F_SETFD, FD_CLOEXEC);
+        socket_file_ = socket_file;
+    }
+    std::erase_if(inherited, [&](int fd) { return fd == socket_.get() || fd == lock_file_.get(); });
+    state_ = State::Held;
+    return true;
+}
+
+void InstanceLock::take(const fs::path& document, const std::optional<fs::path>& runtime) {
+    socket_ = new_socket();
     if (!socket_.valid()) {
         error_ = errno;
         return;
@@ -180,6 +256,14 @@ void InstanceLock::take_in_runtime_folder(const std::string& name, const fs::pat
     }
     socket_file_ = socket_file;
     state_ = State::Held;
+}
+
+std::vector<int> InstanceLock::descriptors() const {
+    std::vector<int> fds;
+    for (const io::FileHandle* held : {&socket_, &lock_file_}) {
+        if (held->valid()) fds.push_back(held->get());
+    }
+    return fds;
 }
 
 InstanceLock::~InstanceLock() {

@@ -60,6 +60,12 @@ public:
 
     // `runtime` is runtime_folder(..., true), if there is one.
     InstanceLock(const std::filesystem::path& document, const std::optional<std::filesystem::path>& runtime);
+    // The same for a run that an earlier run of the program in this process handed over to: the
+    // lock it held is among the descriptors `inherited` (its socket, and in the runtime folder its
+    // lock file too) and is kept from there, with no moment where another start could take it;
+    // those kept leave the list. When it is not there, the lock is taken as a start takes it.
+    InstanceLock(const std::filesystem::path& document, const std::optional<std::filesystem::path>& runtime,
+                 std::vector<int>& inherited);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
@@ -70,6 +76,9 @@ public:
     // The listening socket while the lock is held, -1 otherwise: a later start of the program can
     // reach the running one through it.
     int listening_fd() const { return socket_.get(); }
+    // The descriptors that hold the lock (the socket, and in the runtime folder the lock file), for
+    // a run of the program that takes over from this one in the same process.
+    std::vector<int> descriptors() const;
     // Where the holder's door is, while the lock is held or taken.
     const DoorAddress& door() const { return door_; }
 
@@ -82,6 +91,9 @@ public:
                                               const std::optional<std::filesystem::path>& runtime);
 
 private:
+    void take(const std::filesystem::path& document, const std::optional<std::filesystem::path>& runtime);
+    bool keep_inherited(const std::filesystem::path& document, const std::optional<std::filesystem::path>& runtime,
+                        std::vector<int>& inherited);
     void take_in_runtime_folder(const std::string& name, const std::filesystem::path& folder);
 
     io::FileHandle socket_;

@@ -15,6 +15,7 @@
 #include "model/alarm.h"
 #include "model/timer.h"
 #include "pomodoro/records.h"
+#include "settings/hand_over.h"
 #include "settings/settings.h"
 
 namespace settings::members {
@@ -95,6 +96,74 @@ constexpr auto of(std::type_identity<pomodoro::PomodoroConfig>) {
     return table({"work_secs", "short_break_secs", "long_break_secs", "rounds_before_long"}, 0b1111,
                  &PomodoroConfig::work_secs, &PomodoroConfig::short_break_secs, &PomodoroConfig::long_break_secs,
                  &PomodoroConfig::rounds_before_long);
+}
+
+// The objects of a hand-over (hand_over.h): every member is required.
+
+constexpr auto of(std::type_identity<model::Lap>) {
+    return table({"split_secs", "elapsed_secs"}, 0b11, &model::Lap::split_secs, &model::Lap::elapsed_secs);
+}
+
+constexpr auto of(std::type_identity<clocks::WallTime>) {
+    return table({"unix_secs", "local_secs"}, 0b11, &clocks::WallTime::unix_secs, &clocks::WallTime::local_secs);
+}
+
+constexpr auto of(std::type_identity<HandedRing>) {
+    return table({"alarm_id", "hour", "minute", "label", "snoozed", "at", "snoozed_until", "sound", "ring_minutes",
+                  "snooze_minutes"},
+                 0b1111111111, &HandedRing::alarm_id, &HandedRing::hour, &HandedRing::minute, &HandedRing::label,
+                 &HandedRing::snoozed, &HandedRing::at, &HandedRing::snoozed_until, &HandedRing::sound,
+                 &HandedRing::ring_minutes, &HandedRing::snooze_minutes);
+}
+
+constexpr auto of(std::type_identity<RungDay>) {
+    return table({"alarm_id", "day"}, 0b11, &RungDay::alarm_id, &RungDay::day);
+}
+
+constexpr auto of(std::type_identity<HandedPhase>) {
+    return table({"activity", "phase", "planned_secs", "started"}, 0b1111, &HandedPhase::activity,
+                 &HandedPhase::phase, &HandedPhase::planned_secs, &HandedPhase::started);
+}
+
+constexpr auto of(std::type_identity<HandedRow>) {
+    return table({"activity", "phase", "started", "ended", "local_date", "planned_secs", "ran_secs", "skipped"},
+                 0b11111111, &HandedRow::activity, &HandedRow::phase, &HandedRow::started, &HandedRow::ended,
+                 &HandedRow::local_date, &HandedRow::planned_secs, &HandedRow::ran_secs, &HandedRow::skipped);
+}
+
+constexpr auto of(std::type_identity<HandedCaller>) {
+    return table({"fd", "heard", "unsent", "last_line", "answered"}, 0b11111, &HandedCaller::fd,
+                 &HandedCaller::heard, &HandedCaller::unsent, &HandedCaller::last_line, &HandedCaller::answered);
+}
+
+constexpr auto of(std::type_identity<HandedPlayer>) {
+    return table({"name", "owner"}, 0b11, &HandedPlayer::name, &HandedPlayer::owner);
+}
+
+constexpr auto of(std::type_identity<ToldFailure>) {
+    return table({"what", "why"}, 0b11, &ToldFailure::what, &ToldFailure::why);
+}
+
+constexpr auto of(std::type_identity<HandOver>) {
+    return table({"settings", "clock_origin", "last_frame_time", "tick_accumulator", "last_save_time",
+                  "stopwatch_running", "stopwatch_elapsed", "laps", "last_wall", "rung", "rings", "snoozes_to_tell",
+                  "running_phase",
+                  "unwritten_phases", "timer_search", "timer_filter", "new_timer_label", "new_timer_hours",
+                  "new_timer_minutes", "new_timer_seconds", "new_timer_sound", "new_alarm_label", "new_alarm_hour",
+                  "new_alarm_minute", "new_alarm_days", "new_alarm_sound", "new_alarm_snooze_minutes",
+                  "new_alarm_ring_minutes", "focus_players_paused", "focus_quiet", "quiet_available", "quit_fd",
+                  "callers", "notifications", "paused_players", "told"},
+                 (1ull << 36) - 1, &HandOver::settings, &HandOver::clock_origin, &HandOver::last_frame_time,
+                 &HandOver::tick_accumulator, &HandOver::last_save_time, &HandOver::stopwatch_running,
+                 &HandOver::stopwatch_elapsed, &HandOver::laps, &HandOver::last_wall, &HandOver::rung,
+                 &HandOver::rings, &HandOver::snoozes_to_tell, &HandOver::running_phase, &HandOver::unwritten_phases, &HandOver::timer_search,
+                 &HandOver::timer_filter, &HandOver::new_timer_label, &HandOver::new_timer_hours,
+                 &HandOver::new_timer_minutes, &HandOver::new_timer_seconds, &HandOver::new_timer_sound,
+                 &HandOver::new_alarm_label, &HandOver::new_alarm_hour, &HandOver::new_alarm_minute,
+                 &HandOver::new_alarm_days, &HandOver::new_alarm_sound, &HandOver::new_alarm_snooze_minutes,
+                 &HandOver::new_alarm_ring_minutes, &HandOver::focus_players_paused, &HandOver::focus_quiet,
+                 &HandOver::quiet_available, &HandOver::quit_fd, &HandOver::callers, &HandOver::notifications, &HandOver::paused_players,
+                 &HandOver::told);
 }
 
 // The objects of the document: the types that have a table.

@@ -16,6 +16,7 @@
 #include <locale.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +28,7 @@
 
 #include "settings/document.h"
 #include "settings/enum_names.h"
+#include "settings/hand_over.h"
 #include "settings/members.h"
 
 namespace settings {
@@ -80,9 +82,10 @@ std::string_view number_text(od::value& value) {
     return is_json_number(token) ? token : std::string_view();
 }
 
-// A JSON number rounded to single precision; magnitudes beyond the float range become the largest
-// float of that sign rather than an infinity, which JSON could not write back.
-float float_from_text(std::string_view text) {
+// A JSON number rounded to single (or double) precision; magnitudes beyond the range become the
+// largest number of that sign rather than an infinity, which JSON could not write back.
+template <std::floating_point Number>
+Number number_from_text(std::string_view text) {
     struct FreeLocale {
         void operator()(locale_t locale) const { ::freelocale(locale); }
     };
@@ -91,8 +94,13 @@ float float_from_text(std::string_view text) {
         ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr)));
     if (!c_locale) throw std::bad_alloc();
     const std::string terminated(text);
-    const float value = ::strtof_l(terminated.c_str(), nullptr, c_locale.get());
-    if (std::isinf(value)) return std::copysign(std::numeric_limits<float>::max(), value);
+    Number value = 0;
+    if constexpr (std::is_same_v<Number, float>) {
+        value = ::strtof_l(terminated.c_str(), nullptr, c_locale.get());
+    } else {
+        value = ::strtod_l(terminated.c_str(), nullptr, c_locale.get());
+    }
+    if (std::isinf(value)) return std::copysign(std::numeric_limits<Number>::max(), value);
     return value;
 }
 
@@ -116,13 +124,24 @@ bool read_value(od::value& value, T& out) {
 
 bool read_value(od::value& value, std::int64_t& out) { return !value.get_int64().get(out); }
 
+bool read_value(od::value& value, std::int32_t& out) {
+    std::int64_t number = 0;
+    if (value.get_int64().get(number) || number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    out = static_cast<std::int32_t>(number);
+    return true;
+}
+
 // Any JSON number, whatever its size.
-bool read_value(od::value& value, float& out) {
+template <std::floating_point Number>
+bool read_value(od::value& value, Number& out) {
     od::json_type type{};
     if (value.type().get(type) || type != od::json_type::number) return false;
     const std::string_view text = number_text(value);
     if (text.empty()) return false;
-    out = float_from_text(text);
+    out = number_from_text<Number>(text);
     return true;
 }
 
@@ -237,6 +256,20 @@ bool read_value(od::value& value, std::array<T, N>& out, int depth) {
     return true;
 }
 
+// A value that may be missing: null, or the value.
+template <typename T>
+bool read_value(od::value& value, std::optional<T>& out, int depth) {
+    bool null = false;
+    if (!value.is_null().get(null) && null) {
+        out.reset();
+        return true;
+    }
+    T item{};
+    if (!read_value(value, item, depth)) return false;
+    out = std::move(item);
+    return true;
+}
+
 template <typename T>
 bool read_value(od::value& value, std::vector<T>& out, int depth) {
     std::vector<T> items;
@@ -288,7 +321,11 @@ std::optional<Settings> read_document(std::string_view text) {
     return read_document(std::move(copy));
 }
 
-std::optional<Settings> read_document(std::string&& text) try {
+namespace {
+
+// A whole text that holds one object of the document's kind, and nothing else.
+template <typename Record>
+std::optional<Record> read_whole(std::string&& text) try {
     // The document never starts with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     const std::size_t length = text.size();
@@ -300,15 +337,25 @@ std::optional<Settings> read_document(std::string&& text) try {
     if (parser.iterate(text.data(), length, text.size()).get(document) || document.get_object().get(top)) {
         return std::nullopt;
     }
-    Settings settings;
+    Record record;
     constexpr int kTop = 1;
-    if (!read_record(top, settings, kTop)) return std::nullopt;
+    if (!read_record(top, record, kTop)) return std::nullopt;
     // Nothing but white space may follow the object.
     const char* rest = nullptr;
     if (document.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) return std::nullopt;
-    return settings;
+    return record;
 } catch (...) {
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Settings> read_document(std::string&& text) { return read_whole<Settings>(std::move(text)); }
+
+std::optional<HandOver> read_hand_over(std::string&& text) {
+    if (text.size() > kMaxHandOver) return std::nullopt;
+    text.reserve(text.size() + kReadSlack);
+    return read_whole<HandOver>(std::move(text));
 }
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "settings/document.h"
 #include "settings/enum_names.h"
+#include "settings/hand_over.h"
 #include "settings/members.h"
 
 namespace settings {
@@ -85,12 +87,13 @@ private:
     std::vector<std::size_t> counts_;  // members or elements so far, per open bracket
 };
 
-// The shortest decimal that reads back as the same float, in plain notation (no exponent) and
+// The shortest decimal that reads back as the same number, in plain notation (no exponent) and
 // always with a fractional part. JSON has no infinities or NaN: those are written as the nearest
 // finite value (NaN as 0.0) so that the document can always be read back.
-std::string volume_text(float value) {
-    if (std::isnan(value)) value = 0.0f;
-    if (std::isinf(value)) value = std::copysign(std::numeric_limits<float>::max(), value);
+template <std::floating_point Number>
+std::string decimal_text(Number value) {
+    if (std::isnan(value)) value = 0;
+    if (std::isinf(value)) value = std::copysign(std::numeric_limits<Number>::max(), value);
 
     // The shortest round-trip digits come as d.ddde±x; they are then placed around the point.
     char buffer[64];
@@ -134,7 +137,9 @@ void put(Pretty& out, T value) {
     out.integer(value);
 }
 
-void put(Pretty& out, float volume) { out.raw(volume_text(volume)); }
+void put(Pretty& out, float volume) { out.raw(decimal_text(volume)); }
+
+void put(Pretty& out, double seconds) { out.raw(decimal_text(seconds)); }
 
 void put(Pretty& out, const std::string& text) { out.string(text); }
 
@@ -146,6 +151,16 @@ void put(Pretty& out, Enum value) {
 
 template <members::Record Record>
 void put(Pretty& out, const Record& record);
+
+// A value that may be missing: null when it is.
+template <typename T>
+void put(Pretty& out, const std::optional<T>& value) {
+    if (value) {
+        put(out, *value);
+    } else {
+        out.raw("null");
+    }
+}
 
 // Lists and fixed-size arrays alike, one element per line.
 template <std::ranges::range List>
@@ -177,6 +192,14 @@ std::string write_document(const Settings& settings) {
     text.reserve(2048 + 170 * (settings.timers.size() + settings.alarms.size()));
     Pretty out(text);
     put(out, settings);
+    return text;
+}
+
+std::string write_hand_over(const HandOver& handed) {
+    std::string text;
+    text.reserve(4096 + 170 * (handed.settings.timers.size() + handed.settings.alarms.size()));
+    Pretty out(text);
+    put(out, handed);
     return text;
 }
 

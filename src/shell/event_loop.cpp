@@ -1,11 +1,16 @@
 #include "shell/event_loop.h"
 
 #include <backends/imgui_impl_sdl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <iterator>
 #include <optional>
+
+#include "shell/display_loss.h"
 
 namespace shell {
 
@@ -33,16 +38,18 @@ bool input_held() {
     return false;
 }
 
-// Waits for an event until `deadline`, or for ever at time_point::max(); false when none came.
 template <typename Clock>
-bool next_event(SDL_Event& event, typename Clock::time_point deadline) {
-    if (deadline == Clock::time_point::max()) {
-        if (SDL_WaitEvent(&event) != 0) return true;
-        SDL_Delay(100);  // the queue failed: not a reason to spin
-        return false;
-    }
+int milliseconds_until(typename Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<decltype(left)>(left, 0, INT32_MAX))) != 0;
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT32_MAX));
+}
+
+// An event that only wakes the loop.
+SDL_Event woken_event() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    return event;
 }
 
 // How many frames after an event are drawn whole and shown even if their picture is the one last
@@ -88,9 +95,12 @@ bool command_keys_held() { return (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) !
 
 }  // namespace
 
-EventLoop::EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text)
+EventLoop::EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text,
+                     int wake_fd)
     : window_(window),
       platform_(platform),
+      x11_fd_(wake_fd >= 0 ? x11_connection(window.sdl()) : -1),
+      wake_fd_(wake_fd),
       fonts_(fonts),
       text_(text),
       frame_period_(
@@ -162,7 +172,7 @@ bool EventLoop::wait_for_input(Gathered& in, SDL_Event& event) {
     bool quiet = false;
     while (running_ && !in.woken) {
         if (Clock::now() >= deadline) break;
-        quiet = !next_event<Clock>(event, deadline);
+        quiet = !next_event(event, deadline);
         if (quiet) continue;
         if (!take(event, in)) break;
         use(event, in);
@@ -170,6 +180,41 @@ bool EventLoop::wait_for_input(Gathered& in, SDL_Event& event) {
         if (window_.is_frame_call(event)) deadline = std::min(deadline, wake_time());
     }
     return quiet;
+}
+
+bool EventLoop::next_event(SDL_Event& event, Clock::time_point deadline) {
+    if (x11_fd_ >= 0) return wait_on_connection(event, deadline);
+    const int timeout = milliseconds_until<Clock>(deadline);
+    if (timeout < 0) {
+        if (SDL_WaitEvent(&event) != 0) return true;
+        SDL_Delay(100);  // the queue failed: not a reason to spin
+        return false;
+    }
+    return SDL_WaitEventTimeout(&event, timeout) != 0;
+}
+
+// What SDL's wait does on X11, with the wake-up descriptor beside the connection: what SDL has or
+// the X server sent is taken first (which also sends what is queued for the server), then the
+// loop sleeps until the server sends more, another thread wakes it or the deadline comes.
+bool EventLoop::wait_on_connection(SDL_Event& event, Clock::time_point deadline) {
+    for (;;) {
+        if (SDL_PollEvent(&event) != 0) return true;
+        pollfd watched[2] = {{x11_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, milliseconds_until<Clock>(deadline));
+        if (ready == 0) return SDL_PollEvent(&event) != 0;
+        if (ready < 0 && errno != EINTR) {
+            SDL_Delay(100);  // not a reason to spin
+            return false;
+        }
+        if ((watched[1].revents & POLLIN) != 0) {
+            std::uint64_t count = 0;
+            if (::read(wake_fd_, &count, sizeof count) < 0) {
+                // Read by an earlier round.
+            }
+            event = woken_event();
+            return true;
+        }
+    }
 }
 
 // False for a release of a key that went down since the last frame: it is held back.

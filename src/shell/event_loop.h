@@ -41,7 +41,11 @@ public:
         Quit,    // Ctrl+Q, or stop(Quit)
     };
 
-    EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text);
+    // On X11 the loop waits on the window's connection itself, and on `wake_fd`, which other threads
+    // write to bring a frame (SDL's own wait would have them reach the X server); elsewhere (-1)
+    // they push an SDL event.
+    EventLoop(SdlWindow& window, SdlPlatform& platform, ui::kit::Fonts& fonts, ui::kit::TextBridge& text,
+              int wake_fd = -1);
 
     End run(const Frame& frame);
     // While screen readers read the window (null: they do not).
@@ -68,6 +72,9 @@ private:
     bool gather_input();
     // Waits until wake_time() or input; true when the wait ran out with nothing in the queue.
     bool wait_for_input(Gathered& in, SDL_Event& event);
+    // Waits for an event until `deadline`, or for ever at time_point::max(); false when none came.
+    bool next_event(SDL_Event& event, Clock::time_point deadline);
+    bool wait_on_connection(SDL_Event& event, Clock::time_point deadline);
     bool take(const SDL_Event& event, Gathered& in);
     void use(const SDL_Event& event, Gathered& in);
     bool handle(const SDL_Event& event);
@@ -79,6 +86,8 @@ private:
 
     SdlWindow& window_;
     SdlPlatform& platform_;
+    int x11_fd_;   // the window's connection to the X server, waited on by the loop; -1 on Wayland
+    int wake_fd_;  // an eventfd other threads write, waited on with it
     ui::kit::Fonts& fonts_;
     ui::kit::TextBridge& text_;
     ScreenReader* reader_ = nullptr;

@@ -306,7 +306,7 @@ SdlWindow::Opened SdlWindow::open(const WindowOptions& options) {
     for (const auto& step : {&Parts::create_context, &Parts::start_toolkit}) {
         if (auto failure = (parts.get()->*step)()) return {nullptr, std::move(*failure)};
     }
-    end_when_the_display_is_lost();
+    when_the_display_is_lost(nullptr);
     return {std::make_unique<SdlWindow>(std::move(parts)), {}};
 }
 

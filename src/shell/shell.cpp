@@ -6,21 +6,27 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "alarms/bell.h"
+#include "app/alerts.h"
 #include "app/clock_step.h"
 #include "app/creator.h"
 #include "app/desktop_side.h"
 #include "app/focus.h"
 #include "app/frame.h"
+#include "app/hand_over.h"
 #include "app/next_change.h"
 #include "app/pending.h"
 #include "app/program_clock.h"
@@ -31,10 +37,14 @@
 #include "desktop/bus.h"
 #include "desktop/fd_watch.h"
 #include "desktop/instance_door.h"
+#include "history/history.h"
 #include "io/file_handle.h"
 #include "launch/quit_signals.h"
+#include "launch/relaunch.h"
 #include "record/focus_history.h"
 #include "record/record.h"
+#include "settings/hand_over.h"
+#include "shell/display_loss.h"
 #include "shell/event_loop.h"
 #include "shell/screen_reader.h"
 #include "shell/sdl_platform.h"
@@ -130,6 +140,21 @@ void WindowSession::read_by(std::unique_ptr<ScreenReader> r) {
     reader = std::move(r);
 }
 
+// The hand-over an earlier run of the program in this process left, when it can be gone on from;
+// one that cannot is said once, and the run starts from the settings document.
+std::optional<settings::HandOver> taken_over(const Start& start) {
+    if (!start.handed_over) return std::nullopt;
+    std::string text = start.handed_over->text;
+    std::optional<settings::HandOver> handed = settings::read_hand_over(std::move(text));
+    if (handed && program::plausible(*handed, program::ProgramClock::boot_seconds(), start.handed_over->fds)) {
+        return handed;
+    }
+    std::fputs("vesperly: what the program held in memory could not be taken over: it goes on from the settings "
+               "document\n",
+               stderr);
+    return std::nullopt;
+}
+
 class Program {
 public:
     Program(const WindowOptions& options, const Start& start);
@@ -149,16 +174,29 @@ private:
     void watch_desktop();
     void follow_screen_reader();
     void keep_running_after_close();
+    void tell_keeps_running();
     bool stays_without_window() const;
+    bool hand_over_due() const;
+    void hand_over();
+    void window_lost();
+    void finish();
+    std::string execute_anew(const settings::HandOver& handed);
+    void go_on_from(const settings::HandOver& handed);
+    void take_over_desktop(const settings::HandOver& handed);
+    std::vector<desktop::InstanceDoor::Handed> handed_callers();
+    void close_unused(const std::vector<int>& fds);
     void change_start_at_login();
     void carry_out(desktop::Command command);
     void give_status();
 
-    launch::QuitSignals signals_;  // first: before any thread starts, so that none takes them
+    std::optional<settings::HandOver> handed_;  // what an earlier run handed over, while it is taken
+    launch::QuitSignals signals_;  // before any thread starts, so that none takes them
     WindowMemory window_memory_;   // before any window
     diagnostics::FailureLog failures_;
     WindowOptions options_;
     program::ProgramClock clock_;
+    int listening_fd_;
+    std::vector<int> lock_fds_;
     Waker waker_;  // before the record: its history's thread wakes the loop until the record goes
     std::unique_ptr<record::VesperlyApp> app_;
     std::optional<program::DesktopSide> desktop_;
@@ -170,22 +208,80 @@ private:
     bool quit_ = false;
     bool show_ = false;
     bool window_failed_ = false;  // a window could not be opened again: not tried until asked
+    bool window_was_open_ = false;   // in this run: its libraries keep memory for the rest of it
+    bool hand_over_failed_ = false;  // the program could not be executed anew: not tried again
     bool reader_failed_ = false;  // the accessibility bus did not answer: not tried until asked again
     std::optional<desktop::Command> first_command_;  // what the start is for, once its window is there
     std::optional<launch::Status> last_status_;       // as the door last got it
 };
 
 Program::Program(const WindowOptions& options, const Start& start)
-    : options_(options), first_command_(start.first_command) {
+    : handed_(taken_over(start)),
+      // A run handed over to has the quit signals held back until it hears them.
+      signals_(start.handed_over ? launch::QuitSignals(handed_ ? handed_->quit_fd : -1) : launch::QuitSignals()),
+      options_(options),
+      clock_(handed_ ? program::ProgramClock(handed_->clock_origin) : program::ProgramClock()),
+      listening_fd_(start.listening_fd),
+      lock_fds_(start.lock_fds),
+      first_command_(start.first_command) {
     desktop::Bus::Opened bus = desktop::Bus::open_session(kBusAnswer);
     if (bus.reach == desktop::Bus::Reach::Silent) {
         options_.keep_off_session_bus = true;
         failures_.failed("no notifications or tray icon", "the session bus does not answer");
     }
     app_ = program::make_record(failures_, [this] { waker_.wake(); });
+    if (handed_) go_on_from(*handed_);
     desktop_.emplace(std::move(bus), failures_, clock_);
-    door_.emplace(start.listening_fd, [this] { waker_.wake(); });
+    if (handed_) {
+        take_over_desktop(*handed_);
+        program::ring_again(app_->run.alarm_watch, *app_->services.audio, {app_->sound_level(), app_->alarm_level()},
+                            *desktop_, app_->run.clock_format);
+    }
+    door_.emplace(listening_fd_, [this] { waker_.wake(); }, handed_callers());
     watch_desktop();
+    if (start.handed_over) close_unused(start.handed_over->fds);
+    handed_.reset();
+}
+
+// What the earlier run left on the desktop: its notifications' buttons answer to its connection,
+// which is gone; the players it paused for work are held as paused by this run.
+void Program::take_over_desktop(const settings::HandOver& handed) {
+    std::vector<std::pair<std::string, std::string>> players;
+    for (const settings::HandedPlayer& p : handed.paused_players) players.emplace_back(p.name, p.owner);
+    desktop_->take_over(handed.notifications, players, app_->restore_banners);
+}
+
+// What the earlier run held goes on here: the record as it was in memory, the phases its history
+// had not written, the failures it told, the alarm that rang still ringing.
+void Program::go_on_from(const settings::HandOver& handed) {
+    program::go_on_from(*app_, handed);
+    if (app_->services.history) {
+        for (history::PhaseRow& row : program::phase_rows(handed.unwritten_phases)) {
+            app_->services.history->append(std::move(row));
+        }
+    }
+    for (const settings::ToldFailure& told : handed.told) failures_.know_told(told.what, told.why);
+}
+
+// The door's callers the earlier run handed over.
+std::vector<desktop::InstanceDoor::Handed> Program::handed_callers() {
+    std::vector<desktop::InstanceDoor::Handed> callers;
+    if (!handed_) return callers;
+    for (settings::HandedCaller& c : handed_->callers) {
+        callers.push_back({io::FileHandle(c.fd), std::move(c.heard), std::move(c.unsent), std::move(c.last_line),
+                           c.answered});
+    }
+    return callers;
+}
+
+// The descriptors that came with a hand-over and were not taken (all of them, when it could not
+// be gone on from): this run has nothing to do with them.
+void Program::close_unused(const std::vector<int>& fds) {
+    for (const int fd : fds) {
+        const bool caller = handed_ && std::any_of(handed_->callers.begin(), handed_->callers.end(),
+                                                   [&](const settings::HandedCaller& c) { return c.fd == fd; });
+        if (fd != signals_.fd() && !caller) ::close(fd);
+    }
 }
 
 Program::~Program() {
@@ -214,10 +310,15 @@ std::optional<std::string> Program::run(bool background) {
         }
     }
     close_window();
-    // Other players paused for work play again, the quiet is lifted, and the document says so.
+    finish();
+    return std::nullopt;
+}
+
+// The end of the run: other players paused for work play again, the quiet is lifted, and the
+// document says so.
+void Program::finish() {
     program::take_focus_kept(*app_, {}, desktop_->end_focus(app_->restore_banners));
     app_->on_exit();
-    return std::nullopt;
 }
 
 std::optional<std::string> Program::open_window() {
@@ -232,10 +333,16 @@ std::optional<std::string> Program::open_window() {
     session->fonts.emplace(program::add_fonts(*ImGui::GetIO().Fonts, window.pixels_per_point()));
     session->text.emplace(*session->fonts, read_clipboard, write_clipboard);
     session->text->install(ImGui::GetIO());
-    session->loop.emplace(window, *session->platform, *session->fonts, *session->text);
+    // On X11 the loop waits on the waker itself: no other thread reaches the X server.
+    const bool on_x11 = x11_connection(window.sdl()) >= 0;
+    session->loop.emplace(window, *session->platform, *session->fonts, *session->text, on_x11 ? waker_.fd() : -1);
     window_ = std::move(session);
-    const std::uint32_t wake_event = SDL_RegisterEvents(1);
-    waker_.to_window(wake_event != static_cast<std::uint32_t>(-1) ? wake_event : 0);
+    if (!on_x11) {
+        const std::uint32_t wake_event = SDL_RegisterEvents(1);
+        waker_.to_window(wake_event != static_cast<std::uint32_t>(-1) ? wake_event : 0);
+    }
+    when_the_display_is_lost([this] { window_lost(); });
+    window_was_open_ = true;
     app_->run.start_at_login = autostart_.enabled();
     return std::nullopt;
 }
@@ -247,6 +354,7 @@ void Program::close_window() {
     record::history_window_hidden(*app_);
     waker_.from_window();
     window_.reset();
+    when_the_display_is_lost(nullptr);
     malloc_trim(0);
     window_memory_.release();
 }
@@ -310,14 +418,36 @@ void Program::change_start_at_login() {
 // The window closed with something pending: what the user did is saved as a close always saved
 // it, the first time a notification says that the program goes on, and the window goes.
 void Program::keep_running_after_close() {
+    tell_keeps_running();
+    app_->autosave.save_now = true;
+    program::autosave(*app_, clock_.now());
+    close_window();
+}
+
+void Program::tell_keeps_running() {
     if (!app_->background_notice_shown && desktop_->connected()) {
         desktop_->notify({host::Notice::Kind::KeepsRunning, _("Vesperly keeps running"),
                           program::keeps_running_body(*app_, desktop_->tray_shown()), 0});
         app_->background_notice_shown = true;
     }
-    app_->autosave.save_now = true;
-    program::autosave(*app_, clock_.now());
-    close_window();
+}
+
+// The X server went away under the window (from inside the call that met it: nothing of the window
+// is touched again). As after a close: with nothing pending the program saves and ends; otherwise
+// what the user did is saved and the run goes on without a window in a process of its own.
+void Program::window_lost() {
+    if (program::on_close(*app_) == program::OnClose::Quit) {
+        finish();
+        watch_.reset();
+        door_.reset();
+        desktop_.reset();
+        app_->services.history.reset();  // writes what waits
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    tell_keeps_running();
+    hand_over();
+    std::fputs("vesperly: the X server went away and the program could not go on without it\n", stderr);
 }
 
 // The clocks with no window, one step at each change, until the window is wanted (asked for, or an
@@ -325,6 +455,7 @@ void Program::keep_running_after_close() {
 void Program::run_windowless() {
     if (!stays_without_window()) quit_ = true;  // started in the background with nothing to do
     while (!quit_) {
+        if (hand_over_due()) hand_over();
         wait_for_next_change();
         clock_.read();
         take_outside();
@@ -347,6 +478,68 @@ void Program::run_windowless() {
 // nothing is left for a program with no window to do.
 bool Program::stays_without_window() const {
     return program::pending(*app_) || desktop_->awaits_answer() || app_->services.audio->has_output();
+}
+
+// After a window, the libraries it loaded keep memory for the rest of the process (a software
+// renderer's, most of all, which can never be unloaded): the program executes itself anew, without
+// them, and goes on from where it was, once nothing would be cut short. Nothing rings or sounds (a
+// sound would start again from its beginning) and no notification's buttons wait for an answer
+// (they answer to the connection to the session bus that goes).
+bool Program::hand_over_due() const {
+    return window_was_open_ && !hand_over_failed_ && !alarms::any_ringing(app_->run.alarm_watch) &&
+           !app_->services.audio->has_output() && !desktop_->awaits_answer() && !desktop_->focus_busy();
+}
+
+// The run hands over to a new run of the program in this process: what the user did is saved, the
+// threads stop (the door's callers, the history's unwritten phases go along), the desktop's
+// connection goes with its messages sent, and the program is executed anew with what this run
+// held in memory. Returns only when that could not be done: everything then starts again as it
+// was, and the run goes on here.
+void Program::hand_over() {
+    app_->autosave.save_now = true;
+    program::autosave(*app_, clock_.now());
+    settings::HandOver handed = program::hand_over_of(*app_);
+    handed.clock_origin = clock_.origin();
+    handed.quit_fd = signals_.fd();
+    handed.notifications = desktop_->shown_with_buttons();
+    for (auto& [name, owner] : desktop_->paused_players()) handed.paused_players.push_back({name, owner});
+    for (const auto& [what, why] : failures_.told()) handed.told.push_back({what, why});
+    watch_.reset();
+    std::vector<desktop::InstanceDoor::Handed> callers = door_->hand_over();
+    door_.reset();
+    for (const desktop::InstanceDoor::Handed& c : callers) {
+        handed.callers.push_back({c.fd.get(), c.heard, c.unsent, c.last_line, c.answered});
+    }
+    desktop_.reset();
+    std::vector<history::PhaseRow> rows;
+    if (app_->services.history) rows = app_->services.history->hand_over();
+    handed.unwritten_phases = program::handed_rows(rows);
+
+    const std::string why = execute_anew(handed);
+    failures_.failed("the memory the window used was not given back", why);
+    hand_over_failed_ = true;
+    if (app_->services.history) {
+        program::reopen_history(*app_, [this] { waker_.wake(); });
+        for (history::PhaseRow& row : rows) app_->services.history->append(std::move(row));
+    }
+    desktop_.emplace(desktop::Bus::open_session(kBusAnswer), failures_, clock_);
+    take_over_desktop(handed);
+    door_.emplace(listening_fd_, [this] { waker_.wake(); }, std::move(callers));
+    watch_desktop();
+}
+
+// Writes the hand-over where the new run finds it and executes the program anew with it; returns
+// why, when it could not.
+std::string Program::execute_anew(const settings::HandOver& handed) {
+    const std::string text = settings::write_hand_over(handed);
+    if (text.size() > settings::kMaxHandOver) return "there was too much to hand over";
+    const io::FileHandle memory = launch::seal_hand_over(text);
+    if (!memory.valid()) return std::strerror(errno);
+    std::vector<int> fds{memory.get()};
+    fds.insert(fds.end(), lock_fds_.begin(), lock_fds_.end());
+    if (handed.quit_fd >= 0) fds.push_back(handed.quit_fd);
+    for (const settings::HandedCaller& c : handed.callers) fds.push_back(c.fd);
+    return launch::execute_anew(fds);
 }
 
 // Sleeps until the clocks change something, or until something comes (a signal, a later start of

@@ -74,6 +74,15 @@ TEST(Arguments, EachWayToStartIsKnown) {
         {{"pomodoro", "--help"}, with(pomodoro(PomodoroAction::Start), help)},
         {{"show"}, command(Command::Show)},
         {{"quit"}, command(Command::Quit)},
+        // What the program passes itself as it executes itself anew.
+        {{"--background", "--hand-over=5,0,12"}, with(run(), [](Arguments& a) {
+             a.background = true;
+             a.hand_over = {5, 0, 12};
+         })},
+        {{"--hand-over=3", "--background"}, with(run(), [](Arguments& a) {
+             a.background = true;
+             a.hand_over = {3};
+         })},
     };
     for (const Case& c : cases) {
         const auto parsed = launch::parse_arguments(c.args);
@@ -105,8 +114,27 @@ TEST(Arguments, AnythingUnknownMissingOrContradictoryIsRefused) {
         {"pomodoro", "start", "--json"},
         {"show", "--background"},
         {"quit", "now"},
+        {"--hand-over=3"},
+        {"--background", "--hand-over="},
+        {"--background", "--hand-over=3,"},
+        {"--background", "--hand-over=,3"},
+        {"--background", "--hand-over=03"},
+        {"--background", "--hand-over=-1"},
+        {"--background", "--hand-over=+3"},
+        {"--background", "--hand-over=3 4"},
+        {"--background", "--hand-over=99999999999"},
+        {"--background", "--hand-over=3", "--hand-over=4"},
+        {"--new-timer", "--hand-over=3"},
+        {"status", "--hand-over=3"},
     };
     for (const auto& args : cases) EXPECT_FALSE(launch::parse_arguments(args).has_value()) << shown(args);
+}
+
+TEST(Arguments, TheUsageNamesNothingOnlyTheProgramPassesItself) {
+    EXPECT_EQ(launch::usage().find("hand-over"), std::string::npos);
+    std::string many = "--hand-over=";
+    for (int fd = 0; fd <= static_cast<int>(launch::kMaxHandedFds); ++fd) many += (fd > 0 ? "," : "") + std::to_string(fd);
+    EXPECT_FALSE(launch::parse_arguments(std::vector<const char*>{"--background", many.c_str()}).has_value());
 }
 
 }  // namespace

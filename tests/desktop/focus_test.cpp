@@ -89,6 +89,39 @@ TEST_F(FocusTest, PausesThePlayerThatPlaysAndPlaysExactlyItAgain) {
     EXPECT_TRUE(players.paused().empty());
 }
 
+// A run of the program that hands over to another in the same process (on a new connection)
+// hands over the players it paused: the new run plays exactly them again when the work ends.
+TEST_F(FocusTest, PlayersAnEarlierRunPausedArePlayedAgainByTheRunThatTookOver) {
+    FakeService fake("focus:plain");
+    ASSERT_TRUE(fake.ready());
+    std::vector<std::pair<std::string, std::string>> held;
+    {
+        MediaPlayers earlier(bus());
+        earlier.pause_playing();
+        settle(earlier);
+        held = earlier.held();
+    }
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].second, owners()["alpha"].get<std::string>());
+    opened_ = {};  // the earlier run's connection goes
+    desktop::Bus::Opened next = desktop::Bus::open_session(std::chrono::seconds(1));
+    ASSERT_TRUE(next.bus.has_value());
+    MediaPlayers later(*next.bus);
+    later.hold(held);
+    EXPECT_TRUE(later.holding());
+    later.pause_playing();  // work goes on: nothing more is paused
+    later.resume_paused();
+    ASSERT_TRUE(pump_until(*next.bus, [&] { return later.pending() == 0; }));
+    const std::vector<std::string> all = calls();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()),
+              (std::vector<std::string>{"alpha Get PlaybackStatus", "alpha Play"}))
+        << log().dump();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "alpha Pause"), 1);
+    const char* unique = nullptr;
+    sd_bus_get_unique_name(next.bus->get(), &unique);
+    EXPECT_EQ(log().back()["sender"], std::string(unique != nullptr ? unique : "")) << "played by the run that took over";
+}
+
 TEST_F(FocusTest, PlayersTheUserMovedOrThatChangedHandsOrCameLaterAreLeftAlone) {
     struct Case {
         const char* what;

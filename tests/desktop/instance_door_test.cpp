@@ -170,6 +170,106 @@ TEST_F(Door, FollowersGetALineAtEachChangeAndNoneBetween) {
     EXPECT_EQ(bar.get(), Reached::Answered);
 }
 
+// A run that hands over to another in the same process hands over its door as it stands: the
+// lock's socket is kept (no later start can take the lock meanwhile), a follower goes on getting
+// a line at each change and no line twice, a command not yet taken is taken once by the next run,
+// a status asked for is answered, and a caller halfway through its request is heard to its end.
+TEST_F(Door, ADoorHandedOverKeepsTheLockAndEveryCaller) {
+    std::optional<InstanceLock> lock(std::in_place, document(), std::nullopt);
+    ASSERT_EQ(lock->state(), InstanceLock::State::Held);
+    std::optional<InstanceDoor> earlier(std::in_place, lock->listening_fd(), [&] { ++wakes_; });
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    int before = wakes_;
+    auto follower = std::async(std::launch::async, [&] {
+        return desktop::follow(doors(), desktop::status_request(StatusForm::Json, true), 20s, [&](const std::string& l) {
+            const std::lock_guard hold(mutex);
+            lines.push_back(l);
+            return true;
+        });
+    });
+    ASSERT_TRUE(woken_after(before));
+    earlier->give_status(texts("a"));
+    const auto got = [&](std::size_t n) {
+        const auto deadline = Clock::now() + 20s;
+        for (;;) {
+            {
+                const std::lock_guard hold(mutex);
+                if (lines.size() >= n || Clock::now() > deadline) return lines.size() == n;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    ASSERT_TRUE(got(1));
+    before = wakes_;
+    auto shown = std::async(std::launch::async, [&] { return desktop::ask(doors(), "show", 20s); });
+    ASSERT_TRUE(woken_after(before));
+    before = wakes_;
+    auto status = std::async(std::launch::async, [&] { return desktop::ask(doors(), "status waybar", 20s); });
+    ASSERT_TRUE(woken_after(before));
+    io::FileHandle halfway = silent_caller();
+    ASSERT_EQ(::send(halfway.get(), "pomodoro ", 9, 0), 9);
+    std::this_thread::sleep_for(50ms);
+
+    std::vector<InstanceDoor::Handed> handed = earlier->hand_over();
+    earlier.reset();
+    EXPECT_EQ(handed.size(), 4u);
+    std::vector<int> inherited{::dup(lock->listening_fd())};
+    const InstanceLock kept(document(), std::nullopt, inherited);
+    EXPECT_EQ(kept.state(), InstanceLock::State::Held);
+    EXPECT_TRUE(inherited.empty()) << "the lock took its socket";
+    lock.reset();
+    EXPECT_EQ(InstanceLock(document(), std::nullopt).state(), InstanceLock::State::Taken) << "never free meanwhile";
+
+    InstanceDoor later(kept.listening_fd(), [&] { ++wakes_; }, std::move(handed));
+    std::vector<Command> taken;
+    const auto take = [&](std::size_t n) {
+        const auto deadline = Clock::now() + 20s;
+        while (taken.size() < n && Clock::now() < deadline) {
+            for (const Command c : later.take_commands()) taken.push_back(c);
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    take(1);
+    EXPECT_EQ(taken, std::vector<Command>{Command::Show});
+    EXPECT_EQ(shown.get().line, "ok");
+    ASSERT_EQ(::send(halfway.get(), "skip\n", 5, 0), 5);
+    take(2);
+    EXPECT_EQ(taken, (std::vector<Command>{Command::Show, Command::PomodoroSkip}));
+    EXPECT_EQ(later.status_wanted(), InstanceDoor::StatusWanted::Now);
+    later.give_status(texts("a"));
+    EXPECT_EQ(status.get().line, texts("a").waybar);
+    later.give_status(texts("b"));
+    ASSERT_TRUE(got(2));
+    std::this_thread::sleep_for(50ms);
+    {
+        const std::lock_guard hold(mutex);
+        EXPECT_EQ(lines, (std::vector<std::string>{texts("a").json, texts("b").json})) << "no line twice";
+    }
+    EXPECT_TRUE(later.take_commands().empty()) << "each command once";
+    halfway = {};
+    EXPECT_EQ(follower.wait_for(0ms), std::future_status::timeout) << "still following";
+}
+
+// Descriptors that are not the lock's (another socket, a pipe) are not taken for it: the lock is
+// taken as a start takes it, and they are left as they are.
+TEST_F(Door, OnlyTheLocksOwnInheritedSocketIsKept) {
+    const InstanceLock held(document(), std::nullopt);
+    const InstanceLock other(dir_ / "other.json", std::nullopt);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    std::vector<int> inherited{pipe_ends[0], ::dup(other.listening_fd())};
+    const std::vector<int> given = inherited;
+    {
+        const InstanceLock taken(document(), std::nullopt, inherited);
+        EXPECT_EQ(taken.state(), InstanceLock::State::Taken) << "the one that holds it still holds it";
+    }
+    EXPECT_EQ(inherited, given);
+    for (const int fd : inherited) EXPECT_GE(::fcntl(fd, F_GETFD), 0) << "left open";
+    for (const int fd : inherited) ::close(fd);
+    ::close(pipe_ends[1]);
+}
+
 // Twenty callers that connect and never say anything, and a hundred more than the door holds at
 // once, keep no one else waiting: a later start is answered as soon as the loop takes it.
 TEST_F(Door, SilentCallersKeepNoOneElseWaiting) {
@@ -314,6 +414,13 @@ TEST_F(Door, ANameSquattedByAnotherUserMovesTheDoorToTheRuntimeFolder) {
         InstanceDoor door(lock.listening_fd(), [&] { ++wakes_; });
         const InstanceLock second(document(), runtime);
         EXPECT_EQ(second.state(), InstanceLock::State::Taken);
+        // A run taken over keeps the socket file and the lock file it inherits.
+        std::vector<int> inherited;
+        for (const int fd : lock.descriptors()) inherited.push_back(::dup(fd));
+        ASSERT_EQ(inherited.size(), 2u);
+        const InstanceLock kept(document(), runtime, inherited);
+        EXPECT_EQ(kept.state(), InstanceLock::State::Held);
+        EXPECT_TRUE(inherited.empty());
         // The squatter's queue fills up.
         std::vector<io::FileHandle> queued;
         for (int i = 0; i < 8; ++i) {

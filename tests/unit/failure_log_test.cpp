@@ -33,4 +33,20 @@ TEST(FailureLog, EachCauseIsToldOnceUntilTheSameThingSucceeds) {
     EXPECT_EQ(lines[3], lines[0]);
 }
 
+// A run of the program that takes over from another in the same process knows what that one told.
+TEST(FailureLog, WhatWasToldGoesOverToTheRunThatTakesOver) {
+    Lines lines;
+    diagnostics::FailureLog earlier([&](const std::string& line) { lines.push_back(line); });
+    earlier.failed("settings not saved to /x", "No space left on device");
+    earlier.failed("a sound did not play", "Device or resource busy");
+    earlier.succeeded("a sound did not play");
+    diagnostics::FailureLog later([&](const std::string& line) { lines.push_back(line); });
+    for (const auto& [what, why] : earlier.told()) later.know_told(what, why);
+    later.failed("settings not saved to /x", "No space left on device");
+    later.failed("a sound did not play", "Device or resource busy");
+    EXPECT_EQ(lines, (Lines{"vesperly: settings not saved to /x: No space left on device",
+                            "vesperly: a sound did not play: Device or resource busy",
+                            "vesperly: a sound did not play: Device or resource busy"}));
+}
+
 }  // namespace

@@ -517,6 +517,37 @@ TEST_F(HistoryStore, PhasesEndingWhileAnotherProgramHoldsTheFileAreKeptAndWritte
     }
 }
 
+// A run that hands over to another in the same process hands over the phases the file did not
+// take (kept, or not looked at yet) instead of losing them; the next run writes them.
+TEST_F(HistoryStore, PhasesTheFileDidNotTakeGoOverToTheNextRunUnlost) {
+    Connection locker(file_.string(), Connection::Mode::ReadWriteCreate);
+    locker.exec("BEGIN EXCLUSIVE");
+    std::vector<history::PhaseRow> handed;
+    std::string said;
+    {
+        CapturedStderr capture(dir_ / "stderr.txt");
+        history::History earlier({file_, std::nullopt, "C", {}}, kImpatient);
+        earlier.append(work_row(600));
+        earlier.append(work_row(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // refused, kept
+        earlier.append(work_row(120));                                 // perhaps not looked at yet
+        handed = earlier.hand_over();
+        said = capture.restore();
+    }
+    EXPECT_EQ(said.find("could not be kept"), std::string::npos) << "nothing is lost: " << said;
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[0], work_row(600));
+    EXPECT_EQ(handed[2], work_row(120)) << "oldest first";
+
+    locker.exec("COMMIT");
+    {
+        history::History later({file_, std::nullopt, "C", {}}, kImpatient);
+        for (history::PhaseRow& row : handed) later.append(std::move(row));
+    }
+    Connection db(file_.string(), Connection::Mode::ReadOnly);
+    EXPECT_EQ(db.text("SELECT group_concat(ran_secs) FROM (SELECT ran_secs FROM phases ORDER BY id)"), "600,300,120");
+}
+
 // A disk full from the start: the cause is named, and the phases are written once there is room.
 TEST_F(HistoryStore, AFullDiskIsNamedAndThePhasesAreWrittenOnceThereIsRoom) {
     const SmallDisk small(dir_ / "small");
