@@ -12,8 +12,7 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 trap cleanup EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 
 cp "$exe" "$work/vesperly"
 # Half a second of 660 Hz in stereo: 330 whole periods, so that its loops join.
@@ -40,8 +39,7 @@ cat > "$work/settings.json" <<EOF2
   "next_alarm_id": 2
 }
 EOF2
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly alarm sound capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly alarm sound capture" "$work/capture.raw"
 
 start_xvfb
 # Three seconds before 07:30 (UTC); the clocks the frames run on are not faked.

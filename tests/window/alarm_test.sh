@@ -13,8 +13,7 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 trap cleanup EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || { echo "libfaketime not found (package faketime)"; exit 1; }
+need_libfaketime
 
 cp "$exe" "$work/vesperly"
 cat > "$work/settings.json" <<'EOF'
@@ -34,8 +33,7 @@ cat > "$work/settings.json" <<'EOF'
   "next_alarm_id": 2
 }
 EOF
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly alarm test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly alarm test capture" "$work/capture.raw"
 
 # Loudest sample of the capture from byte offset $1 on (32-bit float stereo frames; the offset is
 # taken down to a whole frame).

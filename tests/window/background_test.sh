@@ -17,12 +17,10 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 trap 'kill -CONT "${app_pid:-}" 2>/dev/null || true; kill "${silent_pid:-}" 2>/dev/null || true; cleanup' EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 
 cp "$exe" "$work/vesperly"
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly background test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly background test capture" "$work/capture.raw"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # Loudest sample of the capture from byte offset $1 on (32-bit float stereo frames).

@@ -19,13 +19,11 @@ work="$(mktemp -d)"
 . "$here/desktop_lib.sh"
 trap 'stop_services; cleanup' EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 hz=$(getconf CLK_TCK)
 
 cp "$exe" "$work/vesperly"
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly bus test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly bus test capture" "$work/capture.raw"
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 

@@ -18,8 +18,7 @@ work="$(mktemp -d)"
 trap 'kill "${follow_pid:-}" "${squatter_pid:-}" 2>/dev/null || true; cleanup' EXIT
 
 cp "$exe" "$work/vesperly"
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly command line test capture|" \
-  "$here/../audio/capture.conf" >"$work/asound.conf"
+capture_device "Vesperly command line test capture" "$work/capture.raw"
 export ALSA_CONFIG_PATH="$work/asound.conf"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 unset XDG_RUNTIME_DIR

@@ -20,12 +20,10 @@ work="$(mktemp -d)"
 . "$here/desktop_lib.sh"
 trap 'stop_services; cleanup' EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 
 cp "$exe" "$work/vesperly"
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly desktop test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly desktop test capture" "$work/capture.raw"
 
 # The session bus and the fake services on it.
 start_bus

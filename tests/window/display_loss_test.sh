@@ -12,12 +12,10 @@ work="$(mktemp -d)"
 . "$here/xvfb_lib.sh"
 trap cleanup EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 hz=$(getconf CLK_TCK)
 cp "$exe" "$work/vesperly"
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly display test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly display test capture" "$work/capture.raw"
 # No session bus: the program's own behaviour, not a desktop's.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 loudest() {

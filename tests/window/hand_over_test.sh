@@ -18,11 +18,9 @@ work="$(mktemp -d)"
 . "$here/desktop_lib.sh"
 trap 'stop_services; cleanup' EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 cp "$exe" "$work/vesperly"
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly hand-over test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly hand-over test capture" "$work/capture.raw"
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 handed_over() { tr '\0' ' ' < "/proc/$app_pid/cmdline" | grep -q -- '--hand-over='; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"; }

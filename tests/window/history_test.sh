@@ -36,8 +36,7 @@ expect_rows() {  # count newest
   [ "$(echo "$rows" | tail -1)" = "$2" ] || fail "the newest row is not the phase that ran out: $rows"
 }
 deep_work_running 125
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly history test capture|" \
-  "$here/../audio/capture.conf" >"$work/asound.conf"
+capture_device "Vesperly history test capture" "$work/capture.raw"
 
 # Pixels in Deep work's colour (#E8707E): its bars are the only shapes drawn in it.
 coral_pixels() {

@@ -16,7 +16,7 @@ trap 'kill "${clicker_pid:-}" "${watcher_pid:-}" 2>/dev/null || true; cleanup' E
 cp "$exe" "$work/vesperly"
 "$probe" busy "$work/settings.json" 300
 # Sound goes to a file that is thrown away.
-sed -e "s|@FILE@|/dev/null|" -e "s|@DESCRIPTION@|Vesperly kill test|" "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly kill test" "/dev/null"
 export ALSA_CONFIG_PATH="$work/asound.conf"
 start_xvfb
 

@@ -26,8 +26,7 @@ finish() {
 }
 trap finish EXIT
 
-libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
-[ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+need_libfaketime
 reference="$here/pomodoro_reference.png"
 cp "$exe" "$work/vesperly"
 start_xvfb

@@ -116,8 +116,7 @@ rm -f "$work/settings.json"
 # the scene starts the music, whose samples reach the tests' capturing output), and nothing
 # replaces it, not even the save on close.
 mkdir "$work/.sound"
-sed -e "s|@FILE@|$work/.sound/capture.raw|" -e "s|@DESCRIPTION@|Vesperly settings test capture|" \
-  "$here/../audio/capture.conf" > "$work/.sound/asound.conf"
+capture_device "Vesperly settings test capture" "$work/.sound/capture.raw" "$work/.sound/asound.conf"
 for kind in fifo directory zero; do
   case "$kind" in
     fifo) mkfifo "$work/settings.json" ;;

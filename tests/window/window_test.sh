@@ -38,8 +38,7 @@ cmp "$work/settings.json" "$here/default_settings.json" || { echo "settings.json
 # Driven by the pointer, with the tests' own ALSA configuration whose first output writes what it
 # is given to a file: Start on the Pomodoro tab starts the music, a click on the Timers tab
 # switches tabs, and closing writes both changes.
-sed -e "s|@FILE@|$work/capture.raw|" -e "s|@DESCRIPTION@|Vesperly window test capture|" \
-  "$here/../audio/capture.conf" > "$work/asound.conf"
+capture_device "Vesperly window test capture" "$work/capture.raw"
 ALSA_CONFIG_PATH="$work/asound.conf" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window

@@ -50,6 +50,20 @@ stop_app() {
   app_pid=""
 }
 
+# Sets `libfaketime` to the faked-clock library (package faketime), or ends the test.
+need_libfaketime() {
+  libfaketime="$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)"
+  [ -n "$libfaketime" ] || fail "libfaketime not found (package faketime)"
+}
+
+# Writes an ALSA configuration whose default device is the tests' capturing one, described as
+# the first argument, recording into the second (a file or /dev/null); to `work`/asound.conf, or
+# to the third argument.
+capture_device() {
+  sed -e "s|@FILE@|$2|" -e "s|@DESCRIPTION@|$1|" "$(dirname "${BASH_SOURCE[0]}")/../audio/capture.conf" \
+    >"${3:-$work/asound.conf}"
+}
+
 # Says what went wrong and ends the test.
 fail() {
   echo "$1"
