@@ -127,7 +127,8 @@ for kind in fifo directory zero; do
   ALSA_CONFIG_PATH="$work/.sound/asound.conf" "$work/vesperly" >"$work/stdout" 2>"$work/stderr" &
   app_pid=$!
   find_window
-  sleep 0.7
+  wait_first_frame
+  sleep 0.3
   xdotool mousemove --window "$window" 108 717
   sleep 0.2
   xdotool click 1  # "Start" under the scene
@@ -168,7 +169,8 @@ inode="$(stat -c %i "$work/shared/settings.json")"
 setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/shared/vesperly" >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 find_window
-sleep 1
+wait_first_frame
+sleep 0.3
 xdotool mousemove --window "$window" 160 790
 sleep 0.3
 xdotool click 1  # the Timers tab

@@ -33,6 +33,18 @@ find_window() {
   return 1
 }
 
+# Waits up to 10 s for the first frame in `window`: the window's background colour in its top left
+# corner. A busy machine may take a while between mapping the window and drawing into it.
+wait_first_frame() {
+  for _ in $(seq 100); do
+    [ "$(import -window "$window" -crop 1x1+2+2 -depth 8 -format '#%[hex:u.p{0,0}]' info: 2>/dev/null)" = "#0D0D12" ] &&
+      return 0
+    sleep 0.1
+  done
+  echo "the window drew no frame"
+  return 1
+}
+
 # Clicks at (x, y) pixels of `window`, with time for the program to see the pointer arrive and the
 # click land.
 click_at() {
