@@ -48,8 +48,14 @@ public:
     virtual void open_url(const std::string& address) = 0;
     // The shortcut keys pressed since the previous frame, in order.
     virtual std::span<const KeyPress> key_presses() const = 0;
-    // Creates a linear-filtered, edge-clamped RGBA texture; kept for the whole run.
-    virtual ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
+    // How a texture is sampled: filtered between its texels, for a picture drawn at other sizes than
+    // its own; or texel for pixel, unfiltered, for a picture made at the size it is drawn at (the
+    // same pixels for far less work on a software renderer).
+    enum class Sampling { Filtered, TexelForPixel };
+    // Creates an edge-clamped RGBA texture; kept for the whole run.
+    virtual ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height, Sampling sampling) = 0;
+    // Gives a texture made by create_texture new pixels, and a new size.
+    virtual void replace_texture(ImTextureID texture, std::span<const std::uint8_t> rgba, int width, int height) = 0;
     // A draw-list callback after which shapes are drawn without blending, until
     // ImDrawCallback_ResetRenderState: for opaque pixels that hide what is below them, the same
     // picture for less work. Null where there is nothing to save; shapes are then blended.

@@ -24,18 +24,33 @@ void SdlPlatform::request_attention() {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) == 0) SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
 }
 
-ImTextureID SdlPlatform::create_texture(std::span<const std::uint8_t> rgba, int width, int height) {
+namespace {
+GLuint texture_name(ImTextureID texture) { return static_cast<GLuint>(reinterpret_cast<std::intptr_t>(texture)); }
+
+void fill_bound_texture(std::span<const std::uint8_t> rgba, int width, int height) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+}  // namespace
+
+ImTextureID SdlPlatform::create_texture(std::span<const std::uint8_t> rgba, int width, int height, Sampling sampling) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = sampling == Sampling::TexelForPixel ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    fill_bound_texture(rgba, width, height);
     textures_.push_back(texture);
     return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture));
+}
+
+void SdlPlatform::replace_texture(ImTextureID texture, std::span<const std::uint8_t> rgba, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture_name(texture));
+    fill_bound_texture(rgba, width, height);
 }
 
 ImDrawCallback SdlPlatform::opaque_drawing() const {

@@ -50,7 +50,8 @@ public:
     std::optional<host::ChosenFile> take_chosen_file() override { return desktop_.take_chosen_file(); }
     host::FocusKept keep_focus(const host::FocusWanted& wanted) override { return desktop_.keep_focus(wanted); }
     std::span<const host::KeyPress> key_presses() const override { return keys_; }
-    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height) override;
+    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height, Sampling sampling) override;
+    void replace_texture(ImTextureID texture, std::span<const std::uint8_t> rgba, int width, int height) override;
     ImDrawCallback opaque_drawing() const override;
 
 private:

@@ -31,7 +31,10 @@ public:
     int repaints = 0;
     std::vector<std::string> opened;
     int textures = 0;
-    std::vector<std::uint8_t> last_texture;  // the pixels of the texture made last
+    std::vector<std::uint8_t> last_texture;  // the pixels of the texture made or replaced last
+    std::pair<int, int> last_texture_size;   // its width and height
+    host::Platform::Sampling last_sampling = host::Platform::Sampling::Filtered;  // of the one made last
+    int replaced_textures = 0;
 
     // The wall clock runs with the input time from `wall_epoch` (Unix seconds at input time 0;
     // by default 2025-01-06 12:00:00 UTC, a Monday), in the process's time zone.
@@ -75,10 +78,17 @@ public:
     host::FocusKept keep_focus(const host::FocusWanted& wanted) override {
         return {wanted.banners_held, quiet_available, false};
     }
-    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int, int) override {
+    ImTextureID create_texture(std::span<const std::uint8_t> rgba, int width, int height, Sampling sampling) override {
         last_texture.assign(rgba.begin(), rgba.end());
+        last_texture_size = {width, height};
+        last_sampling = sampling;
         // Apart from the font atlas (1).
         return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1000 + ++textures));
+    }
+    void replace_texture(ImTextureID, std::span<const std::uint8_t> rgba, int width, int height) override {
+        last_texture.assign(rgba.begin(), rgba.end());
+        last_texture_size = {width, height};
+        ++replaced_textures;
     }
 };
 

@@ -276,6 +276,87 @@ TEST(SceneTexture, EachSceneIsDecodedOnceAndKept) {
     EXPECT_EQ(platform.textures, 2);
 }
 
+TEST(SceneTexture, ResampledAsAFilteredTextureSamplesIt) {
+    // Grey pictures of one row: each case's pixels as a filtered texture drawn at that size gives
+    // them (each pixel's centre between the two texels around it, the edges clamped).
+    const auto row = [](std::vector<std::uint8_t> greys) {
+        scene::Picture p;
+        p.width = static_cast<int>(greys.size());
+        p.height = 1;
+        for (const std::uint8_t g : greys) p.rgba.insert(p.rgba.end(), {g, g, g, 255});
+        return p;
+    };
+    struct Case {
+        const char* name;
+        scene::Picture picture;
+        ImVec2 uv0, uv1;
+        int width;
+        std::vector<std::uint8_t> greys;
+    };
+    const Case cases[] = {
+        {"at its own size", row({0, 90, 180, 255}), {0, 0}, {1, 1}, 4, {0, 90, 180, 255}},
+        {"twice as wide", row({0, 255}), {0, 0}, {1, 1}, 4, {0, 64, 191, 255}},
+        {"its right half", row({0, 100, 200, 255}), {0.5f, 0}, {1, 1}, 2, {200, 255}},
+        {"half as wide", row({0, 100, 200, 250}), {0, 0}, {1, 1}, 2, {50, 225}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scene::Picture out = scene::resampled(c.picture, c.uv0, c.uv1, c.width, 1);
+        ASSERT_EQ(out.width, c.width);
+        ASSERT_EQ(out.rgba.size(), c.greys.size() * 4);
+        for (std::size_t i = 0; i < c.greys.size(); ++i) {
+            EXPECT_EQ(out.rgba[i * 4], c.greys[i]) << i;
+            EXPECT_EQ(out.rgba[i * 4 + 3], 255) << i;
+        }
+    }
+    EXPECT_TRUE(scene::resampled(row({1, 2}), {0, 0}, {1, 1}, 0, 1).rgba.empty());
+}
+
+TEST(SceneTexture, MadeAtTheScenesSizeOnceForEachSize) {
+    ImGuiStorage storage;
+    testing_support::HeadlessPlatform platform;
+    const auto png = make_png(4, 4, PNG_FORMAT_RGB, std::vector<std::uint8_t>(48, 200));
+    const ImVec2 all0(0, 0), all1(1, 1);
+    const ImTextureID first = scene::scene_texture_at(storage, platform, SceneId::Zen, png, all0, all1, 10, 8);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(platform.textures, 1);
+    EXPECT_EQ(platform.last_sampling, host::Platform::Sampling::TexelForPixel);
+    EXPECT_EQ(platform.last_texture_size, (std::pair<int, int>{10, 8}));
+    EXPECT_EQ(platform.last_texture.size(), 10u * 8u * 4u);
+    EXPECT_EQ(platform.last_texture[0], 114) << "the shade is in it";
+
+    EXPECT_EQ(scene::scene_texture_at(storage, platform, SceneId::Zen, png, all0, all1, 10, 8), first);
+    EXPECT_EQ(platform.textures + platform.replaced_textures, 1) << "later frames at the same size make nothing";
+
+    // A new size, or another part of the picture, gives the same texture new pixels.
+    EXPECT_EQ(scene::scene_texture_at(storage, platform, SceneId::Zen, png, all0, all1, 12, 8), first);
+    EXPECT_EQ(scene::scene_texture_at(storage, platform, SceneId::Zen, png, ImVec2(0.25f, 0), all1, 12, 8), first);
+    EXPECT_EQ(platform.textures, 1);
+    EXPECT_EQ(platform.replaced_textures, 2);
+    EXPECT_EQ(platform.last_texture_size, (std::pair<int, int>{12, 8}));
+
+    // No size, a size beyond any screen, or a picture that does not decode: nothing.
+    EXPECT_EQ(scene::scene_texture_at(storage, platform, SceneId::Fire, png, all0, all1, 0, 8), nullptr);
+    EXPECT_EQ(scene::scene_texture_at(storage, platform, SceneId::Fire, png, all0, all1, 100000, 8), nullptr);
+    EXPECT_EQ(scene::scene_texture_at(storage, platform, SceneId::Growth, std::vector<unsigned char>{1, 2, 3}, all0,
+                                      all1, 10, 8),
+              nullptr);
+    EXPECT_EQ(platform.textures, 1);
+}
+
+TEST(SceneView, ThePictureIsMadeAtTheScenesPixels) {
+    // At a scale of 1 the scene's edges are whole pixels: its picture is made at its size and
+    // drawn texel for pixel.
+    Harness h;
+    h.frame();
+    EXPECT_EQ(h.platform().last_sampling, host::Platform::Sampling::TexelForPixel);
+    const std::pair<int, int> first = h.platform().last_texture_size;
+    EXPECT_GT(first.first, 100);
+    EXPECT_GT(first.second, 100);
+    EXPECT_EQ(h.platform().last_texture.size(),
+              static_cast<std::size_t>(first.first) * static_cast<std::size_t>(first.second) * 4u);
+}
+
 TEST(SceneView, ClickMarksTheTapTime) {
     settings::Settings s;
     s.audio_muted = true;

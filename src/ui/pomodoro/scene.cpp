@@ -68,6 +68,21 @@ void draw_picture(ImDrawList& painter, ImTextureID texture, const ImRect& r, con
     }
 }
 
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The size of r in pixels, where its edges are whole pixels.
+std::optional<PixelSize> whole_pixels(const ImRect& r) {
+    const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+    const float edges[] = {r.Min.x * scale.x, r.Max.x * scale.x, r.Min.y * scale.y, r.Max.y * scale.y};
+    for (const float edge : edges) {
+        if (edge != std::floor(edge)) return std::nullopt;
+    }
+    return PixelSize{static_cast<int>(edges[1] - edges[0]), static_cast<int>(edges[3] - edges[2])};
+}
+
 }  // namespace
 
 Crop centre_crop(float w, float h) {
@@ -119,11 +134,18 @@ void show_scene(record::VesperlyApp& app, kit::Ui& ui, const SceneInput& in) {
     ImDrawList& painter = ui.painter();
     painter.PushClipRect(r.Min, r.Max, true);
 
+    // The texture carries the shade already (black at kShadeAlpha over the picture). Where the
+    // scene's edges are whole pixels, it is the picture made at the scene's size, drawn texel for
+    // pixel; elsewhere the picture itself, filtered.
+    const Crop crop = centre_crop(w, h);
+    const std::optional<PixelSize> pixels = whole_pixels(r);
     const ImTextureID texture =
-        scene_texture(*ImGui::GetStateStorage(), ui.platform(), p.scene, assets::scene_picture(p.scene));
+        pixels ? scene_texture_at(*ImGui::GetStateStorage(), ui.platform(), p.scene, assets::scene_picture(p.scene),
+                                  crop.uv0, crop.uv1, pixels->width, pixels->height)
+               : scene_texture(*ImGui::GetStateStorage(), ui.platform(), p.scene, assets::scene_picture(p.scene));
     if (texture != nullptr) {
-        // The texture carries the shade already (black at kShadeAlpha over the picture).
-        draw_picture(painter, texture, r, centre_crop(w, h), ui.platform().opaque_drawing());
+        draw_picture(painter, texture, r, pixels ? Crop{ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f)} : crop,
+                     ui.platform().opaque_drawing());
     } else {
         painter.AddRectFilled(r.Min, r.Max, kit::with_alpha(0x000000, kShadeAlpha), kRadius);
     }
