@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a clean copy of the tracked files (the program and its unit tests,
 # two jobs at a time) and checks it as a distribution would: lintian with no error or warning, the
-# desktop entry, the AppStream metainfo, and the files where the desktop looks for them.
+# desktop entry, the AppStream metainfo, and the files where the desktop looks for them, the
+# catalogues of every language among them.
 #
 #   bash scripts/check_package.sh [FOLDER]   also copies the package into FOLDER
 set -euo pipefail
@@ -35,6 +36,9 @@ for file in usr/bin/vesperly usr/share/applications/app.vesperly.Vesperly.deskto
   usr/share/icons/hicolor/48x48/apps/app.vesperly.Vesperly.png usr/share/icons/hicolor/256x256/apps/app.vesperly.Vesperly.png \
   usr/libexec/vesperly/vesperly-wake-helper; do
   [ -f "$work/root/$file" ] || fail "the package lacks /$file"
+done
+for language in $(grep -v '^#' po/LINGUAS); do
+  [ -f "$work/root/usr/share/locale/$language/LC_MESSAGES/vesperly.mo" ] || fail "the package lacks the $language catalogue"
 done
 desktop-file-validate "$work/root/usr/share/applications/app.vesperly.Vesperly.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/app.vesperly.Vesperly.metainfo.xml" ||
