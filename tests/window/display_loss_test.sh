@@ -27,8 +27,22 @@ alive() { kill -0 "$app_pid" 2>/dev/null; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 tab() { /usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["active_tab"])' "$work/settings.json"; }
 
-start_xvfb
-display="$DISPLAY"
+# The X server runs on a display number of the test's own, far above those Xvfb -displayfd hands
+# the tests beside it, so that the server started again on that number once the first one has
+# died is this test's and no other's.
+xvfb_on() {
+  Xvfb "$1" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do xdpyinfo -display "$1" >/dev/null 2>&1 && break; sleep 0.1; done
+  kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display "$1" >/dev/null 2>&1
+}
+display=""
+for n in $(shuf -i 300-899 -n 20); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  xvfb_on ":$n" && { display=":$n"; break; }
+done
+[ -n "$display" ] || fail "no X server could be started"
+export DISPLAY="$display"
 cat > "$work/settings.json" <<'JSON'
 {
   "active_tab": 2,
@@ -68,9 +82,7 @@ louder_than "$(loudest)" 0.1 || fail "the alarm did not ring after the X server 
 alive || fail "the program ended when the alarm rang: $(cat "$work/stderr")"
 
 # A new X server on the same display; a later start asks the program for its window.
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xvfb_on "$display" || fail "no new X server on $display"
 "$work/vesperly" >/dev/null 2>&1 || fail "a later start was not answered: $(cat "$work/stderr")"
 find_window || fail "no window on the new X server"
 for _ in $(seq 50); do [ "$(xdotool getwindowpid "$window" 2>/dev/null)" = "$app_pid" ] && break; sleep 0.1; done
