@@ -26,25 +26,18 @@ done
 shift $((OPTIND - 1))
 [ $# -eq 1 ] || { echo "usage: $0 [-s seconds] vesperly" >&2; exit 2; }
 exe="$(realpath "$1")"
-wm_delete="$(dirname "$exe")/tests/wm_delete"
-[ -x "$wm_delete" ] || { echo "no $wm_delete: build the tests (target wm_delete)" >&2; exit 2; }
 
 work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 # shellcheck source=../tests/window/xvfb_lib.sh
 . "$(dirname "$0")/../tests/window/xvfb_lib.sh"
+# shellcheck source=closed_window_lib.sh
+. "$(dirname "$0")/closed_window_lib.sh"
+need_wm_delete "$exe"
 trap cleanup EXIT
 start_xvfb
 hz=$(getconf CLK_TCK)
 # No session bus: the figures are the program's own, not a desktop's.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
-
-alarm_doc() {
-  awk -v hour="$(( ($(date +%-H) + 10) % 24 ))" 'BEGIN {
-    printf "{\n  \"active_tab\": 2,\n  \"alarms\": [\n"
-    printf "    {\"id\": 1, \"hour\": %d, \"minute\": 0, \"days\": [true, true, true, true, true, true, true], \"enabled\": true, \"label\": \"\", \"vibrate\": false}\n", hour
-    printf "  ],\n  \"next_alarm_id\": 2\n}\n"
-  }'
-}
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 switches() {
@@ -60,7 +53,7 @@ for c in background closed; do
   dir="$work/run"
   rm -rf "$dir"; mkdir -p "$dir"
   cp "$exe" "$dir/vesperly"
-  alarm_doc > "$dir/settings.json"
+  far_alarm_document > "$dir/settings.json"
   if [ "$c" = background ]; then
     "$dir/vesperly" --background >"$dir/out" 2>&1 &
     app_pid=$!

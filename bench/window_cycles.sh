@@ -27,12 +27,13 @@ done
 shift $((OPTIND - 1))
 [ $# -eq 1 ] || { echo "usage: $0 [-n cycles] vesperly" >&2; exit 2; }
 exe="$(realpath "$1")"
-wm_delete="$(dirname "$exe")/tests/wm_delete"
-[ -x "$wm_delete" ] || { echo "no $wm_delete: build the tests (target wm_delete)" >&2; exit 2; }
 
 work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 # shellcheck source=../tests/window/xvfb_lib.sh
 . "$(dirname "$0")/../tests/window/xvfb_lib.sh"
+# shellcheck source=closed_window_lib.sh
+. "$(dirname "$0")/closed_window_lib.sh"
+need_wm_delete "$exe"
 trap cleanup EXIT
 start_xvfb
 # No session bus: the figures are the program's own.
@@ -40,11 +41,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 
 mkdir -p "$work/run"
 cp "$exe" "$work/run/vesperly"
-awk -v hour="$(( ($(date +%-H) + 10) % 24 ))" 'BEGIN {
-  printf "{\n  \"active_tab\": 2,\n  \"alarms\": [\n"
-  printf "    {\"id\": 1, \"hour\": %d, \"minute\": 0, \"days\": [true, true, true, true, true, true, true], \"enabled\": true, \"label\": \"\", \"vibrate\": false}\n", hour
-  printf "  ],\n  \"next_alarm_id\": 2\n}\n"
-}' > "$work/run/settings.json"
+far_alarm_document > "$work/run/settings.json"
 
 memory() {
   awk '/^VmRSS/ { r = $2 } /^RssAnon/ { a = $2 } /^RssFile/ { f = $2 } END { printf "%8.1f %8.1f %8.1f", r / 1024, a / 1024, f / 1024 }' \
